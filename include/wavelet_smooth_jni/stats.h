@@ -1,0 +1,14 @@
+#ifndef WAVELET_SMOOTH_JNI_STATS_H
+#define WAVELET_SMOOTH_JNI_STATS_H
+
+#include "types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

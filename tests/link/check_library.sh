@@ -1,0 +1,48 @@
+#!/bin/sh
+# Checks the linkage of the shipped shared object.
+#   $1 the .so   $2 the list of names it must export   $3 readelf
+set -u
+so=$1 expected=$2 readelf=$3
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Defined global symbols of the dynamic table (strip symbol versions).
+"$readelf" --dyn-syms -W "$so" |
+  awk '$7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK") && $8 != "" { sub(/@.*/, "", $8); print $8 }' |
+  sort -u > "$tmp/exported"
+sort -u "$expected" > "$tmp/expected"
+
+missing=$(comm -13 "$tmp/exported" "$tmp/expected")
+extra=$(comm -23 "$tmp/exported" "$tmp/expected")
+[ -z "$missing" ] || fail "names not exported: $(echo $missing)"
+[ -z "$extra" ] || fail "names exported but not listed: $(echo $extra)"
+if grep -q '^_Z' "$tmp/exported"; then fail "C++-mangled names exported"; fi
+
+# Run-time dependencies: libc and libm only.
+"$readelf" -d -W "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' > "$tmp/needed"
+while read -r lib; do
+  case $lib in
+    libc.so*|libm.so*) ;;
+    *) fail "unexpected run-time dependency $lib" ;;
+  esac
+done < "$tmp/needed"
+
+# Every LOAD segment aligned for 16 KB pages.
+"$readelf" -l -W "$so" | awk '$1 == "LOAD" { print $NF }' > "$tmp/align"
+[ -s "$tmp/align" ] || fail "no LOAD segments found"
+while read -r align; do
+  [ $((align)) -ge 16384 ] || fail "LOAD segment aligned to $align, not 16 KB"
+done < "$tmp/align"
+
+# Nothing left unresolved except versioned references into the C library
+# (weak hooks such as __gmon_start__ are allowed to stay unresolved).
+"$readelf" --dyn-syms -W "$so" |
+  awk '$7 == "UND" && $5 == "GLOBAL" && $8 != "" && $8 !~ /@GLIBC_/ { print $8 }' > "$tmp/unresolved"
+[ -s "$tmp/unresolved" ] && fail "unresolved references: $(cat "$tmp/unresolved" | tr '\n' ' ')"
+
+count=$(wc -l < "$tmp/exported")
+[ $status -eq 0 ] && echo "ok: $count exported names, needs $(tr '\n' ' ' < "$tmp/needed")"
+exit $status

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs the fingerprint program of this build and of a peer build (a command,
+# typically the aarch64 program under qemu) and fails on any differing line.
+set -u
+native=$1
+shift
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"$native" > "$tmp/native" || { echo "FAIL: native fingerprint program failed"; exit 1; }
+"$@" > "$tmp/peer" || { echo "FAIL: peer fingerprint program failed"; exit 1; }
+if ! diff -u "$tmp/native" "$tmp/peer"; then
+  echo "FAIL: fingerprints differ between architectures"
+  exit 1
+fi
+echo "ok: $(wc -l < "$tmp/native") fingerprints identical"
