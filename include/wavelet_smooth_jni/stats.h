@@ -1,3 +1,6 @@
+/*
+ * Robust statistics: median and selection, histogram, standard deviation.
+ */
 #ifndef WAVELET_SMOOTH_JNI_STATS_H
 #define WAVELET_SMOOTH_JNI_STATS_H
 
@@ -6,6 +9,33 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Median of 1501 values (NaN if any is NaN); x is not changed. */
+WSJ_API real_T median(const real_T x[1501]);
+/* Median of a row of x_size[1] values (rows x columns copied); x unchanged. */
+WSJ_API real_T b_median(const real_T x_data[], const int32_T x_size[2]);
+/* Median of vlen values; v may be reordered. */
+WSJ_API real_T vmedian(real_T v_data[], const int32_T v_size[2], int32_T vlen);
+/* In-place selection of rank 751 of 1501 values (quickselect) or of rank k
+ * of v(1..vlen) (b_quickselect).  On return v(b) = value, positions 1..b-1
+ * hold the b-1 smallest values, ranks a..k all hold value; a <= k <= b. */
+WSJ_API void quickselect(real_T v[1501], real_T *value, int32_T *a, int32_T *b);
+WSJ_API void b_quickselect(real_T v_data[], int32_T k, int32_T vlen, real_T *value, int32_T *a,
+                           int32_T *b);
+/* Positions of the smallest, middle and largest of three values. */
+WSJ_API void sort3(int32_T i1, real_T v1, int32_T i2, real_T v2, int32_T i3, real_T v3,
+                   int32_T *j1, int32_T *j2, int32_T *j3);
+
+/* Histogram with automatic binning; counts (1 x nbins) and edges
+ * (1 x (nbins + 1)) are created by the caller with emxInit_real_T(.., 2). */
+WSJ_API void histcounts(const real_T x[1501], DynArray_real_T *counts, DynArray_real_T *edges);
+/* Spacing of doubles at the magnitude of x. */
+WSJ_API real_T eps(real_T x);
+
+/* Sample standard deviation (divisor 1500) of 1501 values. */
+WSJ_API real_T b_std(const real_T x[1501]);
+WSJ_API real_T combineVectorElements(const real_T x[1501]);
+WSJ_API real_T xnrm2(const real_T x[1501]);
 
 #ifdef __cplusplus
 }

@@ -1,3 +1,7 @@
+/*
+ * Wavelet transforms (MODWT, symlet-4), wavelet denoising and soft
+ * thresholding.
+ */
 #ifndef WAVELET_SMOOTH_JNI_WAVELET_H
 #define WAVELET_SMOOTH_JNI_WAVELET_H
 
@@ -6,6 +10,31 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Symlet-4 MODWT filters (scaling g, wavelet h), tap 0 first. */
+extern WSJ_API const real_T dv0[8];
+extern WSJ_API const real_T dv1[8];
+
+/* MODWT coefficient matrices are (J + 1) rows x N columns, column-major:
+ * element (row r, sample n) at r + (J + 1) * n; rows 0..J-1 are detail
+ * levels 1..J, row J the level-J scaling coefficients. */
+WSJ_API void modwt(const real_T x[1501], real_T w[16511]);   /* J = 10 */
+WSJ_API void b_modwt(const real_T x[1501], real_T w[7505]);  /* J = 4 */
+WSJ_API void imodwt(const real_T w[16511], real_T x[1501]);
+WSJ_API void b_imodwt(const real_T w[7505], real_T x[1501]);
+
+/* 10-level universal-threshold soft denoising of a spectrum. */
+WSJ_API void wden(const real_T x[1501], real_T xd[1501]);
+/* Soft threshold in place: v -> sign(v) * max(|v| - t, 0).  b_wthresh
+ * processes x_size[1] values. */
+WSJ_API void wthresh(real_T x[1501], real_T t);
+WSJ_API void b_wthresh(real_T x_data[], const int32_T x_size[2], real_T t);
+
+/* 4-level MODWT of a vector of run-time length N (1..1501), periodic;
+ * w_data receives 5 * N values, w_size = {5, N}.  c_imodwt reads a {R, N}
+ * matrix and writes N values, x_size = {1, N}. */
+WSJ_API void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]);
+WSJ_API void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]);
 
 #ifdef __cplusplus
 }
