@@ -33,4 +33,61 @@ class Random {
   std::uint64_t state_;
 };
 
+// ---- MODWT with periodic boundary (direct, long double) --------------------
+
+// Coefficient matrix of the `levels`-level MODWT of x with period N = x.size()
+// and 8-tap filters g (scaling) and h (wavelet), by direct circular
+// convolution with the upsampled filters:
+//   v_0 = x,  v_j[t] = sum_l g[l] v_{j-1}[(t - 2^(j-1) l) mod N],
+//             w_j[t] = sum_l h[l] v_{j-1}[(t - 2^(j-1) l) mod N].
+// Layout: (levels + 1) rows x N columns, column-major; rows 0..levels-1 hold
+// w_1..w_levels, row `levels` holds v_levels.
+inline std::vector<long double> modwt(const std::vector<double> &x, const double g[8],
+                                      const double h[8], int levels) {
+  const std::size_t n = x.size(), rows = static_cast<std::size_t>(levels) + 1;
+  std::vector<long double> w(rows * n), v(x.begin(), x.end()), next(n);
+  std::size_t stride = 1 % n;
+  for (int j = 1; j <= levels; ++j) {
+    for (std::size_t t = 0; t < n; ++t) {
+      long double smooth = 0, detail = 0;
+      for (std::size_t l = 0; l < 8; ++l) {
+        const long double value = v[(t + n * 8 - (stride * l) % n) % n];
+        smooth += g[l] * value;
+        detail += h[l] * value;
+      }
+      next[t] = smooth;
+      w[(j - 1) + rows * t] = detail;
+    }
+    v.swap(next);
+    stride = (2 * stride) % n;
+  }
+  for (std::size_t t = 0; t < n; ++t) w[levels + rows * t] = v[t];
+  return w;
+}
+
+// Signal rebuilt from a (levels + 1) x N coefficient matrix in the layout
+// above, by direct circular correlation (the adjoint of each analysis level):
+//   v_{j-1}[t] = sum_l g[l] v_j[(t + 2^(j-1) l) mod N]
+//              + sum_l h[l] w_j[(t + 2^(j-1) l) mod N].
+inline std::vector<long double> imodwt(const std::vector<long double> &w, std::size_t n,
+                                       const double g[8], const double h[8], int levels) {
+  const std::size_t rows = static_cast<std::size_t>(levels) + 1;
+  std::vector<long double> v(n), previous(n);
+  for (std::size_t t = 0; t < n; ++t) v[t] = w[levels + rows * t];
+  for (int j = levels; j >= 1; --j) {
+    std::size_t stride = 1 % n;
+    for (int i = 1; i < j; ++i) stride = (2 * stride) % n;
+    for (std::size_t t = 0; t < n; ++t) {
+      long double sum = 0;
+      for (std::size_t l = 0; l < 8; ++l) {
+        const std::size_t at = (t + (stride * l) % n) % n;
+        sum += g[l] * v[at] + h[l] * w[(j - 1) + rows * at];
+      }
+      previous[t] = sum;
+    }
+    v.swap(previous);
+  }
+  return v;
+}
+
 }  // namespace reference
