@@ -90,4 +90,59 @@ inline std::vector<long double> imodwt(const std::vector<long double> &w, std::s
   return v;
 }
 
+// ---- Polynomial least squares (normal equations, long double) ---------------
+
+// Coefficients, highest power first, of the degree-`degree` polynomial that
+// fits the points (x[k], y[k]) best in the least-squares sense: the normal
+// equations (V^T V) c = V^T y formed and solved in long double (Gaussian
+// elimination with partial pivoting).  The error grows with the square of
+// the condition number of V, so this is meant for well-conditioned data.
+inline std::vector<long double> polynomial_least_squares(const std::vector<double> &x,
+                                                         const std::vector<double> &y,
+                                                         int degree) {
+  const std::size_t terms = static_cast<std::size_t>(degree) + 1;
+  std::vector<long double> normal(terms * terms, 0.0L), rhs(terms, 0.0L), power(terms);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    power[terms - 1] = 1.0L;
+    for (std::size_t i = terms - 1; i-- > 0;) power[i] = power[i + 1] * x[k];
+    for (std::size_t i = 0; i < terms; ++i) {
+      for (std::size_t j = 0; j < terms; ++j) normal[i * terms + j] += power[i] * power[j];
+      rhs[i] += power[i] * y[k];
+    }
+  }
+  for (std::size_t col = 0; col < terms; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < terms; ++r) {
+      if (std::fabs(normal[r * terms + col]) > std::fabs(normal[pivot * terms + col])) pivot = r;
+    }
+    for (std::size_t j = 0; j < terms; ++j) {
+      const long double held = normal[col * terms + j];
+      normal[col * terms + j] = normal[pivot * terms + j];
+      normal[pivot * terms + j] = held;
+    }
+    const long double held = rhs[col];
+    rhs[col] = rhs[pivot];
+    rhs[pivot] = held;
+    for (std::size_t r = col + 1; r < terms; ++r) {
+      const long double factor = normal[r * terms + col] / normal[col * terms + col];
+      for (std::size_t j = col; j < terms; ++j) normal[r * terms + j] -= factor * normal[col * terms + j];
+      rhs[r] -= factor * rhs[col];
+    }
+  }
+  std::vector<long double> c(terms);
+  for (std::size_t i = terms; i-- > 0;) {
+    long double s = rhs[i];
+    for (std::size_t j = i + 1; j < terms; ++j) s -= normal[i * terms + j] * c[j];
+    c[i] = s / normal[i * terms + i];
+  }
+  return c;
+}
+
+// Value at t of the polynomial with coefficients c, highest power first.
+inline long double polynomial_value(const std::vector<long double> &c, long double t) {
+  long double value = 0.0L;
+  for (const long double coefficient : c) value = value * t + coefficient;
+  return value;
+}
+
 }  // namespace reference
