@@ -1,0 +1,119 @@
+// Timing of one denoising call and of each transform family.
+//
+//   build/host/bench/wsj_bench --benchmark_repetitions=10
+//
+// Not part of the test run: the figures depend on the machine.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "synthetic_spectrum.h"
+#include "wavelet_smooth_jni.h"
+
+namespace {
+
+std::vector<double> spectrum() { return synthetic::make(7).noisy; }
+
+void BM_raman_denoise(benchmark::State &state) {
+  const auto input = spectrum();
+  std::vector<double> work(input.size()), out(input.size());
+  for (auto _ : state) {
+    work = input;
+    raman_denoise(work.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_raman_denoise)->Unit(benchmark::kMillisecond);
+
+void BM_fft_1501_forward(benchmark::State &state) {
+  const auto input = spectrum();
+  std::vector<creal_T> out(1501);
+  for (auto _ : state) {
+    b_fft(input.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_fft_1501_forward)->Unit(benchmark::kMicrosecond);
+
+void BM_fft_1501_inverse(benchmark::State &state) {
+  std::vector<creal_T> spectrum_in(1501), out(1501);
+  const auto input = spectrum();
+  b_fft(input.data(), spectrum_in.data());
+  for (auto _ : state) {
+    ifft(spectrum_in.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_fft_1501_inverse)->Unit(benchmark::kMicrosecond);
+
+void BM_radix2_4096(benchmark::State &state) {
+  std::vector<creal_T> x(4096), y(4096);
+  const auto input = synthetic::make(8).noisy;
+  for (int i = 0; i < 4096; ++i) x[i] = {input[i % 1501], 0.0};
+  for (auto _ : state) {
+    b_r2br_r2dit_trig(x.data(), dv2, dv3, y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_radix2_4096)->Unit(benchmark::kMicrosecond);
+
+// Run-time length transforms: forward and inverse of a row of n values.
+void BM_fft_runtime(benchmark::State &state) {
+  const int32_T n = static_cast<int32_T>(state.range(0));
+  const auto input = spectrum();
+  std::vector<double> values(input.begin(), input.begin() + n);
+  int32_T size[2] = {1, n};
+  DynArray_real_T row{values.data(), size, n, 2, false};
+  DynArray_creal_T *forward = nullptr, *back = nullptr;
+  emxInit_creal_T(&forward, 2);
+  emxInit_creal_T(&back, 2);
+  for (auto _ : state) {
+    e_fft(&row, forward);
+    b_ifft(forward, back);
+    benchmark::DoNotOptimize(back->data);
+  }
+  emxFree_creal_T(&forward);
+  emxFree_creal_T(&back);
+}
+BENCHMARK(BM_fft_runtime)->Arg(1024)->Arg(1501)->Unit(benchmark::kMicrosecond);
+
+void BM_modwt_10_levels(benchmark::State &state) {
+  const auto input = spectrum();
+  std::vector<double> w(11 * 1501);
+  for (auto _ : state) {
+    modwt(input.data(), w.data());
+    benchmark::DoNotOptimize(w.data());
+  }
+}
+BENCHMARK(BM_modwt_10_levels)->Unit(benchmark::kMicrosecond);
+
+void BM_modwt_4_levels_round_trip(benchmark::State &state) {
+  const auto input = spectrum();
+  std::vector<double> w(5 * 1501), x(1501);
+  for (auto _ : state) {
+    b_modwt(input.data(), w.data());
+    b_imodwt(w.data(), x.data());
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_modwt_4_levels_round_trip)->Unit(benchmark::kMicrosecond);
+
+void BM_modwt_runtime_round_trip(benchmark::State &state) {
+  auto input = spectrum();
+  int32_T size[2] = {1, 1501};
+  DynArray_real_T row{input.data(), size, 1501, 2, false};
+  std::vector<double> w(5 * 1501), x(1501);
+  int32_T w_size[2], x_size[2];
+  for (auto _ : state) {
+    c_modwt(&row, w.data(), w_size);
+    int32_T matrix_size[2] = {w_size[0], w_size[1]};
+    DynArray_real_T matrix{w.data(), matrix_size, 5 * 1501, 2, false};
+    c_imodwt(&matrix, x.data(), x_size);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_modwt_runtime_round_trip)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
