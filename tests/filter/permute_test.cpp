@@ -1,0 +1,64 @@
+// Row <-> column copies around the filter: permute, ipermute.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "reference.h"
+#include "wavelet_smooth_jni/filter.h"
+#include "wavelet_smooth_jni/runtime.h"
+
+namespace {
+
+constexpr int kN = 1501;
+
+class PermuteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emxInit_real_T(&out, 2);
+    x = reference::Random(3).uniform_vector(kN);
+  }
+  void TearDown() override { emxFree_real_T(&out); }
+  DynArray_real_T *out = nullptr;
+  std::vector<double> x;
+};
+
+TEST_F(PermuteTest, RoundTripRestoresTheRow) {
+  std::vector<double> column(kN);
+  int32_T column_size[2] = {0, 0};
+  permute(x.data(), column.data(), column_size);
+  EXPECT_EQ(column_size[0], kN);
+  EXPECT_EQ(column_size[1], 1);
+  EXPECT_EQ(column, x);
+
+  const int32_T order[2] = {2, 1};
+  ipermute(column.data(), column_size, order, out);
+  ASSERT_EQ(out->size[0], 1);
+  ASSERT_EQ(out->size[1], kN);
+  ASSERT_GE(out->capacity, kN);
+  for (int k = 0; k < kN; ++k) ASSERT_EQ(out->data[k], x[k]) << k;
+}
+
+TEST_F(PermuteTest, OtherOrdersAreTheIdentity) {
+  struct Case { const char *name; int32_T order[2]; int32_T x_size[2]; int copied; };
+  const Case cases[] = {
+      {"identity order keeps the column", {1, 2}, {kN, 1}, kN},
+      {"identity order keeps a row", {1, 2}, {1, kN}, kN},
+      {"unknown order treated as identity", {3, 3}, {kN, 1}, kN},
+      {"size holding fewer samples copies only those", {1, 2}, {10, 1}, 10},
+      {"size claiming more copies no more than 1501", {1, 2}, {kN, 2}, kN},
+      {"negative size copies nothing", {1, 2}, {-1, 5}, 0},
+  };
+  for (const auto &c : cases) {
+    emxFree_real_T(&out);
+    emxInit_real_T(&out, 2);
+    ipermute(x.data(), c.x_size, c.order, out);
+    EXPECT_EQ(out->size[0], c.x_size[0]) << c.name;
+    EXPECT_EQ(out->size[1], c.x_size[1]) << c.name;
+    for (int k = 0; k < c.copied; ++k) ASSERT_EQ(out->data[k], x[k]) << c.name << ", " << k;
+    for (int k = c.copied; k < out->capacity; ++k) {
+      ASSERT_EQ(out->data[k], 0.0) << c.name << ": beyond the copied samples, " << k;
+    }
+  }
+}
+
+}  // namespace
