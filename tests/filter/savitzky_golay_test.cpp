@@ -84,10 +84,11 @@ TEST(SavitzkyGolay, ConstantFallsShortByStoredRounding) {
   const auto y = smooth(std::vector<double>(kN, 1.0));
   const double interior = 1.0 - 3 * 0x1p-53;  // the stored taps sum to just below 1
   for (int k = 4; k <= 1496; ++k) ASSERT_EQ(y[k], interior) << k;
-  for (int k : {0, 1, 2, 3, 1497, 1498, 1499, 1500}) {
-    EXPECT_LE(y[k], 1.0) << k;
-    EXPECT_GE(y[k], 1.0 - 4 * 0x1p-53) << k;
-  }
+  // The ends, accumulated from the window's last sample to its first, fall
+  // short by 0 to 2 units of 2^-53; another order rounds differently.
+  const int ends[8] = {0, 1, 2, 3, 1497, 1498, 1499, 1500};
+  const int units_short[8] = {0, 0, 2, 1, 2, 0, 1, 2};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(y[ends[i]], 1.0 - units_short[i] * 0x1p-53) << ends[i];
 }
 
 TEST(SavitzkyGolay, MatchesLeastSquaresQuadraticOfEachWindow) {
