@@ -12,13 +12,20 @@ extern "C" {
 
 /* Median of 1501 values (NaN if any is NaN); x is not changed. */
 WSJ_API real_T median(const real_T x[1501]);
-/* Median of a row of x_size[1] values (rows x columns copied); x unchanged. */
+/* Median of a row of x_size[1] values (rows x columns copied); x unchanged.
+ * The local copy holds 1501 values: an empty size (rows or columns below 1)
+ * or more than 1501 values gives NaN without reading x_data. */
 WSJ_API real_T b_median(const real_T x_data[], const int32_T x_size[2]);
-/* Median of vlen values; v may be reordered. */
+/* Median of vlen values; v may be reordered.  The mean of the two middle
+ * values for an even count.  vlen < 1 (no values) or vlen > 1501 (beyond
+ * the local copy) gives NaN without touching v.  A working copy takes
+ * v_size[0] * v_size[1] values, kept within vlen .. 1501. */
 WSJ_API real_T vmedian(real_T v_data[], const int32_T v_size[2], int32_T vlen);
 /* In-place selection of rank 751 of 1501 values (quickselect) or of rank k
  * of v(1..vlen) (b_quickselect).  On return v(b) = value, positions 1..b-1
- * hold the b-1 smallest values, ranks a..k all hold value; a <= k <= b. */
+ * hold the b-1 smallest values, ranks a..k all hold value; a <= k <= b
+ * (ranks and positions count from 1).  A call that names no value (k > vlen,
+ * k < 1 or vlen < 1) gives value NaN with a = b = 0 and leaves v untouched. */
 WSJ_API void quickselect(real_T v[1501], real_T *value, int32_T *a, int32_T *b);
 WSJ_API void b_quickselect(real_T v_data[], int32_T k, int32_T vlen, real_T *value, int32_T *a,
                            int32_T *b);

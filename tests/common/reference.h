@@ -5,6 +5,7 @@
 // test.  Add a section per topic.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -143,6 +144,40 @@ inline long double polynomial_value(const std::vector<long double> &c, long doub
   long double value = 0.0L;
   for (const long double coefficient : c) value = value * t + coefficient;
   return value;
+}
+
+// ---- Robust statistics (sort-based median, direct bin count) ---------------
+
+// Median by a full sort: the middle value, or the midpoint of the two middle
+// values formed in long double.  NaN if any value is NaN or there is none.
+inline double sorted_median(std::vector<double> v) {
+  for (const double x : v) {
+    if (std::isnan(x)) return NAN;
+  }
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  if (n % 2 == 1) return v[n / 2];
+  return static_cast<double>((static_cast<long double>(v[n / 2 - 1]) + v[n / 2]) / 2);
+}
+
+// Counts of x over ascending edges by a linear scan: a value belongs to the
+// bin whose half-open interval [edges[j], edges[j + 1]) holds it, the last
+// bin also holds its upper edge; values outside the edges are not counted.
+inline std::vector<double> bin_counts(const std::vector<double> &x,
+                                      const std::vector<double> &edges) {
+  const std::size_t bins = edges.size() - 1;
+  std::vector<double> counts(bins, 0.0);
+  for (const double v : x) {
+    for (std::size_t j = 0; j < bins; ++j) {
+      const bool last = j + 1 == bins;
+      if (edges[j] <= v && (v < edges[j + 1] || (last && v <= edges[j + 1]))) {
+        counts[j] += 1.0;
+        break;
+      }
+    }
+  }
+  return counts;
 }
 
 }  // namespace reference

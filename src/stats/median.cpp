@@ -1,0 +1,120 @@
+// Medians by in-place selection on local copies (the caller's values are
+// never reordered by median or b_median).
+#include <cstdint>
+#include <cstring>
+
+#include "stats/selection.h"
+#include "wavelet_smooth_jni/runtime.h"
+#include "wavelet_smooth_jni/stats.h"
+
+namespace {
+
+constexpr int32_T kSpectrumLength = 1501;
+constexpr int32_T kMedianRank = 751;     // middle rank of 1501 values
+constexpr int32_T kCopyCapacity = 1501;  // values a local working copy holds
+
+bool contains_nan(const real_T *v, int32_T n) {
+  for (int32_T i = 0; i < n; ++i) {
+    if (rtIsNaN(v[i])) return true;
+  }
+  return false;
+}
+
+// Mean of two values taken in order.  The difference form cannot overflow
+// for large finite values of one sign; the sum form keeps the mean of two
+// equal infinities that infinity instead of NaN, and serves finite values
+// of opposite signs whose difference overflows (their sum cannot).
+real_T mean_of_two(real_T first, real_T second) {
+  if (rtIsInf(first) || rtIsInf(second)) return (first + second) * 0.5;
+  const real_T difference = second - first;
+  if (rtIsInf(difference)) return (first + second) * 0.5;
+  return first + difference * 0.5;
+}
+
+// Middle of three by strict comparisons.
+real_T middle_of_three(real_T v1, real_T v2, real_T v3) {
+  if (v1 < v2) {
+    if (v2 < v3) return v2;
+    return v1 < v3 ? v3 : v1;
+  }
+  if (v1 < v3) return v1;
+  return v2 < v3 ? v3 : v2;
+}
+
+// Median of four: order the first three, then place the fourth among them.
+real_T median_of_four(const real_T v[4]) {
+  int32_T p = 0;
+  int32_T q = 0;
+  int32_T r = 0;
+  sort3(1, v[0], 2, v[1], 3, v[2], &p, &q, &r);
+  const real_T w = v[3];
+  if (!(v[p - 1] < w)) return mean_of_two(v[p - 1], v[q - 1]);
+  if (w < v[r - 1]) return mean_of_two(v[q - 1], w);
+  return mean_of_two(v[q - 1], v[r - 1]);
+}
+
+// Values a working copy of v takes: the count v_size names, but never fewer
+// than the n values the selection reads nor more than the copy holds.
+int32_T copy_count(const int32_T v_size[2], int32_T n) {
+  const int64_t named = static_cast<int64_t>(v_size[0]) * v_size[1];
+  if (named < n) return n;
+  if (named > kCopyCapacity) return kCopyCapacity;
+  return static_cast<int32_T>(named);
+}
+
+}  // namespace
+
+extern "C" {
+
+real_T median(const real_T x[1501]) {
+  if (contains_nan(x, kSpectrumLength)) return rtNaN;
+  real_T copy[kSpectrumLength];
+  std::memcpy(copy, x, sizeof copy);
+  return wsj::select_rank(copy, kMedianRank, kSpectrumLength).value;
+}
+
+real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
+  const int32_T rows = x_size[0];
+  const int32_T columns = x_size[1];
+  const int64_t count = static_cast<int64_t>(rows) * columns;
+  if (rows < 1 || columns < 1 || count > kCopyCapacity) return rtNaN;
+  real_T copy[kCopyCapacity];
+  std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));
+  const int32_T row_size[2] = {1, columns};
+  return vmedian(copy, row_size, columns);
+}
+
+real_T vmedian(real_T v_data[], const int32_T v_size[2], int32_T vlen) {
+  const int32_T n = vlen;
+  if (n < 1 || n > kCopyCapacity) return rtNaN;
+  if (contains_nan(v_data, n)) return rtNaN;
+  switch (n) {
+    case 1:
+      return v_data[0];
+    case 2:
+      return mean_of_two(v_data[0], v_data[1]);
+    case 3:
+      return middle_of_three(v_data[0], v_data[1], v_data[2]);
+    case 4:
+      return median_of_four(v_data);
+    default:
+      break;
+  }
+  const int32_T m = n / 2;
+  real_T copy[kCopyCapacity];
+  const size_t copy_bytes = sizeof(real_T) * static_cast<size_t>(copy_count(v_size, n));
+  if (n % 2 != 0) {
+    std::memcpy(copy, v_data, copy_bytes);
+    return wsj::select_rank(copy, m + 1, n).value;
+  }
+  // Even count: the upper middle value first; the lower middle is the same
+  // value when it falls among the ties found, else rank m among the values
+  // the selection left in front of the upper one.
+  const wsj::Selection upper = wsj::select_rank(v_data, m + 1, n);
+  if (upper.a <= m) return upper.value;
+  std::memcpy(copy, v_data, copy_bytes);
+  const wsj::Selection lower = wsj::select_rank(copy, m, upper.b - 1);
+  return mean_of_two(upper.value, lower.value);
+}
+
+}  // extern "C"
