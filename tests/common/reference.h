@@ -146,6 +146,52 @@ inline long double polynomial_value(const std::vector<long double> &c, long doub
   return value;
 }
 
+// ---- Discrete Fourier transform ---------------------------------------------
+
+struct ComplexL {
+  long double re = 0.0L;
+  long double im = 0.0L;
+};
+
+// Direct DFT of length n of the first min(x.size(), n) values of x (zero
+// beyond): X[k] = sum_j x[j] * exp(sign * 2*pi*i * j*k / n), divided by n when
+// inverse.  forward: sign -1, not scaled; inverse: sign +1, scaled by 1/n.
+// j*k is reduced mod n in integers, so every angle is accurate.
+inline std::vector<ComplexL> dft(const std::vector<ComplexL> &x, std::size_t n, bool inverse) {
+  const long double pi = 3.141592653589793238462643383279502884L;
+  const long double sign = inverse ? 1.0L : -1.0L;
+  std::vector<ComplexL> unit(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const long double angle = sign * 2.0L * pi * static_cast<long double>(j) / static_cast<long double>(n);
+    unit[j] = {std::cos(angle), std::sin(angle)};
+  }
+  const std::size_t used = x.size() < n ? x.size() : n;
+  std::vector<ComplexL> out(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    ComplexL sum;
+    std::size_t index = 0;  // j*k mod n
+    for (std::size_t j = 0; j < used; ++j) {
+      const ComplexL &w = unit[index];
+      sum.re += x[j].re * w.re - x[j].im * w.im;
+      sum.im += x[j].re * w.im + x[j].im * w.re;
+      index += k;
+      if (index >= n) index -= n;
+    }
+    if (inverse) {
+      sum.re /= static_cast<long double>(n);
+      sum.im /= static_cast<long double>(n);
+    }
+    out[k] = sum;
+  }
+  return out;
+}
+
+inline std::vector<ComplexL> dft_real(const std::vector<double> &x, std::size_t n, bool inverse = false) {
+  std::vector<ComplexL> complex_x(x.size());
+  for (std::size_t j = 0; j < x.size(); ++j) complex_x[j] = {x[j], 0.0L};
+  return dft(complex_x, n, inverse);
+}
+
 // ---- Robust statistics (sort-based median, direct bin count) ---------------
 
 // Median by a full sort: the middle value, or the midpoint of the two middle

@@ -1,0 +1,121 @@
+// Radix-2 kernels: the butterfly stages and the exported fixed-length and
+// run-time-length kernels built on them.
+#include "fft/radix2.h"
+
+#include "fft/arrays.h"
+#include "wavelet_smooth_jni/fft.h"
+
+namespace wsj {
+
+// Butterfly stages of an in-place decimation-in-time FFT.
+//   y        length values in bit-reversed order, replaced by the transform
+//   costab   cos(2*pi*j/length), sintab -/+sin(2*pi*j/length) (direction)
+// Stage of half-span h combines pairs h apart with the twiddle of index
+// p*length/(2h).  Every product is rounded before it is added: the
+// arithmetic is written out term by term so no step can be fused.
+void butterfly_stages(creal_T *y, int32_T length, const real_T *costab, const real_T *sintab) {
+  // First stage: twiddle 1 for every pair.
+  if (length >= 2) {
+    for (int32_T i = 0; i < length; i += 2) {
+      const creal_T a = y[i];
+      const creal_T b = y[i + 1];
+      y[i] = {a.re + b.re, a.im + b.im};
+      y[i + 1] = {a.re - b.re, a.im - b.im};
+    }
+  }
+  // Further stages, half-span 2, 4, .., length/2.
+  for (int32_T half = 2; half <= length / 2; half *= 2) {
+    const int32_T span = 2 * half;
+    const int32_T stride = length / span;
+    // Butterflies whose twiddle is 1.
+    for (int32_T g = 0; g < length; g += span) {
+      const creal_T t = y[g + half];
+      y[g + half] = {y[g].re - t.re, y[g].im - t.im};
+      y[g] = {t.re + y[g].re, t.im + y[g].im};
+    }
+    // The other offsets p, one twiddle each, applied in every group.
+    for (int32_T p = 1; p < half; ++p) {
+      const real_T wr = costab[p * stride];
+      const real_T wi = sintab[p * stride];
+      for (int32_T g = 0; g < length; g += span) {
+        creal_T &top = y[g + p];
+        creal_T &bottom = y[g + p + half];
+        const real_T a = bottom.re;
+        const real_T b = bottom.im;
+        const real_T tr = wr * a - wi * b;
+        const real_T ti = wi * a + wr * b;
+        bottom = {top.re - tr, top.im - ti};
+        top = {tr + top.re, ti + top.im};
+      }
+    }
+  }
+}
+
+void scale_components(creal_T *y, int32_T count, real_T factor) {
+  for (int32_T i = 0; i < count; ++i) {
+    y[i].re *= factor;
+    y[i].im *= factor;
+  }
+}
+
+}  // namespace wsj
+
+namespace {
+
+constexpr int32_T kFixedLength = 4096;
+// 1/4096, exact.
+constexpr real_T kFixedInverseScale = 0x1p-12;
+
+// A run-time kernel can run only on a power-of-two length whose tables hold
+// the length/2 entries the stages read.
+bool runnable(int32_T length, const DynArray_real_T *costab, const DynArray_real_T *sintab) {
+  if (!wsj::is_power_of_two(length)) return false;
+  const int64_t needed = length / 2;
+  return wsj::element_count(costab) >= needed && wsj::element_count(sintab) >= needed;
+}
+
+// Shared body of the run-time kernels; returns whether y holds a transform.
+bool run_time_transform(const DynArray_creal_T *x, int32_T length, const DynArray_real_T *costab,
+                        const DynArray_real_T *sintab, DynArray_creal_T *y) {
+  if (!runnable(length, costab, sintab)) {
+    wsj::resize_vector(y, 0);
+    return false;
+  }
+  wsj::resize_vector(y, length);
+  wsj::radix2_transform(x->data, wsj::column_length(x), length, costab->data, sintab->data, y->data);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+void r2br_r2dit_trig_impl(const creal_T x[1501], const real_T costab[2049], const real_T sintab[2049],
+                          creal_T y[4096]) {
+  wsj::radix2_transform(x, 1501, kFixedLength, costab, sintab, y);
+}
+
+void r2br_r2dit_trig(const creal_T x[3001], const real_T costab[2049], const real_T sintab[2049],
+                     creal_T y[4096]) {
+  wsj::radix2_transform(x, 3001, kFixedLength, costab, sintab, y);
+}
+
+void b_r2br_r2dit_trig(const creal_T x[4096], const real_T costab[2049], const real_T sintab[2049],
+                       creal_T y[4096]) {
+  wsj::radix2_transform(x, kFixedLength, kFixedLength, costab, sintab, y);
+  wsj::scale_components(y, kFixedLength, kFixedInverseScale);
+}
+
+void radix2_fft_dyn(const DynArray_creal_T *x, int32_T n, const DynArray_real_T *costab,
+                    const DynArray_real_T *sintab, DynArray_creal_T *y) {
+  run_time_transform(x, n, costab, sintab, y);
+}
+
+void radix2_ifft_dyn(const DynArray_creal_T *x, int32_T n, const DynArray_real_T *costab,
+                     const DynArray_real_T *sintab, DynArray_creal_T *y) {
+  if (!run_time_transform(x, n, costab, sintab, y)) return;
+  // A one-point transform is its own inverse.
+  if (n >= 2) wsj::scale_components(y->data, n, 1.0 / n);
+}
+
+}  // extern "C"
