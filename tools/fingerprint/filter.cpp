@@ -1,0 +1,42 @@
+// Probes of the Savitzky-Golay column filter.
+#include <vector>
+
+#include "fingerprint.h"
+#include "wavelet_smooth_jni.h"
+
+WSJ_FINGERPRINT(SavitzkyGolayFilterColumns) {
+  for (std::uint64_t seed : {51, 52}) {
+    const auto x = fingerprint::uniform(1501, seed);
+    std::vector<double> y(1501);
+    int32_T size[2];
+    SavitzkyGolayFilterColumns(x.data(), y.data(), size);
+    hash.values(y.data(), y.size());
+    hash.values(size, 2);
+  }
+  std::vector<double> ones(1501, 1.0), y(1501);
+  int32_T size[2];
+  SavitzkyGolayFilterColumns(ones.data(), y.data(), size);
+  hash.values(y.data(), y.size());
+}
+
+WSJ_FINGERPRINT(filter_fir) {
+  const auto x = fingerprint::uniform(1501, 53);
+  std::vector<double> y(1501);
+  int32_T size[2];
+  filter(x.data(), y.data(), size);
+  hash.values(y.data(), y.size());
+}
+
+WSJ_FINGERPRINT(permute_ipermute) {
+  const auto x = fingerprint::uniform(1501, 54);
+  std::vector<double> column(1501);
+  int32_T column_size[2];
+  permute(x.data(), column.data(), column_size);
+  DynArray_real_T *row = nullptr;
+  emxInit_real_T(&row, 2);
+  const int32_T order[2] = {2, 1};
+  ipermute(column.data(), column_size, order, row);
+  hash.values(row->size, 2);
+  hash.values(row->data, 1501);
+  emxFree_real_T(&row);
+}
