@@ -16,8 +16,9 @@ extern "C" {
  * No points give p = 0; fewer than four give the basic solution (the
  * coefficients pivoted last stay 0); fewer than four distinct abscissae may
  * give non-finite coefficients (the solve ignores the rank).
- * n outside 0 ... 1501, or x and y of different lengths, is not supported:
- * p = {0, 0, 0, 0} and nothing else is read or written.
+ * n outside 0 ... 1501 is not supported: p = {0, 0, 0, 0}, nothing is read
+ * and the static storage is left alone.  x and y of different lengths give
+ * p = {0, 0, 0, 0} as well (y is not read).
  * Not re-entrant (static Vandermonde storage). */
 WSJ_API void polyfit(const real_T x_data[], const int32_T x_size[2], const real_T y_data[],
                      const int32_T y_size[2], real_T p[4]);
