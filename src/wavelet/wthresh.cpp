@@ -1,0 +1,44 @@
+// Soft thresholding of wavelet coefficients.
+#include <cmath>
+
+#include "wavelet_smooth_jni/wavelet.h"
+
+namespace {
+
+constexpr int32_T kSpectrumLength = 1501;
+
+// sign(a): -1, +1, +0.0 for either zero, and a itself for a NaN.
+inline real_T sign_of(real_T a) {
+  if (a < 0.0) return -1.0;
+  if (a > 0.0) return 1.0;
+  if (a == 0.0) return 0.0;
+  return a;
+}
+
+// x[i] <- sign(x[i]) * max(|x[i]| - t, 0) for i = 0..count-1.
+//
+// The shrunk magnitude is formed as (d + |d|) * 0.5 with d = |a| - t rather
+// than through a comparison, and the sign is applied last: a negative value
+// that is shrunk to nothing therefore ends as -0.0, a positive one as +0.0,
+// and zero itself (of either sign) as +0.0.
+void soft_threshold(real_T *x, int32_T count, real_T t) {
+  for (int32_T i = 0; i < count; ++i) {
+    const real_T a = x[i];
+    const real_T excess = std::fabs(a) - t;
+    const real_T magnitude = (excess + std::fabs(excess)) * 0.5;
+    x[i] = magnitude * sign_of(a);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void wthresh(real_T x[1501], real_T t) { soft_threshold(x, kSpectrumLength, t); }
+
+// A row vector: the column count x_size[1] is the number of values.
+void b_wthresh(real_T x_data[], const int32_T x_size[2], real_T t) {
+  soft_threshold(x_data, x_size[1], t);
+}
+
+}  // extern "C"
