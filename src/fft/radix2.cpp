@@ -58,6 +58,10 @@ void scale_components(creal_T *y, int32_T count, real_T factor) {
   }
 }
 
+void scale_by_reciprocal_length(creal_T *y, int32_T length) {
+  if (length >= 2) scale_components(y, length, 1.0 / length);
+}
+
 }  // namespace wsj
 
 namespace {
@@ -113,9 +117,7 @@ void radix2_fft_dyn(const DynArray_creal_T *x, int32_T n, const DynArray_real_T 
 
 void radix2_ifft_dyn(const DynArray_creal_T *x, int32_T n, const DynArray_real_T *costab,
                      const DynArray_real_T *sintab, DynArray_creal_T *y) {
-  if (!run_time_transform(x, n, costab, sintab, y)) return;
-  // A one-point transform is its own inverse.
-  if (n >= 2) wsj::scale_components(y->data, n, 1.0 / n);
+  if (run_time_transform(x, n, costab, sintab, y)) wsj::scale_by_reciprocal_length(y->data, n);
 }
 
 }  // extern "C"

@@ -25,6 +25,10 @@ void butterfly_stages(creal_T *y, int32_T length, const real_T *costab, const re
 // Multiplies the real and imaginary part of y[0..count-1] by factor.
 void scale_components(creal_T *y, int32_T count, real_T factor);
 
+// Scaling of a run-time inverse transform: every component times 1.0/length
+// (a one-point transform is its own inverse and is left alone).
+void scale_by_reciprocal_length(creal_T *y, int32_T length);
+
 // Unscaled radix-2 transform of length `length` (a power of two) of the first
 // min(count, length) samples of x, zero-padded; y receives `length` values
 // and must not overlap x.  count <= 0 transforms an all-zero input.

@@ -89,3 +89,70 @@ WSJ_FINGERPRINT(fft_run_time_tables_and_kernels) {
     emxFree_real_T(&inverse_sine);
   }
 }
+
+namespace {
+
+void hash_array(fingerprint::Hasher &hash, const DynArray_creal_T *y) {
+  int32_T count = 1;
+  for (int32_T d = 0; d < y->numDims; ++d) {
+    hash.value(y->size[d]);
+    count *= y->size[d];
+  }
+  hash.values(y->data, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+// Powers of two (radix-2 route) and other lengths (Bluestein route).
+constexpr int32_T kProbeLengths[] = {1, 2, 3, 7, 8, 12, 16, 100, 256, 1000, 1024, 1501};
+
+WSJ_FINGERPRINT(fft_run_time_transforms) {
+  for (int32_T n : kProbeLengths) {
+    DynArray_real_T *x = nullptr;
+    DynArray_creal_T *spectrum = nullptr, *back = nullptr;
+    emxInit_real_T(&x, 2);
+    emxInit_creal_T(&spectrum, 2);
+    emxInit_creal_T(&back, 2);
+    const auto input = fingerprint::uniform(static_cast<std::size_t>(n), 35);
+    x->size[0] = 1;
+    x->size[1] = n;
+    emxEnsureCapacity_real_T(x, 0);
+    for (int32_T i = 0; i < n; ++i) x->data[i] = input[i];
+    e_fft(x, spectrum);
+    hash_array(hash, spectrum);
+    b_ifft(spectrum, back);
+    hash_array(hash, back);
+    emxFree_real_T(&x);
+    emxFree_creal_T(&spectrum);
+    emxFree_creal_T(&back);
+  }
+}
+
+WSJ_FINGERPRINT(fft_run_time_filter_transforms) {
+  std::vector<creal_T> buffer(1501);
+  for (int32_T n : kProbeLengths) {
+    DynArray_creal_T *y = nullptr;
+    emxInit_creal_T(&y, 2);
+    h_fft(n, y);
+    hash_array(hash, y);
+    j_fft(n, y);
+    hash_array(hash, y);
+    emxFree_creal_T(&y);
+    int32_T size[2] = {0, 0};
+    c_fft(dv0, n, buffer.data(), size);
+    hash.values(size, 2);
+    hash.values(buffer.data(), static_cast<std::size_t>(size[1]));
+  }
+}
+
+WSJ_FINGERPRINT(fft_run_time_chirps) {
+  for (int32_T n : kProbeLengths) {
+    DynArray_creal_T *w = nullptr;
+    emxInit_creal_T1(&w, 1);
+    b_bluesteinSetup(n, w);
+    hash_array(hash, w);
+    c_bluesteinSetup(n, w);
+    hash_array(hash, w);
+    emxFree_creal_T(&w);
+  }
+}
