@@ -38,8 +38,8 @@ int32_T bluestein_length(int32_T n) {
 
 namespace {
 
-// Longest non-power-of-two length: its convolution length M = 2^30 is the
-// largest power of two of a 32-bit signed integer.
+// Bluestein lengths up to 2^29 keep 2n - 1 <= 2^30, so that the convolution
+// length M stays within the powers of two of a 32-bit signed integer.
 constexpr int32_T kLongestBluesteinLength = 536870912;
 // d_fft's result buffer holds this many values.
 constexpr int32_T kBoundedLength = 1501;
@@ -55,6 +55,14 @@ int32_T truncated_length(real_T n) {
   if (!(n >= 1.0)) return 0;
   if (n >= 2147483647.0) return 2147483647;
   return static_cast<int32_T>(n);
+}
+
+// Resizes a worker's output to the n values of a supported length and
+// returns true, or empties it.
+bool prepare_output(int32_T n, DynArray_creal_T *y) {
+  const bool supported = supported_length(n);
+  wsj::resize_vector(y, supported ? n : 0);
+  return supported;
 }
 
 DynArray_creal_T *new_vector(int32_T count) {
@@ -203,39 +211,19 @@ void d_fft(const real_T x[8], int32_T n, creal_T y_data[], int32_T *y_size) {
 }
 
 void f_fft(const DynArray_real_T *x, int32_T n, DynArray_creal_T *y) {
-  if (!supported_length(n)) {
-    wsj::resize_vector(y, 0);
-    return;
-  }
-  wsj::resize_vector(y, n);
-  forward_real(x->data, wsj::column_length(x), n, y->data);
+  if (prepare_output(n, y)) forward_real(x->data, wsj::column_length(x), n, y->data);
 }
 
 void i_fft(int32_T n, DynArray_creal_T *y) {
-  if (!supported_length(n)) {
-    wsj::resize_vector(y, 0);
-    return;
-  }
-  wsj::resize_vector(y, n);
-  forward_real(dv0, 8, n, y->data);
+  if (prepare_output(n, y)) forward_real(dv0, 8, n, y->data);
 }
 
 void k_fft(int32_T n, DynArray_creal_T *y) {
-  if (!supported_length(n)) {
-    wsj::resize_vector(y, 0);
-    return;
-  }
-  wsj::resize_vector(y, n);
-  forward_real(dv1, 8, n, y->data);
+  if (prepare_output(n, y)) forward_real(dv1, 8, n, y->data);
 }
 
 void g_fft(const DynArray_creal_T *x, int32_T n, DynArray_creal_T *y) {
-  if (!supported_length(n)) {
-    wsj::resize_vector(y, 0);
-    return;
-  }
-  wsj::resize_vector(y, n);
-  inverse_complex(x->data, wsj::column_length(x), n, y->data);
+  if (prepare_output(n, y)) inverse_complex(x->data, wsj::column_length(x), n, y->data);
 }
 
 // ---- Entry points -----------------------------------------------------------

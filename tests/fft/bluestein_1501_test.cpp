@@ -116,6 +116,13 @@ TEST(Ifft1501, MatchesDirectInverseAndRoundTrips) {
   EXPECT_LE(worst_imag, 1e-14 * largest);
 }
 
+TEST(Ifft1501, InPlace) {
+  const auto spectrum = fft_test::random_complex(kN, 25);
+  auto data = spectrum;
+  ifft(data.data(), data.data());
+  EXPECT_TRUE(fft_test::same_bits(data, ifft_of(spectrum)));
+}
+
 // Division by 1501 never divides an exact zero: a zero imaginary part, and a
 // zero real part beside a non-zero imaginary one, come out as +0.0.  (A zero
 // real part beside a zero imaginary part is divided and keeps its sign.)
