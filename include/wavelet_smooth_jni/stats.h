@@ -34,9 +34,21 @@ WSJ_API void sort3(int32_T i1, real_T v1, int32_T i2, real_T v2, int32_T i3, rea
                    int32_T *j1, int32_T *j2, int32_T *j3);
 
 /* Histogram with automatic binning; counts (1 x nbins) and edges
- * (1 x (nbins + 1)) are created by the caller with emxInit_real_T(.., 2). */
+ * (1 x (nbins + 1)) are created by the caller with emxInit_real_T(.., 2).
+ * Whole numbers spanning at most 50 get one bin per integer, other data
+ * Scott's rule with a tidy width; bins are half-open, the last one closed;
+ * NaN and infinite samples are not counted; no finite sample gives edges
+ * [0, 1] and one empty bin.
+ * Where the rules leave no usable layout, the edges are [min, max] of the
+ * finite samples, one bin holding all of them: data all equal to -2^52
+ * (the integer rule then yields a single edge), constant data so large
+ * that the half-integer edges overflow, and any layout asking for more
+ * than 65536 bins (1501 samples give at most a few hundred; only
+ * overflowing arithmetic could ask for more).  So at most 65537 edges are
+ * ever allocated. */
 WSJ_API void histcounts(const real_T x[1501], DynArray_real_T *counts, DynArray_real_T *edges);
-/* Spacing of doubles at the magnitude of x. */
+/* Spacing of doubles at the magnitude of x: 2^(e - 53) for |x| = f * 2^e,
+ * 0.5 <= f < 1; 2^-1074 up to 2^-1022; NaN for NaN and infinities. */
 WSJ_API real_T eps(real_T x);
 
 /* Sample standard deviation (divisor 1500) of 1501 values. */
