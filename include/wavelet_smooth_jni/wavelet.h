@@ -25,14 +25,26 @@ WSJ_API void b_imodwt(const real_T w[7505], real_T x[1501]);
 
 /* 10-level universal-threshold soft denoising of a spectrum. */
 WSJ_API void wden(const real_T x[1501], real_T xd[1501]);
-/* Soft threshold in place: v -> sign(v) * max(|v| - t, 0).  b_wthresh
- * processes x_size[1] values. */
+/* Soft threshold in place: v -> sign(v) * max(|v| - t, 0), formed as
+ * ((d + |d|) * 0.5) * sign(v) with d = |v| - t, so a negative value shrunk to
+ * nothing becomes -0.0 and zero (either sign) becomes +0.0.  b_wthresh
+ * processes the first x_size[1] values (none if x_size[1] < 1). */
 WSJ_API void wthresh(real_T x[1501], real_T t);
 WSJ_API void b_wthresh(real_T x_data[], const int32_T x_size[2], real_T t);
 
 /* 4-level MODWT of a vector of run-time length N (1..1501), periodic;
- * w_data receives 5 * N values, w_size = {5, N}.  c_imodwt reads a {R, N}
- * matrix and writes N values, x_size = {1, N}. */
+ * w_data receives 5 * N values, w_size = {5, N}.  N is the larger dimension
+ * of x, whose values are read in storage order (a row and a column give the
+ * same result).  A vector shorter than the 8-tap filter is repeated to
+ * N * (9 - N) samples first; the result is the circular MODWT of period N.
+ * An x without elements (any dimension 0), or N > 1501 (beyond the static
+ * work storage), writes w_size = {5, 0} and nothing else.  Not re-entrant
+ * (static work storage).
+ *
+ * c_imodwt reads an {R, N} matrix (R - 1 detail levels, last row the scaling
+ * row) and writes N values, x_size = {1, N}; R = 1 returns that row.  It uses
+ * dynamic arrays only, so N is not bounded by 1501.  R < 1 or N < 1 writes
+ * x_size = {1, 0} and nothing else. */
 WSJ_API void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]);
 WSJ_API void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]);
 

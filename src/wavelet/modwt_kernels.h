@@ -1,0 +1,103 @@
+// Building blocks shared by the MODWT analysis and synthesis of every length:
+// the coefficient-matrix layout, the index of the upsampled filter spectrum
+// and the per-level products in the frequency domain.
+#pragma once
+
+#include <cstdint>
+
+#include "wavelet_smooth_jni/types.h"
+
+namespace wsj {
+
+// Length of one spectrum, of the stored filter spectra and of every fixed
+// work vector.
+inline constexpr int32_T kSpectrumLength = 1501;
+
+// A MODWT coefficient matrix of `rows` = J + 1 rows, stored column by column:
+// one column per sample, rows 0..J-1 the detail levels 1..J, row J the
+// scaling coefficients.
+template <typename Value>
+struct CoefficientMatrix {
+  Value *data;
+  int32_T rows;
+  Value &operator()(int32_T row, int32_T sample) const { return data[row + rows * sample]; }
+};
+
+// out[n] = matrix(row, n) for n = 0..count-1.
+template <typename Value>
+void copy_row(CoefficientMatrix<Value> matrix, int32_T row, int32_T count, real_T *out) {
+  for (int32_T n = 0; n < count; ++n) out[n] = matrix(row, n);
+}
+
+// matrix(row, n) = in[n] for n = 0..count-1.
+inline void store_row(CoefficientMatrix<real_T> matrix, int32_T row, int32_T count,
+                      const real_T *in) {
+  for (int32_T n = 0; n < count; ++n) matrix(row, n) = in[n];
+}
+
+// matrix(row, n) = Re spectrum[n] for n = 0..count-1: the imaginary parts of
+// an inverse transform of a real signal's products are rounding noise.
+inline void store_real_parts(CoefficientMatrix<real_T> matrix, int32_T row, int32_T count,
+                             const creal_T *spectrum) {
+  for (int32_T n = 0; n < count; ++n) matrix(row, n) = spectrum[n].re;
+}
+
+// Upsampling a filter by 2^(level-1) (inserting zeros between its taps)
+// turns its period-P spectrum F[k] into F[(k * 2^(level-1)) mod P], so the
+// upsampled responses are read from the stored spectrum and never built.
+// The stride 2^(level-1) is reduced mod P once per level and the product is
+// formed in 64 bits: the index is exact for every level and period, and equal
+// to the 32-bit (k << (level-1)) mod P wherever that does not overflow.
+class UpsampledIndex {
+ public:
+  UpsampledIndex(int32_T level, int32_T period) : period_(period) {
+    int64_t stride = 1 % period;
+    for (int32_T j = 1; j < level; ++j) stride = (stride + stride) % period;
+    stride_ = stride;
+  }
+  int32_T operator()(int32_T k) const {
+    return static_cast<int32_T>(static_cast<int64_t>(k) * stride_ % period_);
+  }
+
+ private:
+  int64_t stride_ = 0;
+  int64_t period_;
+};
+
+// (p + qi)(r + si) = (pr - qs) + (ps + qr)i, each product rounded on its own.
+inline creal_T times(creal_T filter, creal_T value) {
+  return {filter.re * value.re - filter.im * value.im, filter.re * value.im + filter.im * value.re};
+}
+
+// conj(p + qi)(r + si) = (pr + qs) + (ps - qr)i.
+inline creal_T conj_times(creal_T filter, creal_T value) {
+  return {filter.re * value.re + filter.im * value.im, filter.re * value.im - filter.im * value.re};
+}
+
+// One analysis level in the frequency domain.  From the previous level's
+// scaling spectrum A: detail W[k] = H[m] A[k] and scaling V[k] = G[m] A[k],
+// m the upsampled index of this level.  The filters are not conjugated: this
+// is circular convolution with the upsampled filters.
+inline void analysis_level(const creal_T *G, const creal_T *H, const creal_T *A, creal_T *V,
+                           creal_T *W, int32_T count, const UpsampledIndex &upsampled) {
+  for (int32_T k = 0; k < count; ++k) {
+    const int32_T m = upsampled(k);
+    W[k] = times(H[m], A[k]);
+    V[k] = times(G[m], A[k]);
+  }
+}
+
+// One synthesis level in the frequency domain, the adjoint of the analysis:
+// Vs[k] <- conj(G[m]) Vs[k] + conj(H[m]) Ws[k], the two products formed in
+// full and then added part by part.
+inline void synthesis_level(const creal_T *G, const creal_T *H, creal_T *Vs, const creal_T *Ws,
+                            int32_T count, const UpsampledIndex &upsampled) {
+  for (int32_T k = 0; k < count; ++k) {
+    const int32_T m = upsampled(k);
+    const creal_T smooth = conj_times(G[m], Vs[k]);
+    const creal_T detail = conj_times(H[m], Ws[k]);
+    Vs[k] = {smooth.re + detail.re, smooth.im + detail.im};
+  }
+}
+
+}  // namespace wsj
