@@ -66,7 +66,7 @@ expect_failure "bad plot name" 2 "must end in .svg or .png" --plot figure.pdf si
 sed '5s/.*/nan/; 6s/.*/-inf/' single.txt > nan.txt
 "$tool" nan.txt > nan.out 2> nan.err && ok || bad "NaN input accepted"
 grep -q "warning: nan.txt:5: 2 NaN or infinite" nan.err && ok || bad "NaN warning: $(cat nan.err)"
-[ "$(sort -u nan.out)" = "nan" ] || [ "$(sort -u nan.out)" = "-nan" ] && ok || bad "NaN spectrum gives NaN"
+[ "$(grep -cE '^-?nan$' nan.out)" -eq 1501 ] && ok || bad "NaN spectrum gives 1501 NaN"
 
 "$tool" --help | grep -q "Example:" && ok || bad "--help shows an example"
 

@@ -1,0 +1,76 @@
+// JNI entry points of the library.
+//
+// smooth(double[]) hands one 1501-sample spectrum to raman_denoise and returns
+// the result in a new array; the input array receives the normalised,
+// baseline-free intermediate.  stringFromJNI returns a fixed greeting.
+//
+// Bad input never reaches the pipeline: a null array raises
+// NullPointerException, a length other than 1501 IllegalArgumentException
+// (input left unchanged), and a failed pin or allocation returns null with the
+// JVM's own exception pending.  Once an exception is pending, the only JNI
+// call made is the release of a pinned input, which JNI permits.
+#include <jni.h>
+
+#include <cstdio>
+
+#include "wavelet_smooth_jni/pipeline.h"
+
+namespace {
+
+constexpr jsize kSamples = 1501;
+
+void throw_new(JNIEnv *env, const char *class_name, const char *message) {
+  jclass type = env->FindClass(class_name);
+  // If the class cannot be found, FindClass has left its own error pending.
+  if (type != nullptr) env->ThrowNew(type, message);
+}
+
+// Releases the pinned input without writing anything back.
+void release_unchanged(JNIEnv *env, jdoubleArray input, jdouble *pinned) {
+  env->ReleaseDoubleArrayElements(input, pinned, JNI_ABORT);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jdoubleArray JNICALL
+Java_com_zelvan_quorrin_math_WaveletSmoothJni_smooth(JNIEnv *env, jobject, jdoubleArray input) {
+  if (input == nullptr) {
+    throw_new(env, "java/lang/NullPointerException", "spectrum is null");
+    return nullptr;
+  }
+  jdouble *pinned = env->GetDoubleArrayElements(input, nullptr);
+  if (pinned == nullptr) return nullptr;  // OutOfMemoryError is pending
+
+  const jsize length = env->GetArrayLength(input);
+  if (length != kSamples) {
+    release_unchanged(env, input, pinned);
+    char message[96];
+    std::snprintf(message, sizeof message, "spectrum must have %d samples, got %d",
+                  static_cast<int>(kSamples), static_cast<int>(length));
+    throw_new(env, "java/lang/IllegalArgumentException", message);
+    return nullptr;
+  }
+
+  jdoubleArray result = env->NewDoubleArray(length);
+  if (result == nullptr) {
+    release_unchanged(env, input, pinned);
+    return nullptr;  // OutOfMemoryError is pending
+  }
+
+  jdouble denoised[kSamples];
+  raman_denoise(pinned, denoised);
+  // Mode 0 writes the intermediate the pipeline left in the pinned elements
+  // back into the caller's array.
+  env->ReleaseDoubleArrayElements(input, pinned, 0);
+  env->SetDoubleArrayRegion(result, 0, length, denoised);
+  return result;
+}
+
+JNIEXPORT jstring JNICALL
+Java_com_talvex_project_Algorithm_WaveletSmoothJni_stringFromJNI(JNIEnv *env, jobject) {
+  return env->NewStringUTF("Hello from JNI !  Compiled with ABI ");
+}
+
+}  // extern "C"

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pipeline/stages.h"
+#include "synthetic_spectrum.h"
+#include "wavelet_smooth_jni.h"
+
+namespace {
+
+using Vector = std::vector<double>;
+constexpr int kN = 1501;
+
+struct Result {
+  Vector out;
+  Vector in;  // what the pipeline left in its input array
+};
+
+Result denoise(const Vector &spectrum) {
+  Result r{Vector(kN), spectrum};
+  raman_denoise(r.in.data(), r.out.data());
+  return r;
+}
+
+bool same_bits(const Vector &a, const Vector &b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
+           return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+         });
+}
+
+Vector load_spectrum(const std::string &name) {
+  std::ifstream file(std::string(WSJ_TEST_DATA_DIR) + "/" + name);
+  Vector v;
+  for (double x; file >> x;) v.push_back(x);
+  return v;
+}
+
+// ---- Whole-pipeline invariants -------------------------------------------
+
+TEST(Pipeline, NaNAnywhereGivesNaNEverywhere) {
+  for (int position : {0, 700, 1500}) {
+    Vector spectrum = synthetic::make(3).noisy;
+    spectrum[position] = std::numeric_limits<double>::quiet_NaN();
+    const auto r = denoise(spectrum);
+    EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](double v) { return std::isnan(v); }))
+        << position;
+    EXPECT_TRUE(std::all_of(r.in.begin(), r.in.end(), [](double v) { return std::isnan(v); }))
+        << position;
+  }
+}
+
+TEST(Pipeline, ScalingByPowersOfTwoAndSignIsExact) {
+  const Vector spectrum = synthetic::make(4).noisy;
+  const auto base = denoise(spectrum);
+  for (double factor : {2.0, 0x1p-10, -1.0}) {
+    Vector scaled = spectrum;
+    for (auto &v : scaled) v *= factor;
+    const auto r = denoise(scaled);
+    Vector expected = base.out;
+    for (auto &v : expected) v *= factor;
+    EXPECT_TRUE(same_bits(r.out, expected)) << factor;
+    EXPECT_TRUE(same_bits(r.in, base.in)) << "intermediate unchanged for factor " << factor;
+  }
+}
+
+TEST(Pipeline, IntermediatePlusBaselineGivesTheInputBack) {
+  const Vector spectrum = synthetic::make(5).noisy;
+  const auto r = denoise(spectrum);
+  double sum = spectrum[0];
+  for (int i = 1; i < kN; ++i) sum += spectrum[i];
+  Vector x(kN), scratch(kN), baseline(kN);
+  for (int i = 0; i < kN; ++i) x[i] = spectrum[i] / sum;
+  wsj::estimate_baseline(x.data(), scratch.data(), baseline.data());
+  for (int i = 0; i < kN; ++i) {
+    ASSERT_NEAR(sum * (r.in[i] + baseline[i]), spectrum[i], 1e-12 * std::fabs(spectrum[i])) << i;
+  }
+}
+
+TEST(Pipeline, RepeatedCallsAreIdentical) {
+  const Vector spectrum = synthetic::make(6).noisy;
+  const auto first = denoise(spectrum);
+  denoise(synthetic::make(99).noisy);  // static storage reused in between
+  const auto again = denoise(spectrum);
+  EXPECT_TRUE(same_bits(first.out, again.out));
+  EXPECT_TRUE(same_bits(first.in, again.in));
+}
+
+// ---- Stage pieces ---------------------------------------------------------
+
+TEST(BaselineStage, ModalBinIsTheFirstOfGreatestCount) {
+  struct Case { const char *name; std::vector<double> counts; int32_T bin; };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"single bin", {7}, 1},
+      {"tie goes to the lower bin", {3, 9, 2, 9}, 2},
+      {"maximum last", {1, 2, 3}, 3},
+      {"leading NaN skipped", {nan, 4, 5}, 3},
+      {"all NaN", {nan, nan}, 1},
+  };
+  for (const auto &c : cases) {
+    Vector data = c.counts;
+    int32_T size[2] = {1, static_cast<int32_T>(data.size())};
+    DynArray_real_T counts{data.data(), size, size[1], 2, false};
+    EXPECT_EQ(wsj::modal_bin(&counts), c.bin) << c.name;
+  }
+}
+
+TEST(BaselineStage, BackgroundPointsAreStrictlyBelowTheLevel) {
+  Vector u(kN, 1.0);
+  u[0] = 0.5;                                       // below
+  u[10] = 0.75;                                     // exactly at the level: not taken
+  u[20] = std::numeric_limits<double>::quiet_NaN();  // never taken
+  u[1500] = -3.0;                                   // below
+  int16_t points[kN];
+  const int32_T m = wsj::background_points(u.data(), 0.75, points);
+  ASSERT_EQ(m, 2);
+  EXPECT_EQ(points[0], 1);
+  EXPECT_EQ(points[1], 1501);
+  EXPECT_EQ(wsj::background_points(u.data(), 2.0, points), kN - 1) << "all but the NaN";
+}
+
+TEST(ThresholdRule, FallsBySqrt2PerLevel) {
+  for (double median_magnitude : {1e-6, 0.3, 17.0}) {
+    double previous = wsj::detail_threshold(median_magnitude, 2.0);
+    EXPECT_NEAR(previous, median_magnitude * 1.4142135623730951 / 0.6745 *
+                              std::sqrt(2.0 * std::log(1501.0) / 2.0),
+                1e-14 * previous);
+    for (double factor : {4.0, 8.0, 16.0}) {
+      const double threshold = wsj::detail_threshold(median_magnitude, factor);
+      EXPECT_NEAR(previous / threshold, std::sqrt(2.0), 1e-15) << factor;
+      EXPECT_NEAR(wsj::fusion_threshold(median_magnitude, factor, std::log(1501.0)), threshold,
+                  2e-16 * threshold);
+      previous = threshold;
+    }
+  }
+  EXPECT_EQ(wsj::detail_threshold(0.0, 2.0), 0.0);
+}
+
+TEST(FusionWeights, StatedValues) {
+  EXPECT_EQ(wsj::fusion_weight(1.0), 1.0 / (std::exp(-25.0) + 1.0)) << "at r = M";
+  EXPECT_EQ(wsj::fusion_weight(0.0), 1.0 / (std::exp(25.0) + 1.0)) << "at r = 0";
+  EXPECT_EQ(wsj::fusion_weight(1.0 / 16.0), 0.5) << "|r| = M / 16";
+  EXPECT_TRUE(std::isnan(wsj::fusion_weight(-0.5))) << "a negative ratio has no fourth root";
+  EXPECT_TRUE(std::isnan(wsj::fusion_weight(std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_EQ(wsj::fusion_weight(std::numeric_limits<double>::infinity()), 1.0);
+}
+
+TEST(FusionWeights, ScaleIsTheLargestSignedValueWhenPositive) {
+  struct Case { const char *name; std::vector<double> r; double scale; };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"largest signed value", {-5, 2, 1}, 2},  // r = -5 then has ratio 2.5: weight ~1
+      {"r = -M weighs like r = M", {-2, 2}, 2},
+      {"leading NaN skipped", {nan, 3, 1}, 3},
+      {"single value", {4}, 4},
+      // No positive value: the largest magnitude scales the ratios instead of
+      // a non-positive M, which would make every weight NaN.
+      {"all negative", {-1, -4, -2}, 4},
+      {"zero maximum", {0, -3}, 3},
+      {"all zero", {0, 0, -0.0}, 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(wsj::fusion_scale(c.r.data(), static_cast<int32_T>(c.r.size())), c.scale) << c.name;
+  }
+  const double all_nan[2] = {nan, nan};
+  EXPECT_TRUE(std::isnan(wsj::fusion_scale(all_nan, 2)));
+}
+
+// ---- Real and synthetic spectra -------------------------------------------
+
+// A measured basalt spectrum whose cubic baseline overshoots the data, so the
+// heavily smoothed signal is negative everywhere.
+TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
+  const Vector spectrum = load_spectrum("rock_basalt_ipgp_G2_phase3.txt");
+  ASSERT_EQ(spectrum.size(), static_cast<std::size_t>(kN));
+
+  // Rerun the stages to confirm the fixture exercises the no-positive-value case.
+  double sum = spectrum[0];
+  for (int i = 1; i < kN; ++i) sum += spectrum[i];
+  Vector x(kN), scratch(kN), b(kN), d(kN), r(kN), w(kN), coefficients(wsj::kCoefficients);
+  for (int i = 0; i < kN; ++i) x[i] = spectrum[i] / sum;
+  wsj::estimate_baseline(x.data(), scratch.data(), b.data());
+  for (int i = 0; i < kN; ++i) x[i] = x[i] - b[i];
+  wsj::threshold_details(x.data(), coefficients.data(), d.data());
+  wsj::fuse_peaks(d.data(), coefficients.data(), r.data(), w.data());
+  EXPECT_LE(*std::max_element(r.begin(), r.end()), 0.0);
+  for (int i = 0; i < kN; ++i) ASSERT_TRUE(w[i] >= 0.0 && w[i] <= 1.0) << i;
+
+  const auto result = denoise(spectrum);
+  double deviation = 0.0, scale = 0.0;
+  for (int i = 0; i < kN; ++i) {
+    ASSERT_TRUE(std::isfinite(result.out[i])) << i;
+    deviation += std::fabs(result.out[i] - spectrum[i]);
+    scale += std::fabs(spectrum[i]);
+  }
+  EXPECT_LT(deviation / scale, 0.05) << "the result stays close to the measured spectrum";
+}
+
+double mean_absolute_difference(const Vector &a, const Vector &b) {
+  double total = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) total += std::fabs(a[i] - b[i]);
+  return total / static_cast<double>(a.size());
+}
+
+TEST(SyntheticSpectra, NoiseFallsWhileBackgroundAndPeaksStay) {
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    const auto spectrum = synthetic::make(seed);
+    const auto r = denoise(spectrum.noisy);
+    ASSERT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](double v) { return std::isfinite(v); }));
+
+    const double before = mean_absolute_difference(spectrum.noisy, spectrum.clean);
+    const double after = mean_absolute_difference(r.out, spectrum.clean);
+    EXPECT_LT(after, 0.6 * before) << "seed " << seed;
+
+    for (const auto &peak : spectrum.peaks) {
+      // The local maximum near the true centre, and its height above the
+      // background.
+      const int centre = static_cast<int>(std::lround(peak.center));
+      int best = centre;
+      for (int i = centre - 6; i <= centre + 6; ++i) {
+        if (r.out[i] > r.out[best]) best = i;
+      }
+      EXPECT_LE(std::abs(best - centre), 2) << "seed " << seed << " peak at " << peak.center;
+      const double height = r.out[best] - spectrum.background[best];
+      const double true_height = spectrum.clean[centre] - spectrum.background[centre];
+      EXPECT_NEAR(height, true_height, 0.15 * true_height)
+          << "seed " << seed << " peak at " << peak.center;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Probes of the whole denoising pipeline: output and the intermediate left in
+// the input array, on spectra built from integer-derived inputs only.
+#include <vector>
+
+#include "fingerprint.h"
+#include "wavelet_smooth_jni.h"
+
+namespace {
+
+// A cubic background, a few Lorentzian bands and uniform noise; only
+// arithmetic, so the input bits are the same on every platform.
+std::vector<double> spectrum(std::uint64_t seed, double noise) {
+  const auto jitter = fingerprint::uniform(1501, seed);
+  const auto shape = fingerprint::uniform(16, seed + 1000);
+  std::vector<double> x(1501);
+  for (int i = 0; i < 1501; ++i) {
+    const double t = (i - 750) / 750.0;
+    double value = 600.0 + 150.0 * shape[0] * t + 80.0 * shape[1] * t * t + 40.0 * t * t * t;
+    for (int k = 0; k < 5; ++k) {
+      const double centre = 150.0 + 280.0 * k + 60.0 * shape[2 + k];
+      const double width = 4.0 + 2.0 * (shape[7 + k] + 1.0);
+      const double u = (i - centre) / width;
+      value += (500.0 + 400.0 * shape[12 + (k % 4)]) / (1.0 + u * u);
+    }
+    x[i] = value + noise * jitter[i];
+  }
+  return x;
+}
+
+void denoise_into(fingerprint::Hasher &hash, std::vector<double> input) {
+  std::vector<double> out(1501);
+  raman_denoise(input.data(), out.data());
+  hash.values(out.data(), out.size());
+  hash.values(input.data(), input.size());
+}
+
+}  // namespace
+
+WSJ_FINGERPRINT(raman_denoise) {
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) denoise_into(hash, spectrum(seed, 30.0 * seed));
+}
+
+WSJ_FINGERPRINT(raman_denoise_degenerate) {
+  denoise_into(hash, std::vector<double>(1501, 1.0));             // flat
+  std::vector<double> impulse(1501, 0.0);
+  impulse[700] = 1.0;
+  denoise_into(hash, impulse);
+  denoise_into(hash, fingerprint::uniform(1501, 77));             // zero-mean noise
+}
