@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs the fingerprint program of this build and of a peer build (a command,
-# typically the aarch64 program under qemu) and fails on any differing line.
+# typically the aarch64 program under qemu, or `cat` of a recorded listing)
+# and fails on any differing line.  A cross-built program of this build runs
+# under $WSJ_EMULATOR.
 set -u
 native=$1
 shift
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$native" > "$tmp/native" || { echo "FAIL: native fingerprint program failed"; exit 1; }
+${WSJ_EMULATOR:-} "$native" > "$tmp/native" || { echo "FAIL: native fingerprint program failed"; exit 1; }
 "$@" > "$tmp/peer" || { echo "FAIL: peer fingerprint program failed"; exit 1; }
 if ! diff -u "$tmp/native" "$tmp/peer"; then
   echo "FAIL: fingerprints differ between architectures"
