@@ -1,0 +1,42 @@
+/* The public header compiled as C11 and used against the shipped library:
+ * the umbrella header, the dynamic-array protocol and the pipeline. */
+#include <math.h>
+#include <stdio.h>
+
+#include "wavelet_smooth_jni.h"
+
+static int failures = 0;
+#define CHECK(condition)                                   \
+  do {                                                     \
+    if (!(condition)) {                                    \
+      fprintf(stderr, "FAIL: %s (line %d)\n", #condition, __LINE__); \
+      ++failures;                                          \
+    }                                                      \
+  } while (0)
+
+int main(void) {
+  double in[1501], out[1501];
+  for (int i = 0; i < 1501; ++i) {
+    const double u = (i - 700) / 5.0;
+    in[i] = 100.0 + 0.01 * i + 400.0 / (1.0 + u * u) + ((i * 7919) % 13 - 6);
+  }
+  raman_denoise(in, out);
+  int finite = 1;
+  for (int i = 0; i < 1501; ++i) finite = finite && isfinite(out[i]) && isfinite(in[i]);
+  CHECK(finite);
+  CHECK(out[700] > 400.0 && out[700] < 600.0); /* the band survives at its scale */
+  CHECK(fabs(in[0]) < 1e-3);                    /* in now holds the normalised intermediate */
+
+  DynArray_real_T *row = NULL;
+  emxInit_real_T(&row, 2);
+  row->size[0] = 1;
+  row->size[1] = 1501;
+  emxEnsureCapacity_real_T(row, 0);
+  CHECK(row->capacity == 2048 && row->ownsData);
+  emxFree_real_T(&row);
+  CHECK(row == NULL);
+
+  CHECK(rtIsNaN(rtNaN) && rtIsInf(rtMinusInf) && !rtIsInf(0.0));
+  if (failures == 0) puts("ok: C interface");
+  return failures == 0 ? 0 : 1;
+}
