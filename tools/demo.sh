@@ -7,6 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/setup-debian.sh" cmake make g++ gnuplot-nox
 
 build="$root/build/demo"
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_TESTS=OFF >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" --target wavelet-smooth -j "$(nproc)" >"$build.build.log" 2>&1 ||
