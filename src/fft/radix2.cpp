@@ -3,6 +3,7 @@
 #include "fft/radix2.h"
 
 #include "fft/arrays.h"
+#include "fft/transform_plans.h"
 #include "wavelet_smooth_jni/fft.h"
 
 namespace wsj {
@@ -70,6 +71,20 @@ constexpr int32_T kFixedLength = 4096;
 // 1/4096, exact.
 constexpr real_T kFixedInverseScale = 0x1p-12;
 
+// The fixed kernels on the stored tables run on the vector kernels (dv4 is
+// dv3 negated: the inverse is the conjugated forward plan); on other tables,
+// or without vector kernels, on the scalar kernel.  Same bits either way.
+void fixed_transform(const creal_T *x, int32_T count, const real_T *costab, const real_T *sintab,
+                     creal_T *y) {
+  if (costab == dv2 && (sintab == dv3 || sintab == dv4)) {
+    if (const wsj::TwiddlePlan *plan = wsj::stored_tables_plan()) {
+      wsj::vector_kernels()->transform(x, count, kFixedLength, *plan, sintab == dv4, false, y);
+      return;
+    }
+  }
+  wsj::radix2_transform(x, count, kFixedLength, costab, sintab, y);
+}
+
 // A run-time kernel can run only on a power-of-two length whose tables hold
 // the length/2 entries the stages read.
 bool runnable(int32_T length, const DynArray_real_T *costab, const DynArray_real_T *sintab) {
@@ -96,17 +111,17 @@ extern "C" {
 
 void r2br_r2dit_trig_impl(const creal_T x[1501], const real_T costab[2049], const real_T sintab[2049],
                           creal_T y[4096]) {
-  wsj::radix2_transform(x, 1501, kFixedLength, costab, sintab, y);
+  fixed_transform(x, 1501, costab, sintab, y);
 }
 
 void r2br_r2dit_trig(const creal_T x[3001], const real_T costab[2049], const real_T sintab[2049],
                      creal_T y[4096]) {
-  wsj::radix2_transform(x, 3001, kFixedLength, costab, sintab, y);
+  fixed_transform(x, 3001, costab, sintab, y);
 }
 
 void b_r2br_r2dit_trig(const creal_T x[4096], const real_T costab[2049], const real_T sintab[2049],
                        creal_T y[4096]) {
-  wsj::radix2_transform(x, kFixedLength, kFixedLength, costab, sintab, y);
+  fixed_transform(x, kFixedLength, costab, sintab, y);
   wsj::scale_components(y, kFixedLength, kFixedInverseScale);
 }
 

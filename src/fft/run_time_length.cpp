@@ -3,13 +3,15 @@
 // A power-of-two n is one radix-2 transform of length n.  Any other n goes
 // through Bluestein's algorithm: the chirp-weighted input is convolved with
 // the chirp by radix-2 transforms of length M, the smallest power of two not
-// below 2n - 1.  Tables, chirp and spectra are rebuilt on every call in heap
-// arrays freed before return, so these transforms keep no state.
+// below 2n - 1.  Tables, chirps and chirp spectra depend on n alone; they
+// are kept between calls for the lengths in use (fft/transform_plans.h) and
+// produce the same bits as when rebuilt.  No result depends on an earlier
+// call.
 #include <cstdint>
 
 #include "fft/arrays.h"
-#include "fft/bluestein.h"
 #include "fft/radix2.h"
+#include "fft/transform_plans.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
@@ -65,135 +67,9 @@ bool prepare_output(int32_T n, DynArray_creal_T *y) {
   return supported;
 }
 
-DynArray_creal_T *new_vector(int32_T count) {
-  DynArray_creal_T *v = nullptr;
-  emxInit_creal_T1(&v, 1);
-  wsj::resize_vector(v, count);
-  return v;
-}
-
-struct Tables {
-  DynArray_real_T *cosine = nullptr;
-  DynArray_real_T *sine = nullptr;
-  DynArray_real_T *inverse_sine = nullptr;
-};
-
-Tables make_tables(int32_T length, bool direct, bool inverse) {
-  Tables t;
-  emxInit_real_T(&t.cosine, 2);
-  emxInit_real_T(&t.sine, 2);
-  emxInit_real_T(&t.inverse_sine, 2);
-  wsj::make_twiddle_tables_form(length, direct, inverse, t.cosine, t.sine, t.inverse_sine);
-  return t;
-}
-
-void free_tables(Tables &t) {
-  emxFree_real_T(&t.cosine);
-  emxFree_real_T(&t.sine);
-  emxFree_real_T(&t.inverse_sine);
-}
-
-// Bluestein convolution of length-n data with its chirp over M points.
-//   y       n weighted inputs on entry; on return
-//           y[k] = conj(w[n - 1 + k]) * (y * w)[n - 1 + k]
-//   chirp   the 2n - 1 chirp values w
-// The circular wrap of the M-point convolution stays below index n - 1.
-void convolve_with_chirp(creal_T *y, int32_T n, const creal_T *chirp, int32_T padded) {
-  Tables tables = make_tables(padded, false, false);
-  DynArray_creal_T *a = new_vector(padded);
-  DynArray_creal_T *b = new_vector(padded);
-  DynArray_creal_T *product = new_vector(padded);
-  const real_T *cosine = tables.cosine->data;
-
-  // Spectra of the weighted input and of the chirp, both zero-padded.
-  wsj::radix2_transform(y, n, padded, cosine, tables.sine->data, a->data);
-  wsj::radix2_transform(chirp, 2 * n - 1, padded, cosine, tables.sine->data, b->data);
-  // Pointwise product of the spectra.
-  for (int32_T j = 0; j < padded; ++j) {
-    const creal_T &p = a->data[j];
-    const creal_T &q = b->data[j];
-    product->data[j] = {p.re * q.re - p.im * q.im, p.im * q.re + p.re * q.im};
-  }
-  // Back to the convolution, scaled by 1/M.
-  wsj::radix2_transform(product->data, padded, padded, cosine, tables.inverse_sine->data, a->data);
-  wsj::scale_by_reciprocal_length(a->data, padded);
-  // Output weighting by the conjugate chirp.
-  for (int32_T k = 0; k < n; ++k) {
-    const creal_T &w = chirp[n - 1 + k];
-    const creal_T &c = a->data[n - 1 + k];
-    y[k] = {w.re * c.re + w.im * c.im, w.re * c.im - c.re * w.im};
-  }
-
-  emxFree_creal_T(&a);
-  emxFree_creal_T(&b);
-  emxFree_creal_T(&product);
-  free_tables(tables);
-}
-
-// Forward transform of length n (supported) of the first min(count, n) real
-// values of x, zero-padded; y receives n values.
-void forward_real(const real_T *x, int32_T count, int32_T n, creal_T *y) {
-  const int32_T used = count < n ? count : n;
-  if (wsj::is_power_of_two(n)) {
-    Tables tables = make_tables(n, true, false);
-    wsj::radix2_transform(x, used, n, tables.cosine->data, tables.sine->data, y);
-    free_tables(tables);
-    return;
-  }
-  DynArray_creal_T *chirp = new_vector(2 * n - 1);
-  wsj::fill_chirp(n, wsj::kForwardChirpPi, chirp->data);
-  // Weighted input conj(w) * x.
-  for (int32_T k = 0; k < used; ++k) {
-    const creal_T &w = chirp->data[n - 1 + k];
-    y[k] = {w.re * x[k], -(w.im * x[k])};
-  }
-  for (int32_T k = used; k < n; ++k) y[k] = {0.0, 0.0};
-  convolve_with_chirp(y, n, chirp->data, wsj::bluestein_length(n));
-  emxFree_creal_T(&chirp);
-}
-
-// Inverse transform of length n (supported) of the first min(count, n)
-// values of x, zero-padded, scaled by 1/n; y receives n values.  The direct
-// route multiplies by 1.0/n, the Bluestein route divides by n with the zero
-// rule (exact zeros are not divided).
-void inverse_complex(const creal_T *x, int32_T count, int32_T n, creal_T *y) {
-  const int32_T used = count < n ? count : n;
-  if (wsj::is_power_of_two(n)) {
-    // The inverse form puts the positive sine into the sine table.
-    Tables tables = make_tables(n, true, true);
-    wsj::radix2_transform(x, used, n, tables.cosine->data, tables.sine->data, y);
-    wsj::scale_by_reciprocal_length(y, n);
-    free_tables(tables);
-    return;
-  }
-  DynArray_creal_T *chirp = new_vector(2 * n - 1);
-  wsj::fill_chirp(n, wsj::kInverseChirpPi, chirp->data);
-  // Weighted input conj(w) * x.
-  for (int32_T k = 0; k < used; ++k) {
-    const creal_T &w = chirp->data[n - 1 + k];
-    const creal_T v = x[k];
-    y[k] = {w.re * v.re + w.im * v.im, w.re * v.im - w.im * v.re};
-  }
-  for (int32_T k = used; k < n; ++k) y[k] = {0.0, 0.0};
-  convolve_with_chirp(y, n, chirp->data, wsj::bluestein_length(n));
-  const auto length = static_cast<real_T>(n);
-  for (int32_T k = 0; k < n; ++k) y[k] = wsj::divide_keeping_positive_zero(y[k], length);
-  emxFree_creal_T(&chirp);
-}
-
-// Runs a worker into a temporary vector and hands its values to y as a
-// 1 x n row; the temporary keeps the worker's output apart from any input
-// that y might share storage with.
-template <typename Worker>
-void into_row(DynArray_creal_T *y, Worker worker) {
-  DynArray_creal_T *result = nullptr;
-  emxInit_creal_T1(&result, 1);
-  worker(result);
-  const int32_T count = wsj::column_length(result);
-  wsj::resize_row(y, count);
-  for (int32_T k = 0; k < count; ++k) y->data[k] = result->data[k];
-  emxFree_creal_T(&result);
-}
+// A worker's one-dimensional result as a 1 x n row: the same values, the
+// shape changed (no element moves; the capacity already suffices).
+void as_row(DynArray_creal_T *y) { wsj::resize_row(y, wsj::column_length(y)); }
 
 }  // namespace
 
@@ -206,24 +82,28 @@ void d_fft(const real_T x[8], int32_T n, creal_T y_data[], int32_T *y_size) {
     *y_size = 0;
     return;
   }
-  forward_real(x, 8, n, y_data);
+  wsj::LengthData(n).forward(x, 8, y_data);
   *y_size = n;
 }
 
 void f_fft(const DynArray_real_T *x, int32_T n, DynArray_creal_T *y) {
-  if (prepare_output(n, y)) forward_real(x->data, wsj::column_length(x), n, y->data);
+  if (prepare_output(n, y)) wsj::LengthData(n).forward(x->data, wsj::column_length(x), y->data);
 }
 
 void i_fft(int32_T n, DynArray_creal_T *y) {
-  if (prepare_output(n, y)) forward_real(dv0, 8, n, y->data);
+  if (prepare_output(n, y)) wsj::LengthData(n).forward(dv0, 8, y->data);
 }
 
 void k_fft(int32_T n, DynArray_creal_T *y) {
-  if (prepare_output(n, y)) forward_real(dv1, 8, n, y->data);
+  if (prepare_output(n, y)) wsj::LengthData(n).forward(dv1, 8, y->data);
 }
 
+// The input is read in full before the output is written, so x may share
+// its data with y once y holds n elements.
 void g_fft(const DynArray_creal_T *x, int32_T n, DynArray_creal_T *y) {
-  if (prepare_output(n, y)) inverse_complex(x->data, wsj::column_length(x), n, y->data);
+  const int32_T count = wsj::column_length(x);
+  const creal_T *input = x->data;
+  if (prepare_output(n, y)) wsj::LengthData(n).inverse(input, count, y->data);
 }
 
 // ---- Entry points -----------------------------------------------------------
@@ -239,23 +119,27 @@ void e_fft(const DynArray_real_T *x, DynArray_creal_T *y) {
   // The row as a column of its n values.
   int32_T n = wsj::row_length(x);
   const DynArray_real_T column = {x->data, &n, x->capacity, 1, false};
-  into_row(y, [&](DynArray_creal_T *result) { f_fft(&column, n, result); });
+  f_fft(&column, n, y);
+  as_row(y);
 }
 
 void h_fft(real_T n, DynArray_creal_T *y) {
-  const int32_T length = truncated_length(n);
-  into_row(y, [&](DynArray_creal_T *result) { i_fft(length, result); });
+  i_fft(truncated_length(n), y);
+  as_row(y);
 }
 
 void j_fft(real_T n, DynArray_creal_T *y) {
-  const int32_T length = truncated_length(n);
-  into_row(y, [&](DynArray_creal_T *result) { k_fft(length, result); });
+  k_fft(truncated_length(n), y);
+  as_row(y);
 }
 
+// x may be y itself: resizing y to the n values it already holds keeps its
+// data in place, and the worker reads its input in full before writing.
 void b_ifft(const DynArray_creal_T *x, DynArray_creal_T *y) {
   int32_T n = wsj::row_length(x);
   const DynArray_creal_T column = {x->data, &n, x->capacity, 1, false};
-  into_row(y, [&](DynArray_creal_T *result) { g_fft(&column, n, result); });
+  g_fft(&column, n, y);
+  as_row(y);
 }
 
 }  // extern "C"
