@@ -2,10 +2,24 @@
 //
 //   build/host/bench/wsj_bench --benchmark_repetitions=10
 //
+// Beside the library itself the run times two yardsticks: FFTW 3's 4096-point
+// complex transform (when FFTW was found at build time) and the reference
+// configuration of the library (built with WSJ_UNCACHED: everything
+// recomputed on every call, scalar kernel), loaded as a module.  With
+// repetitions, the ratios of the medians are printed at the end.
+//
 // Not part of the test run: the figures depend on the machine.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
+
+#ifdef WSJ_BENCH_FFTW
+#include <fftw3.h>
+#endif
 
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
@@ -24,6 +38,54 @@ void BM_raman_denoise(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_raman_denoise)->Unit(benchmark::kMillisecond);
+
+// raman_denoise of the reference configuration.
+using Denoise = void (*)(double *, double *);
+Denoise uncached_denoise() {
+#ifdef WSJ_UNCACHED_MODULE
+  static void *module = dlopen(WSJ_UNCACHED_MODULE, RTLD_NOW | RTLD_LOCAL);
+  if (module != nullptr) return reinterpret_cast<Denoise>(dlsym(module, "raman_denoise"));
+#endif
+  return nullptr;
+}
+
+void BM_raman_denoise_uncached(benchmark::State &state) {
+  const Denoise denoise = uncached_denoise();
+  if (denoise == nullptr) {
+    state.SkipWithError("reference module not found");
+    return;
+  }
+  const auto input = spectrum();
+  std::vector<double> work(input.size()), out(input.size());
+  for (auto _ : state) {
+    work = input;
+    denoise(work.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_raman_denoise_uncached)->Unit(benchmark::kMillisecond);
+
+#ifdef WSJ_BENCH_FFTW
+// FFTW's 4096-point complex double transform, out of place, measured plan.
+void BM_fftw_4096(benchmark::State &state) {
+  fftw_complex *in = fftw_alloc_complex(4096);
+  fftw_complex *out = fftw_alloc_complex(4096);
+  const fftw_plan plan = fftw_plan_dft_1d(4096, in, out, FFTW_FORWARD, FFTW_MEASURE);
+  const auto input = synthetic::make(8).noisy;
+  for (int i = 0; i < 4096; ++i) {
+    in[i][0] = input[i % 1501];
+    in[i][1] = 0.0;
+  }
+  for (auto _ : state) {
+    fftw_execute(plan);
+    benchmark::DoNotOptimize(out);
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+}
+BENCHMARK(BM_fftw_4096)->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_fft_1501_forward(benchmark::State &state) {
   const auto input = spectrum();
@@ -46,6 +108,8 @@ void BM_fft_1501_inverse(benchmark::State &state) {
 }
 BENCHMARK(BM_fft_1501_inverse)->Unit(benchmark::kMicrosecond);
 
+// The library's transform of 4096 complex values (forward twiddles; this
+// kernel also scales its result by 1/4096).
 void BM_radix2_4096(benchmark::State &state) {
   std::vector<creal_T> x(4096), y(4096);
   const auto input = synthetic::make(8).noisy;
@@ -114,6 +178,42 @@ void BM_modwt_runtime_round_trip(benchmark::State &state) {
 }
 BENCHMARK(BM_modwt_runtime_round_trip)->Unit(benchmark::kMicrosecond);
 
+// Console output plus, at the end, the ratios that the performance figures
+// of the library are stated in (medians of the repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    ratio("raman_denoise, reference / this build", "BM_raman_denoise_uncached", "BM_raman_denoise");
+    ratio("raman_denoise / FFTW 4096-point transform", "BM_raman_denoise", "BM_fftw_4096");
+    ratio("4096-point transform, this library / FFTW", "BM_radix2_4096", "BM_fftw_4096");
+  }
+
+ private:
+  void ratio(const char *what, const std::string &a, const std::string &b) const {
+    const auto x = medians_.find(a);
+    const auto y = medians_.find(b);
+    if (x == medians_.end() || y == medians_.end() || y->second <= 0.0) return;
+    std::printf("ratio  %-44s %8.2f\n", what, x->second / y->second);
+  }
+  std::map<std::string, double> medians_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
