@@ -13,11 +13,12 @@ constexpr int32_T kSpectrumLength = 1501;
 constexpr int32_T kMedianRank = 751;     // middle rank of 1501 values
 constexpr int32_T kCopyCapacity = 1501;  // values a local working copy holds
 
+// A NaN is the one value unequal to itself; the whole row is scanned
+// without an early exit, so the loop needs no branch per value.
 bool contains_nan(const real_T *v, int32_T n) {
-  for (int32_T i = 0; i < n; ++i) {
-    if (rtIsNaN(v[i])) return true;
-  }
-  return false;
+  bool nan = false;
+  for (int32_T i = 0; i < n; ++i) nan |= v[i] != v[i];
+  return nan;
 }
 
 // Mean of two values taken in order.  The difference form cannot overflow

@@ -3,6 +3,8 @@
 // have not halved the range.
 #include "stats/selection.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "wavelet_smooth_jni/runtime.h"
@@ -30,21 +32,33 @@ struct Split {
 // Partition of v(lo..hi) around the value at `pivot`: values not above it
 // gather at the front in scan order, the pivot follows them.  Counting the
 // values equal to the pivot lets a run of ties end the search at once.
+//
+// A value equal to or below the pivot (never a NaN) swaps with the store
+// position.  The swap is done as a select on the bits of both values, the
+// same data movement as a conditional swap but without a branch whose
+// outcome the processor would mispredict about half of the time.
 Split partition(Positions v, int32_T pivot, int32_T lo, int32_T hi) {
   const real_T p = v[pivot];
   v.swap(pivot, hi);
-  int32_T store = lo;
+  real_T *data = &v[1];
+  int32_T store = lo - 1;  // offsets from here on count from 0
   int32_T equal = 0;
-  for (int32_T i = lo; i < hi; ++i) {
-    if (v[i] == p) {
-      ++equal;
-      v.swap(i, store);
-      ++store;
-    } else if (v[i] < p) {
-      v.swap(i, store);
-      ++store;
-    }
+  for (int32_T i = lo - 1; i < hi - 1; ++i) {
+    const real_T x = data[i];
+    const bool take = x <= p;
+    equal += x == p ? 1 : 0;
+    uint64_t xb = 0;
+    uint64_t yb = 0;
+    std::memcpy(&xb, &data[i], sizeof xb);
+    std::memcpy(&yb, &data[store], sizeof yb);
+    const uint64_t mask = uint64_t{0} - static_cast<uint64_t>(take);
+    const uint64_t at_i = (yb & mask) | (xb & ~mask);
+    const uint64_t at_store = (xb & mask) | (yb & ~mask);
+    std::memcpy(&data[i], &at_i, sizeof at_i);
+    std::memcpy(&data[store], &at_store, sizeof at_store);
+    store += take ? 1 : 0;
   }
+  ++store;  // back to positions counted from 1
   v.swap(store, hi);
   return {store, equal};
 }
