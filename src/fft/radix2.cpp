@@ -74,15 +74,17 @@ constexpr real_T kFixedInverseScale = 0x1p-12;
 // The fixed kernels on the stored tables run on the vector kernels (dv4 is
 // dv3 negated: the inverse is the conjugated forward plan); on other tables,
 // or without vector kernels, on the scalar kernel.  Same bits either way.
+// scale: the factor of every component of the result, or 0 for none.
 void fixed_transform(const creal_T *x, int32_T count, const real_T *costab, const real_T *sintab,
-                     creal_T *y) {
+                     real_T scale, creal_T *y) {
   if (costab == dv2 && (sintab == dv3 || sintab == dv4)) {
     if (const wsj::TwiddlePlan *plan = wsj::stored_tables_plan()) {
-      wsj::vector_kernels()->transform(x, count, kFixedLength, *plan, sintab == dv4, false, y);
+      wsj::vector_kernels()->transform(x, count, kFixedLength, *plan, sintab == dv4, false, scale, y);
       return;
     }
   }
   wsj::radix2_transform(x, count, kFixedLength, costab, sintab, y);
+  if (scale != 0.0) wsj::scale_components(y, kFixedLength, scale);
 }
 
 // A run-time kernel can run only on a power-of-two length whose tables hold
@@ -111,18 +113,17 @@ extern "C" {
 
 void r2br_r2dit_trig_impl(const creal_T x[1501], const real_T costab[2049], const real_T sintab[2049],
                           creal_T y[4096]) {
-  fixed_transform(x, 1501, costab, sintab, y);
+  fixed_transform(x, 1501, costab, sintab, 0.0, y);
 }
 
 void r2br_r2dit_trig(const creal_T x[3001], const real_T costab[2049], const real_T sintab[2049],
                      creal_T y[4096]) {
-  fixed_transform(x, 3001, costab, sintab, y);
+  fixed_transform(x, 3001, costab, sintab, 0.0, y);
 }
 
 void b_r2br_r2dit_trig(const creal_T x[4096], const real_T costab[2049], const real_T sintab[2049],
                        creal_T y[4096]) {
-  fixed_transform(x, kFixedLength, costab, sintab, y);
-  wsj::scale_components(y, kFixedLength, kFixedInverseScale);
+  fixed_transform(x, kFixedLength, costab, sintab, kFixedInverseScale, y);
 }
 
 void radix2_fft_dyn(const DynArray_creal_T *x, int32_T n, const DynArray_real_T *costab,

@@ -5,9 +5,10 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
 #include "fft/bluestein.h"
 #include "fft/radix2.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr int32_T kFixedLength = 1501;
 constexpr int32_T kFixedPadded = 4096;
 constexpr int32_T kFixedTableEntries = kFixedPadded / 2 + 1;
-// Shortest Bluestein length for the one-pass product of the vector kernels.
-constexpr int32_T kShortestFusedLength = 64;
 
 // Allocation failure leaves the numeric code nothing sensible to do (it
 // would write through a null pointer): end the process instead.
@@ -51,71 +50,80 @@ void choose_kernels() {
 #endif
 }
 
+// ---- Buffer forms -------------------------------------------------------------
+
+// Doubles of a padded split buffer of `length` values (fft/vector_kernels.h),
+// and where the block of value j starts in it.
+constexpr int32_T split_block(int32_T j) { return 8 * (j / 4 + j / kSplitSegment); }
+constexpr int32_T split_capacity(int32_T length) { return split_block(length); }
+
+// Whether a Bluestein transform of this plan runs on the vector convolution
+// (split buffers, split chirp data) rather than on the scalar steps
+// (creal_T buffers).
+bool vector_convolution(const LengthPlan &p) { return p.vector && !p.direct; }
+
 // ---- Workspaces ---------------------------------------------------------------
-
-// Values a buffer of `length` takes in the padded layout of the vector
-// kernels (see fft/vector_kernels.h), and where value i lies in it.
-constexpr int32_T padded_capacity(int32_T length) { return length + kLayoutGap * (length / kLayoutSegment); }
-constexpr int32_T padded_index(int32_T i) { return i + kLayoutGap * (i / kLayoutSegment); }
-
-// Whether a Bluestein transform runs on the one-pass vector convolution,
-// whose buffers (and chirp spectra) are padded.  The scalar steps use
-// contiguous buffers; the two layouts agree on the first kLayoutSegment
-// values, all a transform shorter than kShortestFusedLength uses.
-bool padded(const LengthPlan &p) { return p.vector && p.length >= kShortestFusedLength; }
 
 // Two static workspaces serve transforms up to this length; a transform that
 // finds both taken (transforms running at once on several threads), or that
 // is longer, works in heap blocks of its own.
 constexpr int32_T kPooledLength = 4096;
-constexpr int32_T kPooledCapacity = padded_capacity(kPooledLength);
+constexpr int32_T kPooledDoubles = split_capacity(kPooledLength);
 constexpr int32_T kPooledWorkspaces = 2;
 
 struct PooledWorkspace {
-  creal_T weighted[kPooledCapacity];
-  creal_T spectrum[kPooledCapacity];
-  creal_T convolution[kPooledCapacity];
-  int32_T zero_from;  // weighted holds zeros from the place of value zero_from on
+  real_T weighted[kPooledDoubles];
+  real_T spectrum[kPooledDoubles];
+  real_T convolution[kPooledDoubles];
+  int32_T written;  // weighted[written..] are all zero
 };
 PooledWorkspace pool[kPooledWorkspaces];
 std::atomic<bool> pool_taken[kPooledWorkspaces];
 
 struct Workspace {
-  creal_T *weighted;     // [n, length) zero on hand-over
-  creal_T *spectrum;
-  creal_T *convolution;
+  real_T *weighted;
+  real_T *spectrum;
+  real_T *convolution;
 };
+
+// The doubles a weighted input of n values occupies, in split or creal_T form.
+int32_T weighted_extent(int32_T n, bool split) {
+  if (n <= 0) return 0;
+  return split ? split_block(n - 1) + 8 : 2 * n;
+}
 
 // Selects a workspace whose weighted input is not used.
 constexpr int32_T kNoWeightedInput = -1;
 
 // A workspace for a transform of `length` whose weighted input occupies
-// values [0, n): on hand-over the values n..length-1 are zero (in either
-// layout: the padded places of those values and the gaps between them).
+// values [0, n) in split or creal_T form: on hand-over every other double
+// of the weighted buffer is zero.
 class ScopedWorkspace {
  public:
-  ScopedWorkspace(int32_T n, int32_T length) {
+  ScopedWorkspace(int32_T n, int32_T length, bool split) {
     if (length <= kPooledLength) {
       for (int32_T i = 0; i < kPooledWorkspaces; ++i) {
         if (!pool_taken[i].exchange(true, std::memory_order_acquire)) {
           pooled_ = i;
           PooledWorkspace &w = pool[i];
           if (n != kNoWeightedInput) {
-            if (w.zero_from > n) {
-              std::memset(static_cast<void *>(w.weighted + n), 0,
-                          sizeof(creal_T) * static_cast<size_t>(padded_index(w.zero_from) - n));
+            // Clear what earlier inputs left beyond the start of this one's
+            // last block (the input itself is written in full afterwards).
+            const int32_T from = split ? split_block(n) : 2 * n;
+            if (w.written > from) {
+              std::memset(w.weighted + from, 0, sizeof(real_T) * static_cast<size_t>(w.written - from));
             }
-            w.zero_from = n;
+            w.written = weighted_extent(n, split);
           }
           work_ = {w.weighted, w.spectrum, w.convolution};
           return;
         }
       }
     }
-    const int32_T capacity = padded_capacity(length);
-    auto *weighted = static_cast<creal_T *>(std::calloc(static_cast<size_t>(capacity), sizeof(creal_T)));
+    const int32_T capacity = split_capacity(length);
+    auto *weighted = static_cast<real_T *>(std::calloc(static_cast<size_t>(capacity), sizeof(real_T)));
     if (weighted == nullptr) std::abort();
-    work_ = {weighted, allocate_array<creal_T>(capacity), allocate_array<creal_T>(capacity)};
+    work_ = {weighted, allocate_array<real_T>(capacity), allocate_array<real_T>(capacity)};
   }
   ~ScopedWorkspace() {
     if (pooled_ >= 0) {
@@ -135,6 +143,10 @@ class ScopedWorkspace {
   Workspace work_{};
   int32_T pooled_ = -1;
 };
+
+// A workspace's buffer as creal_T values (the scalar steps; the buffers are
+// sized for the split form, which takes at least as much).
+creal_T *as_complex(real_T *buffer) { return reinterpret_cast<creal_T *>(buffer); }
 
 // ---- Plans ------------------------------------------------------------------
 
@@ -165,8 +177,7 @@ int32_T table_entries(int32_T length) { return 2 * (length / 4) + 1; }
 // Whether the vector kernels take this plan's length (its inverse sine
 // table must be the forward one negated).
 bool takes_vector_layout(const LengthPlan &p) {
-  const VectorKernels *kernels = vector_kernels();
-  return kernels != nullptr && p.length >= kernels->min_length &&
+  return vector_kernels() != nullptr && p.length >= kShortestPlanLength &&
          is_negated_table(p.length, p.sintab, p.sintab_inverse);
 }
 
@@ -225,131 +236,147 @@ void set_fixed_tables(LengthPlan &p) {
 
 // ---- Transforms on a plan ------------------------------------------------------
 
-// Radix-2 transform of `length` of x[0..count-1], zero-padded, into a
-// contiguous y; inverse selects the positive sine table (no scaling here).
+// Radix-2 transform of `length` of x[0..count-1], zero-padded, into y;
+// inverse selects the positive sine table (no scaling here).
 void radix2(const LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y) {
   if (p.vector) {
-    vector_kernels()->transform(x, count, p.length, p.plan, inverse, false, y);
+    vector_kernels()->transform(x, count, p.length, p.plan, inverse, false, 0.0, y);
   } else {
     radix2_transform(x, count, p.length, p.costab, inverse ? p.sintab_inverse : p.sintab, y);
   }
 }
 
-// The chirp's spectrum into y, in the layout the convolution reads.
-void chirp_transform(const LengthPlan &p, const creal_T *w, creal_T *y) {
-  if (padded(p)) {
-    vector_kernels()->transform(w, 2 * p.n - 1, p.length, p.plan, false, true, y);
+real_T signed_pi(Direction d) { return d == kForward ? kForwardChirpPi : kInverseChirpPi; }
+
+// The data the Bluestein route needs in one direction, in the form its
+// convolution reads; the storage is given (static data) or allocated.
+struct ChirpStorage {
+  creal_T *chirp;           // scalar steps: 2n - 1 values
+  creal_T *spectrum;        // scalar steps: length values
+  real_T *half_re;          // vector convolution: n values
+  real_T *half_im;          // n values
+  real_T *split_spectrum;   // split_capacity(length) doubles
+};
+
+void make_chirp_data(LengthPlan &p, Direction d, const ChirpStorage &at) {
+  if (!vector_convolution(p)) {
+    fill_chirp(p.n, signed_pi(d), at.chirp);
+    radix2(p, at.chirp, 2 * p.n - 1, false, at.spectrum);
+    p.chirp[d] = at.chirp;
+    p.chirp_spectrum[d] = at.spectrum;
+    return;
+  }
+  // The whole chirp only for its transform, in a workspace's buffer.
+  const ScopedWorkspace work(kNoWeightedInput, p.length, true);
+  creal_T *w = as_complex(work->convolution);  // 2n - 1 <= length values fit
+  fill_chirp(p.n, signed_pi(d), w);
+  vector_kernels()->transform(w, 2 * p.n - 1, p.length, p.plan, false, true, 0.0, at.split_spectrum);
+  for (int32_T k = 0; k < p.n; ++k) {
+    at.half_re[k] = w[p.n - 1 + k].re;
+    at.half_im[k] = w[p.n - 1 + k].im;
+  }
+  p.chirp_re[d] = at.half_re;
+  p.chirp_im[d] = at.half_im;
+  p.chirp_split_spectrum[d] = at.split_spectrum;
+}
+
+void prepare_chirp(LengthPlan &p, Direction d) {
+  if (p.chirp_spectrum[d] != nullptr || p.chirp_split_spectrum[d] != nullptr) return;
+  ChirpStorage at{};
+  if (vector_convolution(p)) {
+    auto *block = allocate_array<real_T>(2 * static_cast<int64_t>(p.n) + split_capacity(p.length));
+    own(p, block);
+    at.half_re = block;
+    at.half_im = block + p.n;
+    at.split_spectrum = block + 2 * p.n;
   } else {
-    radix2(p, w, 2 * p.n - 1, false, y);
+    auto *block = allocate_array<creal_T>(2 * static_cast<int64_t>(p.n) - 1 + p.length);
+    own(p, block);
+    at.chirp = block;
+    at.spectrum = block + (2 * p.n - 1);
   }
-}
-
-const creal_T *chirp(LengthPlan &p, Direction d) {
-  if (p.chirp[d] == nullptr) {
-    creal_T *w = allocate_array<creal_T>(2 * static_cast<int64_t>(p.n) - 1);
-    own(p, w);
-    fill_chirp(p.n, d == kForward ? kForwardChirpPi : kInverseChirpPi, w);
-    p.chirp[d] = w;
-  }
-  return p.chirp[d];
-}
-
-const creal_T *chirp_spectrum(LengthPlan &p, Direction d) {
-  if (p.chirp_spectrum[d] == nullptr) {
-    const creal_T *w = chirp(p, d);
-    creal_T *spectrum = allocate_array<creal_T>(padded_capacity(p.length));
-    own(p, spectrum);
-    chirp_transform(p, w, spectrum);
-    p.chirp_spectrum[d] = spectrum;
-  }
-  return p.chirp_spectrum[d];
+  make_chirp_data(p, d, at);
 }
 
 // The convolution step of Bluestein's algorithm in scalar form, for the
-// reference build and for lengths the one-pass vector form does not take:
+// reference build and for lengths the vector kernels do not take:
 // spectrum of the weighted input, product with the chirp spectrum, inverse
 // transform scaled by 1/M, output weighting.
-void convolve_in_steps(const LengthPlan &p, const creal_T *w, const creal_T *b, const Workspace &work,
-                       creal_T *y) {
+void convolve_in_steps(const LengthPlan &p, Direction d, const Workspace &work, creal_T *y) {
   const int32_T n = p.n;
   const int32_T length = p.length;
-  radix2(p, work.weighted, n, false, work.spectrum);
+  const creal_T *w = p.chirp[d];
+  const creal_T *b = p.chirp_spectrum[d];
+  creal_T *weighted = as_complex(work.weighted);
+  creal_T *spectrum = as_complex(work.spectrum);
+  creal_T *product = as_complex(work.convolution);
+  radix2(p, weighted, n, false, spectrum);
   for (int32_T j = 0; j < length; ++j) {
-    const creal_T &a = work.spectrum[j];
+    const creal_T &a = spectrum[j];
     const creal_T &c = b[j];
-    work.convolution[j] = {a.re * c.re - a.im * c.im, a.im * c.re + a.re * c.im};
+    product[j] = {a.re * c.re - a.im * c.im, a.im * c.re + a.re * c.im};
   }
-  radix2(p, work.convolution, length, true, work.spectrum);
-  scale_by_reciprocal_length(work.spectrum, length);
+  radix2(p, product, length, true, spectrum);
+  scale_by_reciprocal_length(spectrum, length);
   for (int32_T k = 0; k < n; ++k) {
     const creal_T &v = w[n - 1 + k];
-    const creal_T &a = work.spectrum[n - 1 + k];
+    const creal_T &a = spectrum[n - 1 + k];
     y[k] = {v.re * a.re + v.im * a.im, v.re * a.im - a.re * v.im};
   }
+  if (d == kInverse) {
+    const auto divisor = static_cast<real_T>(n);
+    for (int32_T k = 0; k < n; ++k) y[k] = divide_keeping_positive_zero(y[k], divisor);
+  }
 }
 
-// y[k] = conj(w[n - 1 + k]) * (weighted (*) w)[n - 1 + k] / M, the weighted
-// input already in the workspace.
-void convolve(LengthPlan &p, Direction d, const Workspace &work, creal_T *y) {
-  const creal_T *w = chirp(p, d);
-  const creal_T *b = chirp_spectrum(p, d);
-  if (padded(p)) {
-    const ChirpConvolution c = {p.n, p.length, w, b, p.plan, 1.0 / p.length,
-                                work.weighted, work.spectrum, work.convolution};
-    vector_kernels()->convolve(c, y);
+// Bluestein transform of the n values x[0..count-1] (zero beyond), real or
+// complex; the inverse divides by n with the zero rule.  x is read in full
+// before y is written.
+template <typename Sample>
+void bluestein(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
+  const int32_T n = p.n;
+  prepare_chirp(p, d);
+  const bool vector = vector_convolution(p);
+  const ScopedWorkspace work(n, p.length, vector);
+  if (vector) {
+    const VectorKernels *kernels = vector_kernels();
+    if constexpr (std::is_same_v<Sample, real_T>) {
+      kernels->weigh_real(p.chirp_re[d], p.chirp_im[d], x, count, n, work->weighted);
+    } else {
+      kernels->weigh_complex(p.chirp_re[d], p.chirp_im[d], x, count, n, work->weighted);
+    }
+    const ChirpConvolution c = {n,           p.length,          p.chirp_re[d],
+                                p.chirp_im[d], p.chirp_split_spectrum[d], p.plan,
+                                1.0 / p.length, d == kInverse,  work->weighted,
+                                work->spectrum, work->convolution};
+    kernels->convolve(c, y);
     return;
   }
-  convolve_in_steps(p, w, b, work, y);
-}
-
-// Weighted input y[k] = conj(w[k]) * x[k] for k < count, zero up to n, in
-// the layout of the plan's convolution.
-void weigh_real(const LengthPlan &p, const creal_T *w, const real_T *x, int32_T count, creal_T *y) {
-  if (padded(p)) {
-    vector_kernels()->weigh_real(w, x, count, p.n, y);
-    return;
-  }
-  for (int32_T k = 0; k < count; ++k) y[k] = {w[k].re * x[k], -(w[k].im * x[k])};
-  for (int32_T k = count; k < p.n; ++k) y[k] = {0.0, 0.0};
-}
-
-void weigh_complex(const LengthPlan &p, const creal_T *w, const creal_T *x, int32_T count, creal_T *y) {
-  if (padded(p)) {
-    vector_kernels()->weigh_complex(w, x, count, p.n, y);
-    return;
-  }
+  const creal_T *w = p.chirp[d] + (n - 1);
+  creal_T *weighted = as_complex(work->weighted);
   for (int32_T k = 0; k < count; ++k) {
-    const creal_T &v = w[k];
-    const creal_T z = x[k];
-    y[k] = {v.re * z.re + v.im * z.im, v.re * z.im - v.im * z.re};
+    if constexpr (std::is_same_v<Sample, real_T>) {
+      weighted[k] = {w[k].re * x[k], -(w[k].im * x[k])};
+    } else {
+      const creal_T z = x[k];
+      weighted[k] = {w[k].re * z.re + w[k].im * z.im, w[k].re * z.im - w[k].im * z.re};
+    }
   }
-  for (int32_T k = count; k < p.n; ++k) y[k] = {0.0, 0.0};
-}
-
-void divide_by_length(creal_T *y, int32_T n) {
-  const auto length = static_cast<real_T>(n);
-  if (const VectorKernels *kernels = vector_kernels()) {
-    kernels->divide_keeping_positive_zero(y, n, length);
-    return;
-  }
-  for (int32_T k = 0; k < n; ++k) y[k] = divide_keeping_positive_zero(y[k], length);
+  for (int32_T k = count; k < n; ++k) weighted[k] = {0.0, 0.0};
+  convolve_in_steps(p, d, *work, y);
 }
 
 // Forward transform of real values (count <= n used, zero-padded).
 void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y) {
   const int32_T n = p.n;
   const int32_T used = count < n ? count : n;
-  if (p.direct) {
-    if (p.vector) {
-      vector_kernels()->transform_real(x, used, n, p.plan, y);
-    } else {
-      radix2_transform(x, used, n, p.costab, p.sintab, y);
-    }
-    return;
+  if (!p.direct) {
+    bluestein(p, kForward, x, used, y);
+  } else if (p.vector) {
+    vector_kernels()->transform_real(x, used, n, p.plan, y);
+  } else {
+    radix2_transform(x, used, n, p.costab, p.sintab, y);
   }
-  const ScopedWorkspace work(n, p.length);
-  weigh_real(p, chirp(p, kForward) + (n - 1), x, used, work->weighted);
-  convolve(p, kForward, *work, y);
 }
 
 // Inverse transform (count <= n used, zero-padded), scaled by 1/n: by the
@@ -358,17 +385,15 @@ void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y) {
 void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y) {
   const int32_T n = p.n;
   const int32_T used = count < n ? count : n;
-  if (p.direct) {
-    const ScopedWorkspace work(kNoWeightedInput, n);
-    radix2(p, x, used, true, work->spectrum);
-    std::memcpy(static_cast<void *>(y), work->spectrum, sizeof(creal_T) * static_cast<size_t>(n));
-    scale_by_reciprocal_length(y, n);
+  if (!p.direct) {
+    bluestein(p, kInverse, x, used, y);
     return;
   }
-  const ScopedWorkspace work(n, p.length);
-  weigh_complex(p, chirp(p, kInverse) + (n - 1), x, used, work->weighted);
-  convolve(p, kInverse, *work, y);
-  divide_by_length(y, n);
+  const ScopedWorkspace work(kNoWeightedInput, n, false);
+  creal_T *result = as_complex(work->spectrum);
+  radix2(p, x, used, true, result);
+  std::memcpy(static_cast<void *>(y), result, sizeof(creal_T) * static_cast<size_t>(n));
+  scale_by_reciprocal_length(y, n);
 }
 
 const creal_T *filter_spectrum(LengthPlan &p, int32_T which) {
@@ -384,7 +409,7 @@ const creal_T *filter_spectrum(LengthPlan &p, int32_T which) {
 // Makes every lazily made part of a plan that is to be shared.
 void complete(LengthPlan &p) {
   if (!p.direct) {
-    for (Direction d : {kForward, kInverse}) chirp_spectrum(p, d);
+    for (Direction d : {kForward, kInverse}) prepare_chirp(p, d);
   }
   filter_spectrum(p, 0);
   filter_spectrum(p, 1);
@@ -394,13 +419,17 @@ void complete(LengthPlan &p) {
 // ---- The permanent plans of length 1501 --------------------------------------
 
 // Doubles of the vector layout of length 4096 (twiddle_plan_values(4096)):
-// passes of 8, 64 and 512 columns of seven twiddles of four values.
-constexpr int64_t kFixedPlanValues = 4 * 7 * (8 + 64 + 512);
+// passes of 8, 64 and 512 columns of seven twiddles of two values.
+constexpr int64_t kFixedPlanValues = 2 * 7 * (8 + 64 + 512);
 
-// The fixed plan's data, in static storage.
+// The fixed plan's data, in static storage, for whichever of the two forms
+// the kernels use.
 struct Fixed1501Storage {
-  creal_T chirp[2][2 * kFixedLength - 1];
-  creal_T chirp_spectrum[2][padded_capacity(kFixedPadded)];
+  creal_T chirp[2][2 * kFixedLength - 1];          // scalar steps
+  creal_T chirp_spectrum[2][kFixedPadded];
+  real_T half_re[2][kFixedLength];                 // vector convolution
+  real_T half_im[2][kFixedLength];
+  real_T split_spectrum[2][split_capacity(kFixedPadded)];
   creal_T filter_spectrum[2][kFixedLength];
   real_T plan[kFixedPlanValues];
 };
@@ -428,10 +457,9 @@ void make_plans_1501() {
     add_vector_layout(p, fixed_storage.plan);
   }
   for (Direction d : {kForward, kInverse}) {
-    fill_chirp(kFixedLength, d == kForward ? kForwardChirpPi : kInverseChirpPi, fixed_storage.chirp[d]);
-    p.chirp[d] = fixed_storage.chirp[d];
-    chirp_transform(p, p.chirp[d], fixed_storage.chirp_spectrum[d]);
-    p.chirp_spectrum[d] = fixed_storage.chirp_spectrum[d];
+    make_chirp_data(p, d,
+                    {fixed_storage.chirp[d], fixed_storage.chirp_spectrum[d], fixed_storage.half_re[d],
+                     fixed_storage.half_im[d], fixed_storage.split_spectrum[d]});
   }
   for (int32_T which = 0; which < 2; ++which) {
     forward_real(p, which == 0 ? dv0 : dv1, 8, fixed_storage.filter_spectrum[which]);
@@ -445,7 +473,6 @@ void make_plans_1501() {
     run_time_1501 = &fixed_1501;
     return;
   }
-  for (Direction d : {kForward, kInverse}) own_1501->chirp[d] = fixed_1501.chirp[d];  // same generator
   complete(*own_1501);
   run_time_1501 = own_1501;
 }

@@ -58,10 +58,16 @@ struct LengthPlan {
   // exact negation of the forward one, checked when the plan is made).
   bool vector;
   TwiddlePlan plan;
-  // Bluestein route, per direction: the chirp (2n - 1 values) and its
-  // forward transform of `length`; made on first use.
+  // Bluestein route, per direction, made on first use.  For the scalar
+  // steps: the chirp (2n - 1 values) and its forward transform of `length`.
+  // For the vector convolution: the chirp's upper half w[n - 1 + k],
+  // k = 0..n-1, as real and imaginary parts, and the chirp's transform in
+  // the padded split form (fft/vector_kernels.h).
   const creal_T *chirp[2];
   const creal_T *chirp_spectrum[2];
+  const real_T *chirp_re[2];
+  const real_T *chirp_im[2];
+  const real_T *chirp_split_spectrum[2];
   // Forward transforms of dv0 and dv1 to length n; made on first use.
   const creal_T *filter_spectrum[2];
   bool permanent;  // shared for the life of the process, complete from the start

@@ -15,7 +15,7 @@ int32_T schedule(int32_T length, TwiddlePass *passes) {
   int32_T count = 0;
   int32_T stage = 4;
   const int32_T remainder = (stages - 3) % 3;
-  if (remainder > 0 && stage <= stages) {
+  if (remainder > 0) {
     passes[count++] = {1 << (stage - 1), 1 << remainder, nullptr};
     stage += remainder;
   }
@@ -23,11 +23,11 @@ int32_T schedule(int32_T length, TwiddlePass *passes) {
   return count;
 }
 
-// Twiddle k of column p of a pass of half-span h: its stage (half-span
-// h 2^level) and its offset in that stage.
+// Twiddle k of the column of offset p in a pass of half-span h: its stage
+// (half-span h 2^level) and its offset p + step * h in that stage.
 struct Slot {
   int32_T level;
-  int32_T step;  // the offset is p + step * h
+  int32_T step;
 };
 constexpr Slot kSlots[7] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {2, 3}};
 
@@ -37,44 +37,38 @@ int64_t twiddle_plan_values(int32_T length) {
   TwiddlePass passes[10];
   const int32_T count = schedule(length, passes);
   int64_t values = 0;
-  for (int32_T i = 0; i < count; ++i) values += 4 * static_cast<int64_t>(passes[i].half) * (passes[i].radix - 1);
+  for (int32_T i = 0; i < count; ++i) values += 2 * static_cast<int64_t>(passes[i].half) * (passes[i].radix - 1);
   return values;
 }
 
 void fill_twiddle_plan(int32_T length, const real_T *costab, const real_T *sintab, real_T *values,
                        TwiddlePlan *plan) {
-  // Twiddle of offset p in the stage of half-span `half` as {c, c, -s, s}
-  // parts: part 0 the cosine pair, part 1 the sine pair.
-  const auto twiddle = [&](int32_T half, int32_T p, real_T out[4]) {
-    const int32_T j = p * (length / (2 * half));
-    out[0] = costab[j];
-    out[1] = costab[j];
-    out[2] = -sintab[j];
-    out[3] = sintab[j];
-  };
+  // The table index of offset p in the stage of half-span `half`.
+  const auto index = [length](int32_T half, int32_T p) { return p * (length / (2 * half)); };
   plan->length = length;
-  twiddle(2, 1, plan->early[0]);
-  for (int32_T p = 1; p < 4; ++p) twiddle(4, p, plan->early[p]);
-
+  for (int32_T i = 0; i < 4; ++i) {
+    const int32_T j = i == 0 ? index(2, 1) : index(4, i);
+    for (int32_T lane = 0; lane < 4; ++lane) {
+      plan->early[i][lane] = costab[j];
+      plan->early[i][4 + lane] = sintab[j];
+    }
+  }
   plan->pass_count = schedule(length, plan->passes);
   real_T *table = values;
   for (int32_T i = 0; i < plan->pass_count; ++i) {
     TwiddlePass &pass = plan->passes[i];
     pass.table = table;
-    const int32_T count = pass.radix - 1;
-    for (int32_T p = 0; p < pass.half; p += 2) {
-      for (int32_T k = 0; k < count; ++k) {
-        real_T *slot = table + 8 * k;
-        for (int32_T lane = 0; lane < 2; ++lane) {
-          real_T t[4];
-          twiddle(pass.half << kSlots[k].level, p + lane + kSlots[k].step * pass.half, t);
-          slot[2 * lane] = t[0];
-          slot[2 * lane + 1] = t[1];
-          slot[4 + 2 * lane] = t[2];
-          slot[4 + 2 * lane + 1] = t[3];
+    const int32_T twiddles = pass.radix - 1;
+    for (int32_T p = 0; p < pass.half; p += 4) {
+      for (int32_T k = 0; k < twiddles; ++k) {
+        const int32_T half = pass.half << kSlots[k].level;
+        for (int32_T lane = 0; lane < 4; ++lane) {
+          const int32_T j = index(half, p + lane + kSlots[k].step * pass.half);
+          table[8 * k + lane] = costab[j];
+          table[8 * k + 4 + lane] = sintab[j];
         }
       }
-      table += 8 * count;
+      table += 8 * twiddles;
     }
   }
 }

@@ -1,25 +1,33 @@
-// The vector radix-2 engine, written once for W complex values per register
-// (W = 1: 128-bit registers, W = 2: 256-bit registers).
+// The vector radix-2 engine, written once for W lanes per register (W = 2:
+// 128-bit registers, W = 4: 256-bit registers).
 //
 // Included by exactly one translation unit per instruction set.  Everything
 // here has internal linkage, so an instantiation compiled for a wider
 // instruction set can never be chosen by the linker for another unit.
 //
-// Layout: interleaved (re, im) values, as in creal_T arrays.  One register
-// holds the same butterfly position of W neighbouring offsets p (passes of
-// stage 4 on) or of W groups (stages 1 to 3, fused with the bit-reversed
-// copy).  Every butterfly is the scalar one:
+// Values are held split: the real parts of W values in one register, their
+// imaginary parts in another (in memory: blocks of four, see
+// fft/vector_kernels.h).  Each lane computes one butterfly of the scalar
+// kernel with the same operands:
 //   t = w * bottom (products rounded, then summed), bottom = top - t,
 //   top = t + top,
-// with the twiddle-1 butterflies of offset 0 taking t = bottom unrotated.
-// Stages run three at a time in one pass over the data, the early passes
-// block by block while a block sits in cache; only the order of independent
+// the butterflies of offset 0 taking t = bottom unrotated.  From stage 4 on
+// the lanes are W neighbouring offsets p of one stage; in stages 1 to 3,
+// which run with the bit-reversed copy, they are W groups of eight.  Stages
+// run three at a time per pass over the data, the early passes block by
+// block while a block sits in cache; only the order of independent
 // butterflies differs from the scalar kernel.
 #pragma once
 
 #include <cstdint>
 
 #include "fft/vector_kernels.h"
+
+// The building blocks below are small and called with constant arguments
+// from the passes; inlined, their values stay in registers (the compiler's
+// own estimate would keep some of them out of line and pass the values
+// through memory).
+#define WSJ_VECTOR_INLINE inline __attribute__((always_inline))
 
 namespace wsj {
 namespace {
@@ -30,135 +38,109 @@ typedef double f64x4 __attribute__((vector_size(32)));
 typedef int64_t i64x4 __attribute__((vector_size(32)));
 
 constexpr int64_t kSignBit = INT64_MIN;
-// Complex values per block of the early passes: W blocks of 8 KB stay in a
-// 32 KB first-level cache together with their twiddles.  A block lies within
-// one segment of a padded buffer.
+// The early passes run on blocks of up to 2^9 = 512 values (8 KB), which
+// lie within one segment of a padded buffer and stay in a 32 KB first-level
+// cache with their twiddles.
 constexpr int32_T kBlockStages = 9;
-static_assert((1 << kBlockStages) <= kLayoutSegment, "blocks are contiguous");
+static_assert((1 << kBlockStages) <= kSplitSegment, "blocks lie within one segment");
+// Group r of the bit-reversed copy holds input row reversed(r), the three
+// low bits mirrored.
+constexpr int32_T kMirrored[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Where value i of a buffer lives: i + gap * (i / kLayoutSegment).  The
-// padded buffers of Bluestein's algorithm (gap kLayoutGap) keep rows that
-// lie a multiple of 4 KB apart out of the same cache set.
+// Where value j's real part lies in a split buffer (see fft/vector_kernels.h).
 struct Layout {
-  int32_T gap;
-  int32_T at(int32_T i) const { return i + gap * (i / kLayoutSegment); }
+  int32_T gap;  // blocks after each segment: 1 padded, 0 plain
+  int32_T at(int32_T j) const { return 8 * (j / 4 + gap * (j / kSplitSegment)) + j % 4; }
 };
-constexpr Layout kContiguous = {0};
-constexpr Layout kPadded = {kLayoutGap};
+constexpr Layout kPlain = {0};
+constexpr Layout kPadded = {1};
 
 template <int W>
 struct Registers;
 template <>
-struct Registers<1> {
+struct Registers<2> {
   using V = f64x2;
   using Bits = i64x2;
 };
 template <>
-struct Registers<2> {
+struct Registers<4> {
   using V = f64x4;
   using Bits = i64x4;
 };
 
-// The lane operations.  Written as one template (no member is compiled
-// before it is used), so a unit built without AVX never sees 256-bit code.
+// The lane operations.  One template (no member is compiled before it is
+// used), so a unit built without AVX never sees 256-bit code.
 template <int W>
-struct Pack {
+struct Lanes {
   using V = typename Registers<W>::V;
   using Bits = typename Registers<W>::Bits;
 
-  // {even, odd} repeated over the lanes: even lanes hold real parts.
-  static constexpr Bits alternate(int64_t even, int64_t odd) {
-    if constexpr (W == 1) {
-      return Bits{even, odd};
+  static V load(const real_T *p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static void store(real_T *p, V v) { __builtin_memcpy(p, &v, sizeof v); }
+  static V splat(real_T x) {
+    if constexpr (W == 2) {
+      return V{x, x};
     } else {
-      return Bits{even, odd, even, odd};
+      return V{x, x, x, x};
     }
   }
-  static constexpr Bits kNegateReal = alternate(kSignBit, 0);
-  static constexpr Bits kNegateImag = alternate(0, kSignBit);
-  static constexpr Bits kImagLanes = alternate(0, -1);
-
-  static V swap(V v) {
-    if constexpr (W == 1) {
-      return __builtin_shufflevector(v, v, 1, 0);
+  static V negate(V v) { return (V)((Bits)v ^ (Bits)splat(-0.0)); }
+  // Lane 0 from a, the others from b.
+  static V first_from(V a, V b) {
+    if constexpr (W == 2) {
+      return __builtin_shufflevector(a, b, 0, 3);
     } else {
-      return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+      return __builtin_shufflevector(a, b, 0, 5, 6, 7);
     }
   }
-  static V real_parts(V v) {
-    if constexpr (W == 1) {
-      return __builtin_shufflevector(v, v, 0, 0);
+  // W interleaved complex values x[0..W-1] as real and imaginary parts.
+  static void deinterleave(const creal_T *x, V &re, V &im) {
+    V a;
+    V b;
+    __builtin_memcpy(&a, x, sizeof a);
+    __builtin_memcpy(&b, x + W / 2, sizeof b);
+    if constexpr (W == 2) {
+      re = __builtin_shufflevector(a, b, 0, 2);
+      im = __builtin_shufflevector(a, b, 1, 3);
     } else {
-      return __builtin_shufflevector(v, v, 0, 0, 2, 2);
+      re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+      im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
     }
   }
-  static V imag_parts(V v) {
-    if constexpr (W == 1) {
-      return __builtin_shufflevector(v, v, 1, 1);
+  static void interleave(V re, V im, creal_T *out) {
+    V a;
+    V b;
+    if constexpr (W == 2) {
+      a = __builtin_shufflevector(re, im, 0, 2);
+      b = __builtin_shufflevector(re, im, 1, 3);
     } else {
-      return __builtin_shufflevector(v, v, 1, 1, 3, 3);
+      a = __builtin_shufflevector(re, im, 0, 4, 1, 5);
+      b = __builtin_shufflevector(re, im, 2, 6, 3, 7);
     }
+    __builtin_memcpy(out, &a, sizeof a);
+    __builtin_memcpy(out + W / 2, &b, sizeof b);
   }
-  // One complex value in every lane pair.
-  static V splat_pair(const real_T *pair) {
-    f64x2 v;
-    __builtin_memcpy(&v, pair, sizeof v);
-    if constexpr (W == 1) {
-      return v;
-    } else {
-      return __builtin_shufflevector(v, v, 0, 1, 0, 1);
-    }
+  // The transpose of W registers a, b, (c, d) stored lane by lane: lane l's
+  // values (a[l], b[l], ..) at out + at[l].
+  WSJ_VECTOR_INLINE static void store_transposed(V a, V b, real_T *out, const int32_T *at) {
+    static_assert(W == 2, "two lanes");
+    store(out + at[0], __builtin_shufflevector(a, b, 0, 2));
+    store(out + at[1], __builtin_shufflevector(a, b, 1, 3));
   }
-  static V splat(real_T v) {
-    if constexpr (W == 1) {
-      return V{v, v};
-    } else {
-      return V{v, v, v, v};
-    }
-  }
-  // The register that holds offset 0: its butterfly multiplies by 1, so it
-  // takes the unrotated value (W = 2: offset 1 beside it takes the rotated).
-  static V unit_first(V unrotated, V rotated) {
-    if constexpr (W == 1) {
-      (void)rotated;
-      return unrotated;
-    } else {
-      return __builtin_shufflevector(unrotated, rotated, 0, 1, 6, 7);
-    }
-  }
-  static V real_samples(real_T a, real_T b) {
-    if constexpr (W == 1) {
-      (void)b;
-      return V{a, 0.0};
-    } else {
-      return V{a, 0.0, b, 0.0};
-    }
-  }
-  static V doubled_samples(const real_T *x) {
-    if constexpr (W == 1) {
-      return V{x[0], x[0]};
-    } else {
-      return V{x[0], x[0], x[1], x[1]};
-    }
-  }
-  static V first_complex(const creal_T &z) {
-    if constexpr (W == 1) {
-      return V{z.re, z.im};
-    } else {
-      return V{z.re, z.im, 0.0, 0.0};
-    }
-  }
-  // Lane pair w goes to out_w (W = 1: out_1 is unused).
-  static void store_lanes(creal_T *out_0, creal_T *out_1, V v) {
-    if constexpr (W == 1) {
-      (void)out_1;
-      __builtin_memcpy(out_0, &v, sizeof v);
-    } else {
-      const f64x2 low = __builtin_shufflevector(v, v, 0, 1);
-      const f64x2 high = __builtin_shufflevector(v, v, 2, 3);
-      __builtin_memcpy(out_0, &low, sizeof low);
-      __builtin_memcpy(out_1, &high, sizeof high);
-    }
+  WSJ_VECTOR_INLINE static void store_transposed(V a, V b, V c, V d, real_T *out, const int32_T *at) {
+    static_assert(W == 4, "four lanes");
+    const V ab_even = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const V ab_odd = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const V cd_even = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const V cd_odd = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+    store(out + at[0], __builtin_shufflevector(ab_even, cd_even, 0, 1, 4, 5));
+    store(out + at[1], __builtin_shufflevector(ab_odd, cd_odd, 0, 1, 4, 5));
+    store(out + at[2], __builtin_shufflevector(ab_even, cd_even, 2, 3, 6, 7));
+    store(out + at[3], __builtin_shufflevector(ab_odd, cd_odd, 2, 3, 6, 7));
   }
 };
 
@@ -171,132 +153,120 @@ inline int32_T reverse_bits(int32_T value, int32_T bits) {
 }
 
 // The bit-reversed counter of `bits` bits one step on: add one at the top
-// bit and carry downwards.  Not to be called on the all-ones value.
+// bit and carry downwards, that is, clear the run of ones at the top and set
+// the zero below it (no loop, so no branch that depends on the carry).  Not
+// to be called on the all-ones value.
 inline int32_T next_reversed(int32_T reversed, int32_T bits) {
-  int32_T bit = 1 << bits;
-  do {
-    bit >>= 1;
-    reversed ^= bit;
-  } while ((reversed & bit) == 0);
-  return reversed;
+  const uint32_t top_aligned = ~static_cast<uint32_t>(reversed) << (32 - bits);
+  const int32_T ones = __builtin_clz(top_aligned);  // the run of ones at the top
+  const uint32_t flip = ((2u << ones) - 1) << (bits - 1 - ones);
+  return static_cast<int32_T>(static_cast<uint32_t>(reversed) ^ flip);
 }
+
+// Offset of value p within a segment (p below kSplitSegment).
+inline int32_T in_segment(int32_T p) { return 8 * (p / 4) + p % 4; }
+
+// W complex values: real parts and imaginary parts.
+template <int W>
+struct Split {
+  typename Lanes<W>::V re;
+  typename Lanes<W>::V im;
+};
 
 template <int W, bool Conjugate>
 struct Engine {
-  using P = Pack<W>;
-  using V = typename P::V;
-  using Bits = typename P::Bits;
-
-  static V load(const void *p) {
-    V v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
+  using L = Lanes<W>;
+  using V = typename L::V;
+  using Z = Split<W>;
+  WSJ_VECTOR_INLINE static Z load_z(const real_T *p) { return {L::load(p), L::load(p + 4)}; }
+  WSJ_VECTOR_INLINE static void store_z(real_T *p, const Z &z) {
+    L::store(p, z.re);
+    L::store(p + 4, z.im);
   }
-  static void store(void *p, V v) { __builtin_memcpy(p, &v, sizeof v); }
-  static V flip(V v, Bits sign) { return (V)((Bits)v ^ sign); }
 
   // ---- Butterflies -------------------------------------------------------
 
-  // w * z for a plan twiddle {c, c}, {-s, s}.  The inverse runs on the
-  // forward plan: its sine is -s, so every sine product is subtracted.
-  static V rotate(V z, V c, V s) {
-    const V swapped = P::swap(z);
+  // t = w * z, w = c + i s from the forward tables:
+  // (c re - s im, s re + c im), the scalar kernel's products and sums.  The
+  // inverse runs on the forward tables: its sine is -s, and with
+  // (-s) x = -(s x) and a - (-b) = a + b its products become
+  // (c re + s im, c im - s re).
+  WSJ_VECTOR_INLINE static Z rotate(const Z &z, V c, V s) {
     if constexpr (Conjugate) {
-      return c * z - s * swapped;
+      return {c * z.re + s * z.im, c * z.im - s * z.re};
     } else {
-      return c * z + s * swapped;
+      return {c * z.re - s * z.im, s * z.re + c * z.im};
     }
   }
-  static void butterfly(V &top, V &bottom, V t) {
-    bottom = top - t;
-    top = t + top;
+  WSJ_VECTOR_INLINE static void butterfly(Z &top, Z &bottom, const Z &t) {
+    bottom = {top.re - t.re, top.im - t.im};
+    top = {t.re + top.re, t.im + top.im};
   }
-  static void unit_butterfly(V &top, V &bottom) { butterfly(top, bottom, bottom); }
-  // First: the register holds offset 0, whose twiddle is 1.
+  WSJ_VECTOR_INLINE static void unit_butterfly(Z &top, Z &bottom) {
+    const Z t = bottom;
+    butterfly(top, bottom, t);
+  }
+  // First: lane 0 holds offset 0, whose twiddle is 1.
   template <bool First>
-  static void rotated_butterfly(V &top, V &bottom, V c, V s) {
-    V t = rotate(bottom, c, s);
-    if constexpr (First) t = P::unit_first(bottom, t);
+  WSJ_VECTOR_INLINE static void rotated_butterfly(Z &top, Z &bottom, V c, V s) {
+    Z t = rotate(bottom, c, s);
+    if constexpr (First) t = {L::first_from(bottom.re, t.re), L::first_from(bottom.im, t.im)};
     butterfly(top, bottom, t);
   }
   // Stage 1: a + b and a - b.
-  static void first_stage_butterfly(V &a, V &b) {
-    const V sum = a + b;
-    b = a - b;
+  WSJ_VECTOR_INLINE static void first_stage_butterfly(Z &a, Z &b) {
+    const Z sum = {a.re + b.re, a.im + b.im};
+    b = {a.re - b.re, a.im - b.im};
     a = sum;
   }
 
   // ---- Twiddles ------------------------------------------------------------
 
-  // Twiddle k of a column in a pass table (see TwiddlePass): the cosine pair
-  // and, 4 values on, the sine pair.  tw points at the column's first one.
-  static V tc(const real_T *tw, int32_T k) { return load(tw + 8 * k); }
-  static V ts(const real_T *tw, int32_T k) { return load(tw + 8 * k + 4); }
-  // The column of offset p (W = 2: offsets p, p + 1 with p even).
+  // Twiddle k of a column in a pass table: W cosines, 4 doubles on the sines.
+  static V tc(const real_T *tw, int32_T k) { return L::load(tw + 8 * k); }
+  static V ts(const real_T *tw, int32_T k) { return L::load(tw + 8 * k + 4); }
+  // The twiddles of the column of offsets p..p+W-1.
   template <int Radix>
   static const real_T *column_twiddles(const real_T *table, int32_T p) {
-    return table + 8 * (Radix - 1) * (p / 2) + 2 * (p % 2);
-  }
-
-  // The twiddles of stages 2 and 3 (offset 1 of stage 2, offsets 1..3 of
-  // stage 3), the same in every lane.
-  struct EarlyTwiddles {
-    V c[4];
-    V s[4];
-  };
-  static EarlyTwiddles early_twiddles(const TwiddlePlan &plan) {
-    EarlyTwiddles k;
-    for (int32_T i = 0; i < 4; ++i) {
-      k.c[i] = P::splat_pair(plan.early[i]);
-      k.s[i] = P::splat_pair(plan.early[i] + 2);
-    }
-    return k;
+    return table + 8 * (Radix - 1) * (p / 4) + p % 4;
   }
 
   // ---- Groups of butterflies on values held in registers -------------------
 
-  // Stages 1 to 3 of a group of eight consecutive positions.
-  static void first_stages(V (&e)[8], const EarlyTwiddles &k) {
-    first_stage_butterfly(e[0], e[1]);
-    first_stage_butterfly(e[2], e[3]);
-    first_stage_butterfly(e[4], e[5]);
-    first_stage_butterfly(e[6], e[7]);
+  // Stages 1 to 3 of groups of eight consecutive positions e0..e7; the
+  // twiddles of stage 2 (offset 1) and stage 3 (offsets 1..3) from the plan.
+  WSJ_VECTOR_INLINE static void first_stages(Z &e0, Z &e1, Z &e2, Z &e3, Z &e4, Z &e5, Z &e6, Z &e7,
+                           const real_T (*early)[8]) {
+    first_stage_butterfly(e0, e1);
+    first_stage_butterfly(e2, e3);
+    first_stage_butterfly(e4, e5);
+    first_stage_butterfly(e6, e7);
     // Stage 2: offset 0 (twiddle 1) and offset 1.
-    unit_butterfly(e[0], e[2]);
-    rotated_butterfly<false>(e[1], e[3], k.c[0], k.s[0]);
-    unit_butterfly(e[4], e[6]);
-    rotated_butterfly<false>(e[5], e[7], k.c[0], k.s[0]);
+    unit_butterfly(e0, e2);
+    rotated_butterfly<false>(e1, e3, L::load(early[0]), L::load(early[0] + 4));
+    unit_butterfly(e4, e6);
+    rotated_butterfly<false>(e5, e7, L::load(early[0]), L::load(early[0] + 4));
     // Stage 3: offsets 0..3.
-    unit_butterfly(e[0], e[4]);
-    rotated_butterfly<false>(e[1], e[5], k.c[1], k.s[1]);
-    rotated_butterfly<false>(e[2], e[6], k.c[2], k.s[2]);
-    rotated_butterfly<false>(e[3], e[7], k.c[3], k.s[3]);
+    unit_butterfly(e0, e4);
+    rotated_butterfly<false>(e1, e5, L::load(early[1]), L::load(early[1] + 4));
+    rotated_butterfly<false>(e2, e6, L::load(early[2]), L::load(early[2] + 4));
+    rotated_butterfly<false>(e3, e7, L::load(early[3]), L::load(early[3] + 4));
   }
 
   // The stages of one pass on the positions p + k h, k = 0..radix-1, of a
   // group of radix * h; tw: the column's twiddles.
   template <bool First>
-  static void radix8(V (&e)[8], const real_T *tw) {
+  WSJ_VECTOR_INLINE static void radix8(Z (&e)[8], const real_T *tw) {
     // Stage h: offset p in all four pairs.
-    {
-      const V c = tc(tw, 0);
-      const V s = ts(tw, 0);
-      rotated_butterfly<First>(e[0], e[1], c, s);
-      rotated_butterfly<First>(e[2], e[3], c, s);
-      rotated_butterfly<First>(e[4], e[5], c, s);
-      rotated_butterfly<First>(e[6], e[7], c, s);
-    }
+    rotated_butterfly<First>(e[0], e[1], tc(tw, 0), ts(tw, 0));
+    rotated_butterfly<First>(e[2], e[3], tc(tw, 0), ts(tw, 0));
+    rotated_butterfly<First>(e[4], e[5], tc(tw, 0), ts(tw, 0));
+    rotated_butterfly<First>(e[6], e[7], tc(tw, 0), ts(tw, 0));
     // Stage 2h: offset p (pairs 0-2, 4-6) and p + h (pairs 1-3, 5-7).
-    {
-      const V c = tc(tw, 1);
-      const V s = ts(tw, 1);
-      const V ch = tc(tw, 2);
-      const V sh = ts(tw, 2);
-      rotated_butterfly<First>(e[0], e[2], c, s);
-      rotated_butterfly<First>(e[4], e[6], c, s);
-      rotated_butterfly<false>(e[1], e[3], ch, sh);
-      rotated_butterfly<false>(e[5], e[7], ch, sh);
-    }
+    rotated_butterfly<First>(e[0], e[2], tc(tw, 1), ts(tw, 1));
+    rotated_butterfly<First>(e[4], e[6], tc(tw, 1), ts(tw, 1));
+    rotated_butterfly<false>(e[1], e[3], tc(tw, 2), ts(tw, 2));
+    rotated_butterfly<false>(e[5], e[7], tc(tw, 2), ts(tw, 2));
     // Stage 4h: offset p + k h for the pair (k, k + 4).
     rotated_butterfly<First>(e[0], e[4], tc(tw, 3), ts(tw, 3));
     rotated_butterfly<false>(e[1], e[5], tc(tw, 4), ts(tw, 4));
@@ -305,7 +275,7 @@ struct Engine {
   }
 
   template <bool First>
-  static void radix4(V (&e)[4], const real_T *tw) {
+  WSJ_VECTOR_INLINE static void radix4(Z (&e)[4], const real_T *tw) {
     rotated_butterfly<First>(e[0], e[1], tc(tw, 0), ts(tw, 0));
     rotated_butterfly<First>(e[2], e[3], tc(tw, 0), ts(tw, 0));
     rotated_butterfly<First>(e[0], e[2], tc(tw, 1), ts(tw, 1));
@@ -314,64 +284,86 @@ struct Engine {
 
   // ---- Registers and memory --------------------------------------------------
 
-  // e[k] = y[rows[k]] and back, written out so that the values stay in
-  // registers.
+  // e[k] = the W values at y + rows[k] (double offsets), and back; written
+  // out so that the values stay in registers.
   template <int Count>
-  static void load_rows(V (&e)[Count], const creal_T *y, const int32_T (&rows)[Count]) {
-    e[0] = load(y + rows[0]);
-    e[1] = load(y + rows[1]);
+  WSJ_VECTOR_INLINE static void load_rows(Z (&e)[Count], const real_T *y, const int32_T (&rows)[Count]) {
+    e[0] = load_z(y + rows[0]);
+    e[1] = load_z(y + rows[1]);
     if constexpr (Count >= 4) {
-      e[2] = load(y + rows[2]);
-      e[3] = load(y + rows[3]);
+      e[2] = load_z(y + rows[2]);
+      e[3] = load_z(y + rows[3]);
     }
     if constexpr (Count == 8) {
-      e[4] = load(y + rows[4]);
-      e[5] = load(y + rows[5]);
-      e[6] = load(y + rows[6]);
-      e[7] = load(y + rows[7]);
+      e[4] = load_z(y + rows[4]);
+      e[5] = load_z(y + rows[5]);
+      e[6] = load_z(y + rows[6]);
+      e[7] = load_z(y + rows[7]);
     }
   }
   template <int Count>
-  static void store_rows(const V (&e)[Count], creal_T *y, const int32_T (&rows)[Count]) {
-    store(y + rows[0], e[0]);
-    store(y + rows[1], e[1]);
+  WSJ_VECTOR_INLINE static void store_rows(const Z (&e)[Count], real_T *y, const int32_T (&rows)[Count]) {
+    store_z(y + rows[0], e[0]);
+    store_z(y + rows[1], e[1]);
     if constexpr (Count >= 4) {
-      store(y + rows[2], e[2]);
-      store(y + rows[3], e[3]);
+      store_z(y + rows[2], e[2]);
+      store_z(y + rows[3], e[3]);
     }
     if constexpr (Count == 8) {
-      store(y + rows[4], e[4]);
-      store(y + rows[5], e[5]);
-      store(y + rows[6], e[6]);
-      store(y + rows[7], e[7]);
+      store_z(y + rows[4], e[4]);
+      store_z(y + rows[5], e[5]);
+      store_z(y + rows[6], e[6]);
+      store_z(y + rows[7], e[7]);
     }
-  }
-  // A group of eight consecutive positions (W = 2: lane pair 1 to its own
-  // group at `other`).
-  static void store_group(const V (&e)[8], creal_T *group, creal_T *other) {
-    P::store_lanes(group, other, e[0]);
-    P::store_lanes(group + 1, other + 1, e[1]);
-    P::store_lanes(group + 2, other + 2, e[2]);
-    P::store_lanes(group + 3, other + 3, e[3]);
-    P::store_lanes(group + 4, other + 4, e[4]);
-    P::store_lanes(group + 5, other + 5, e[5]);
-    P::store_lanes(group + 6, other + 6, e[6]);
-    P::store_lanes(group + 7, other + 7, e[7]);
   }
 
-  // Where rows k = 0..Count-1 of a column lie, k * h apart in value index:
-  // with h dividing the segment length or a multiple of it, value
-  // g + p + k h of a group lies rows[k] after value g + p.
+  // Where the rows k = 0..Count-1 of a column lie, k h values apart: value
+  // g + p + k h of a group lies rows[k] doubles after value g + p (h is a
+  // multiple of 4 dividing the segment length or a multiple of it).
   template <int Count>
   static void row_offsets(Layout layout, int32_T h, int32_T (&rows)[Count]) {
     for (int32_T k = 0; k < Count; ++k) rows[k] = layout.at(k * h);
   }
 
+  // The groups of eight of the W lanes from e0..e7: lane l's values are the
+  // positions 0..7 of the group starting at y + groups[l].
+  WSJ_VECTOR_INLINE static void store_groups(const Z &e0, const Z &e1, const Z &e2, const Z &e3, const Z &e4, const Z &e5,
+                           const Z &e6, const Z &e7, real_T *y, const int32_T (&groups)[W]) {
+    if constexpr (W == 4) {
+      // Positions 0..3 in the group's first block, 4..7 in its second.
+      store_quarter(e0.re, e1.re, e2.re, e3.re, y, groups, 0);
+      store_quarter(e0.im, e1.im, e2.im, e3.im, y, groups, 4);
+      store_quarter(e4.re, e5.re, e6.re, e7.re, y, groups, 8);
+      store_quarter(e4.im, e5.im, e6.im, e7.im, y, groups, 12);
+    } else {
+      store_pair(e0.re, e1.re, y, groups, 0);
+      store_pair(e2.re, e3.re, y, groups, 2);
+      store_pair(e0.im, e1.im, y, groups, 4);
+      store_pair(e2.im, e3.im, y, groups, 6);
+      store_pair(e4.re, e5.re, y, groups, 8);
+      store_pair(e6.re, e7.re, y, groups, 10);
+      store_pair(e4.im, e5.im, y, groups, 12);
+      store_pair(e6.im, e7.im, y, groups, 14);
+    }
+  }
+  WSJ_VECTOR_INLINE static void store_quarter(V a, V b, V c, V d, real_T *y, const int32_T (&groups)[W], int32_T offset) {
+    if constexpr (W == 4) {
+      const int32_T at[4] = {groups[0] + offset, groups[1] + offset, groups[2] + offset, groups[3] + offset};
+      L::store_transposed(a, b, c, d, y, at);
+    }
+  }
+  WSJ_VECTOR_INLINE static void store_pair(V a, V b, real_T *y, const int32_T (&groups)[W], int32_T offset) {
+    if constexpr (W == 2) {
+      const int32_T at[2] = {groups[0] + offset, groups[1] + offset};
+      L::store_transposed(a, b, y, at);
+    }
+  }
+
   // ---- Passes over memory --------------------------------------------------
 
   template <int Radix, bool First>
-  static void column(creal_T *y, const int32_T (&rows)[Radix], const real_T *tw) {
-    V e[Radix];
+  static void column(real_T *y, const int32_T (&rows)[Radix], const real_T *tw) {
+    Z e[Radix];
     load_rows(e, y, rows);
     if constexpr (Radix == 8) {
       radix8<First>(e, tw);
@@ -383,32 +375,32 @@ struct Engine {
     store_rows(e, y, rows);
   }
 
-  // One pass over values 0..count-1 of y, count a multiple of radix * h.
-  // The offsets of a row run in segments of contiguous values.
+  // One pass over values 0..count-1 of y, count a multiple of radix * h;
+  // the columns of a row run in segments of contiguous blocks.
   template <int Radix>
-  static void pass(creal_T *y, int32_T count, const TwiddlePass &pass, Layout layout) {
+  static void pass(real_T *y, int32_T count, const TwiddlePass &pass, Layout layout) {
     const int32_T h = pass.half;
     const real_T *const table = pass.table;
     int32_T rows[Radix];
     row_offsets(layout, h, rows);
     for (int32_T g = 0; g < count; g += Radix * h) {
-      for (int32_T start = 0; start < h; start += kLayoutSegment) {
-        creal_T *segment = y + layout.at(g + start);
-        const int32_T end = h - start < kLayoutSegment ? h - start : kLayoutSegment;
+      for (int32_T start = 0; start < h; start += kSplitSegment) {
+        real_T *segment = y + layout.at(g + start);
+        const int32_T end = h - start < kSplitSegment ? h - start : kSplitSegment;
         int32_T p = 0;
         if (start == 0) {
           column<Radix, true>(segment, rows, table);
           p = W;
         }
         for (; p < end; p += W) {
-          column<Radix, false>(segment + p, rows, column_twiddles<Radix>(table, start + p));
+          column<Radix, false>(segment + in_segment(p), rows, column_twiddles<Radix>(table, start + p));
         }
       }
     }
   }
 
   // Passes first..last-1 of the plan over values 0..count-1 of y.
-  static void run_passes(creal_T *y, int32_T count, const TwiddlePlan &plan, int32_T first, int32_T last,
+  static void run_passes(real_T *y, int32_T count, const TwiddlePlan &plan, int32_T first, int32_T last,
                          Layout layout) {
     for (int32_T i = first; i < last; ++i) {
       const TwiddlePass &p = plan.passes[i];
@@ -440,46 +432,59 @@ struct Engine {
 
   // ---- Inputs of the bit-reversed copy ----------------------------------
 
-  // The inputs of group q are the values base + row * reversed(r), r = 0..7,
-  // base = rev(q); a source yields them W at a time (base, base + 1, ..).
-  // All values present, in a buffer of the given layout; the values from
-  // `nonzero` on are known to be zero and are not read.
-  struct Complexes {
-    const creal_T *x;
+  // Group q of eight takes the input values base + row * reversed(r),
+  // r = 0..7, base = rev(q); a source yields them for W consecutive bases.
+  // Lane l then serves group rev(base + l).
+
+  // A split buffer, all values present; those from `nonzero` on are known
+  // to be zero and are not read.
+  struct SplitSource {
+    const real_T *x;
     Layout layout;
     int32_T nonzero;
     int32_T rows[8];
     bool live[8];
     void prepare(int32_T row) {
-      const int32_T mirrored[8] = {0, 4, 2, 6, 1, 5, 3, 7};
       for (int32_T r = 0; r < 8; ++r) {
-        rows[r] = layout.at(mirrored[r] * row);
-        live[r] = mirrored[r] * row < nonzero;
+        rows[r] = layout.at(kMirrored[r] * row);
+        live[r] = kMirrored[r] * row < nonzero;
       }
     }
-    void gather(int32_T base, int32_T, V (&e)[8]) const {
-      const creal_T *at = x + layout.at(base);
-      e[0] = load(at + rows[0]);
-      e[1] = live[1] ? load(at + rows[1]) : V{};
-      e[2] = live[2] ? load(at + rows[2]) : V{};
-      e[3] = live[3] ? load(at + rows[3]) : V{};
-      e[4] = live[4] ? load(at + rows[4]) : V{};
-      e[5] = live[5] ? load(at + rows[5]) : V{};
-      e[6] = live[6] ? load(at + rows[6]) : V{};
-      e[7] = live[7] ? load(at + rows[7]) : V{};
+    WSJ_VECTOR_INLINE Z row_at(const real_T *at, int32_T r) const { return live[r] ? load_z(at + rows[r]) : Z{V{}, V{}}; }
+    void gather(int32_T base, int32_T, Z (&e)[8]) const {
+      const real_T *at = x + layout.at(base);
+      e[0] = row_at(at, 0);
+      e[1] = row_at(at, 1);
+      e[2] = row_at(at, 2);
+      e[3] = row_at(at, 3);
+      e[4] = row_at(at, 4);
+      e[5] = row_at(at, 5);
+      e[6] = row_at(at, 6);
+      e[7] = row_at(at, 7);
     }
   };
-  // Only x[0..count-1] exist (contiguous): zeros beyond.
-  struct ComplexesUpTo {
+  // Interleaved complex values, x[0..count-1] present, zeros beyond.
+  struct Interleaved {
     const creal_T *x;
     int32_T count;
-    V at(int32_T i) const {
-      if (i + W <= count) return load(x + i);
-      if (i < count) return P::first_complex(x[i]);
-      return V{};
-    }
     void prepare(int32_T) {}
-    void gather(int32_T base, int32_T row, V (&e)[8]) const {
+    WSJ_VECTOR_INLINE Z at(int32_T i) const {
+      if (i + W > count) return partial(i);
+      Z z;
+      L::deinterleave(x + i, z.re, z.im);
+      return z;
+    }
+    // Values near or past the end: those present, zeros after them.
+    __attribute__((noinline)) Z partial(int32_T i) const {
+      real_T re[W] = {};
+      real_T im[W] = {};
+      for (int32_T l = 0; l < W && i + l < count; ++l) {
+        re[l] = x[i + l].re;
+        im[l] = x[i + l].im;
+      }
+      return {L::load(re), L::load(im)};
+    }
+    void gather(int32_T base, int32_T row, Z (&e)[8]) const {
       e[0] = at(base);
       e[1] = at(base + 4 * row);
       e[2] = at(base + 2 * row);
@@ -490,14 +495,21 @@ struct Engine {
       e[7] = at(base + 7 * row);
     }
   };
-  struct RealsUpTo {
+  // Real samples x[0..count-1], zeros beyond; imaginary parts zero.
+  struct Reals {
     const real_T *x;
     int32_T count;
-    V at(int32_T i) const {
-      return P::real_samples(i < count ? x[i] : 0.0, i + 1 < count ? x[i + 1] : 0.0);
-    }
     void prepare(int32_T) {}
-    void gather(int32_T base, int32_T row, V (&e)[8]) const {
+    WSJ_VECTOR_INLINE Z at(int32_T i) const {
+      if (i + W > count) return partial(i);
+      return {L::load(x + i), V{}};
+    }
+    __attribute__((noinline)) Z partial(int32_T i) const {
+      real_T re[W] = {};
+      for (int32_T l = 0; l < W && i + l < count; ++l) re[l] = x[i + l];
+      return {L::load(re), V{}};
+    }
+    void gather(int32_T base, int32_T row, Z (&e)[8]) const {
       e[0] = at(base);
       e[1] = at(base + 4 * row);
       e[2] = at(base + 2 * row);
@@ -509,46 +521,58 @@ struct Engine {
     }
   };
 
-  // Bit-reversed copy of the groups of eight q_begin..q_end-1 (W = 2: also
-  // of the groups q + length/16) fused with stages 1 to 3.  Group q takes
-  // the inputs rev(q) + row * reversed(r), rev over log2(length) - 3 bits.
+  // Lane l of the bit-reversed copy serves group rev(base + l) = q + rev(l):
+  // the groups' value offsets 8 rev(l), and where the groups of q start.
+  static void lane_offsets(int32_T length, int32_T (&offsets)[W]) {
+    const int32_T bits = log2_of(length) - 3;
+    for (int32_T l = 0; l < W; ++l) offsets[l] = 8 * reverse_bits(l, bits);
+  }
+  static void lane_groups(const int32_T (&offsets)[W], int32_T q, Layout layout, int32_T (&groups)[W]) {
+#pragma GCC unroll 4
+    for (int32_T l = 0; l < W; ++l) groups[l] = layout.at(8 * q + offsets[l]);
+  }
+
+  // Bit-reversed copy of the groups q_begin..q_end-1 (and of their partner
+  // groups q + rev(l)) fused with stages 1 to 3.
   template <class Source>
   static void first_pass(const Source &x, int32_T length, int32_T q_begin, int32_T q_end,
-                         const EarlyTwiddles &k, creal_T *y, Layout layout) {
+                         const TwiddlePlan &plan, real_T *y, Layout layout) {
     const int32_T row = length / 8;
     const int32_T bits = log2_of(length) - 3;
+    int32_T offsets[W];
+    lane_offsets(length, offsets);
     int32_T base = reverse_bits(q_begin, bits);
     for (int32_T q = q_begin; q < q_end; ++q) {
-      V e[8];
+      Z e[8];
       x.gather(base, row, e);
-      first_stages(e, k);
-      // W = 1 stores the first lane only.
-      store_group(e, y + layout.at(8 * q), y + (W == 2 ? layout.at(8 * q + length / 2) : 0));
+      first_stages(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], plan.early);
+      int32_T groups[W];
+      lane_groups(offsets, q, layout, groups);
+      store_groups(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], y, groups);
       if (q + 1 < q_end) base = next_reversed(base, bits);
     }
   }
 
-  // The first `passes` passes of a transform of `length` (>= 8W) from the
-  // source into y: the bit-reversed copy with stages 1 to 3, then the passes
-  // that fit a block (W blocks: the copy fills two halves at once) block by
-  // block while the block is in cache, then the others over all of y.
+  // The first `passes` passes of a transform of `length` from the source
+  // into the split buffer y: the bit-reversed copy with stages 1 to 3, then
+  // the passes that fit a block, block by block while the block is in
+  // cache (the copy fills W blocks at once), then the others over all of y.
   template <class Source>
-  static void transform(Source x, int32_T length, int32_T passes, const TwiddlePlan &plan, creal_T *y,
+  static void transform(Source x, int32_T length, int32_T passes, const TwiddlePlan &plan, real_T *y,
                         Layout layout) {
     x.prepare(length / 8);
-    const int32_T stages = log2_of(length);
-    const int32_T widest = W == 2 ? stages - 1 : stages;
-    const int32_T limit = widest < kBlockStages ? widest : kBlockStages;
+    const int32_T widest = log2_of(length / W);
     int32_T block = 0;
-    int32_T in_block = passes_within(plan, limit, &block);
+    int32_T in_block = passes_within(plan, widest < kBlockStages ? widest : kBlockStages, &block);
     if (in_block > passes) in_block = passes;
     const int32_T groups = block / 8;
-    const EarlyTwiddles k = early_twiddles(plan);
+    const int32_T bits = log2_of(length) - 3;
     for (int32_T q = 0; q < length / (8 * W); q += groups) {
-      first_pass(x, length, q, q + groups, k, y, layout);
-      for (int32_T lane = 0; lane < W; ++lane) {
-        // A block lies within one segment: contiguous.
-        run_passes(y + layout.at(8 * q + lane * (length / 2)), block, plan, 0, in_block, kContiguous);
+      first_pass(x, length, q, q + groups, plan, y, layout);
+      for (int32_T l = 0; l < W; ++l) {
+        // Each lane's groups form one block within one segment.
+        const int32_T start = 8 * (q + reverse_bits(l, bits));
+        run_passes(y + layout.at(start), block, plan, 0, in_block, kPlain);
       }
     }
     run_passes(y, length, plan, in_block, passes, layout);
@@ -556,7 +580,7 @@ struct Engine {
 
   // Passes first..last-1 in place on y, block by block as far as the
   // blocks reach.
-  static void passes_in_place(creal_T *y, int32_T length, int32_T first, int32_T last,
+  static void passes_in_place(real_T *y, int32_T length, int32_T first, int32_T last,
                               const TwiddlePlan &plan, Layout layout) {
     const int32_T stages = log2_of(length);
     int32_T block = 0;
@@ -564,231 +588,290 @@ struct Engine {
     if (in_block > last) in_block = last;
     if (first < in_block) {
       for (int32_T b = 0; b < length; b += block) {
-        run_passes(y + layout.at(b), block, plan, first, in_block, kContiguous);
+        run_passes(y + layout.at(b), block, plan, first, in_block, kPlain);
       }
     }
     run_passes(y, length, plan, first > in_block ? first : in_block, last, layout);
   }
 };
 
-// ---- Pointwise steps of Bluestein's algorithm ------------------------------
+// ---- Bluestein's algorithm ----------------------------------------------------
 
 template <int W>
-struct Pointwise {
-  using E = Engine<W, false>;
-  using P = Pack<W>;
-  using V = typename P::V;
-  using Bits = typename P::Bits;
+struct Bluestein {
+  using L = Lanes<W>;
+  using V = typename L::V;
+  using Bits = typename L::Bits;
+  using F = Engine<W, false>;
+  using I = Engine<W, true>;
+  using Z = typename F::Z;
 
   // a * b = (a.re b.re - a.im b.im, b.re a.im + a.re b.im).
-  static V times(V a, V b) {
-    return P::real_parts(b) * a + E::flip(P::imag_parts(b), P::kNegateReal) * P::swap(a);
-  }
+  WSJ_VECTOR_INLINE static Z times(const Z &a, const Z &b) { return {a.re * b.re - a.im * b.im, b.re * a.im + a.re * b.im}; }
   // conj(w) * z = (w.re z.re + w.im z.im, w.re z.im - w.im z.re).
-  static V conj_times(V w, V z) {
-    return P::real_parts(w) * z + E::flip(P::imag_parts(w), P::kNegateImag) * P::swap(z);
-  }
-  static creal_T conj_times(const creal_T &w, const creal_T &z) {
+  WSJ_VECTOR_INLINE static Z conj_times(const Z &w, const Z &z) {
     return {w.re * z.re + w.im * z.im, w.re * z.im - w.im * z.re};
   }
-  // conj(w) * x for a real x: (w.re x, -(w.im x)).
-  static V conj_times_real(V w, V doubled_x) { return E::flip(w * doubled_x, P::kNegateImag); }
+  static creal_T conj_times(real_T w_re, real_T w_im, const creal_T &z) {
+    return {w_re * z.re + w_im * z.im, w_re * z.im - w_im * z.re};
+  }
 
-  // weighted[k] = conj(w[k]) * x[k] for k < count, zero for count <= k < n,
-  // in the padded layout.  Segments hold an even number of values, so a
-  // register never straddles a gap.
-  template <class Weigh>
-  static void weigh(int32_T count, int32_T n, creal_T *weighted, Weigh value) {
-    for (int32_T start = 0; start < n; start += kLayoutSegment) {
-      creal_T *out = weighted + kPadded.at(start);
-      const int32_T end = n - start < kLayoutSegment ? n - start : kLayoutSegment;
-      int32_T k = 0;
-      for (; k + W <= end && start + k + W <= count; k += W) E::store(out + k, value.vector(start + k));
-      for (; k < end; ++k) out[k] = start + k < count ? value.scalar(start + k) : creal_T{0.0, 0.0};
+  // The last three forward stages, the product with the chirp spectrum and
+  // the first three inverse stages in one pass.  The inverse's bit-reversed
+  // copy puts the eight values p + k M/8 of one forward column into one
+  // group of eight, so each column stays in registers: lane l of the
+  // columns p..p+W-1, p = rev(q), goes to group q + rev(l).  The plan's last
+  // pass is these three forward stages.
+  static void forward_product_inverse(const ChirpConvolution &c) {
+    const int32_T length = c.length;
+    const int32_T bits = log2_of(length) - 3;
+    ColumnsToGroups work(c);
+    // Column 0 (its twiddle 1) apart, so the loop has no branch on it.
+    work.template step<true>(0, 0);
+    int32_T p = 0;
+    for (int32_T q = 1; q < length / (8 * W); ++q) {
+      p = next_reversed(p, bits);
+      work.template step<false>(q, p);
     }
   }
-  struct RealWeights {
-    const creal_T *w;
-    const real_T *x;
-    V vector(int32_T k) const { return conj_times_real(E::load(w + k), P::doubled_samples(x + k)); }
-    creal_T scalar(int32_T k) const { return {w[k].re * x[k], -(w[k].im * x[k])}; }
+
+  // One step of forward_product_inverse: the columns p..p+W-1 to the groups
+  // q + rev(l).
+  struct ColumnsToGroups {
+    const ChirpConvolution &c;
+    const TwiddlePass &top;
+    int32_T rows[8];
+    int32_T offsets[W];
+    explicit ColumnsToGroups(const ChirpConvolution &convolution)
+        : c(convolution), top(convolution.plan.passes[convolution.plan.pass_count - 1]) {
+      F::row_offsets(kPadded, c.length / 8, rows);
+      I::lane_offsets(c.length, offsets);
+    }
+    template <bool First>
+    WSJ_VECTOR_INLINE void step(int32_T q, int32_T p) const {
+      const int32_T at = kPadded.at(p);
+      Z e[8];
+      F::load_rows(e, c.spectrum + at, rows);
+      F::template radix8<First>(e, First ? top.table : F::template column_twiddles<8>(top.table, p));
+      // The products in place; position r of the inverse's group is row
+      // reversed(r).
+      const real_T *b = c.chirp_spectrum + at;
+      e[0] = times(e[0], F::load_z(b + rows[0]));
+      e[1] = times(e[1], F::load_z(b + rows[1]));
+      e[2] = times(e[2], F::load_z(b + rows[2]));
+      e[3] = times(e[3], F::load_z(b + rows[3]));
+      e[4] = times(e[4], F::load_z(b + rows[4]));
+      e[5] = times(e[5], F::load_z(b + rows[5]));
+      e[6] = times(e[6], F::load_z(b + rows[6]));
+      e[7] = times(e[7], F::load_z(b + rows[7]));
+      I::first_stages(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.plan.early);
+      int32_T groups[W];
+      I::lane_groups(offsets, q, kPadded, groups);
+      I::store_groups(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.convolution, groups);
+    }
   };
-  struct ComplexWeights {
-    const creal_T *w;
-    const creal_T *x;
-    V vector(int32_T k) const { return conj_times(E::load(w + k), E::load(x + k)); }
-    creal_T scalar(int32_T k) const { return conj_times(w[k], x[k]); }
-  };
-  static void weigh_real(const creal_T *w, const real_T *x, int32_T count, int32_T n, creal_T *weighted) {
-    weigh(count, n, weighted, RealWeights{w, x});
+
+  // The convolution values j..j+W-1 in v: those among the wanted ones
+  // (n-1..2n-2) weighted (and divided) into out.
+  WSJ_VECTOR_INLINE static void output_row(const ChirpConvolution &c, const Z &v, int32_T j, creal_T *out) {
+    const int32_T first = c.n - 1;
+    const int32_T end = 2 * c.n - 1;
+    if (j + W <= first || j >= end) return;
+    if (j < first || j + W > end) {
+      output_edge(c, v, j, out);
+      return;
+    }
+    const V scale = L::splat(c.scale);
+    const Z w = {L::load(c.chirp_re + (j - first)), L::load(c.chirp_im + (j - first))};
+    Z y = conj_times(w, Z{v.re * scale, v.im * scale});
+    if (c.divide) y = divided(y, L::splat(static_cast<real_T>(c.n)));
+    L::interleave(y.re, y.im, out + (j - first));
   }
-  static void weigh_complex(const creal_T *w, const creal_T *x, int32_T count, int32_T n,
-                            creal_T *weighted) {
-    weigh(count, n, weighted, ComplexWeights{w, x});
+  // A register on the edge of the wanted values: lane by lane.
+  __attribute__((noinline)) static void output_edge(const ChirpConvolution &c, const Z &v, int32_T j,
+                                                   creal_T *out) {
+    const int32_T first = c.n - 1;
+    const int32_T end = 2 * c.n - 1;
+    real_T re[W];
+    real_T im[W];
+    L::store(re, v.re);
+    L::store(im, v.im);
+    for (int32_T l = 0; l < W; ++l) {
+      const int32_T k = j + l - first;
+      if (k < 0 || j + l >= end) continue;
+      const creal_T scaled = {re[l] * c.scale, im[l] * c.scale};
+      creal_T y = conj_times(c.chirp_re[k], c.chirp_im[k], scaled);
+      if (c.divide) y = divided(y, static_cast<real_T>(c.n));
+      out[k] = y;
+    }
   }
 
   // Division by the length, exact zeros kept out of it: a zero imaginary
   // part, or a zero real part beside a non-zero imaginary one, becomes +0.0.
-  static void divide(creal_T *y, int32_T count, real_T length) {
-    const V divisor = P::splat(length);
-    int32_T k = 0;
-    for (; k + W <= count; k += W) {
-      const V z = E::load(y + k);
-      const Bits zero = (Bits)(z == V{});
-      const Bits partner_zero = (Bits)P::swap((V)zero);
-      const Bits cleared = zero & (~partner_zero | P::kImagLanes);
-      E::store(y + k, (V)((Bits)(z / divisor) & ~cleared));
-    }
-    for (; k < count; ++k) {
-      const creal_T z = y[k];
-      if (z.im == 0.0) {
-        y[k] = {z.re / length, 0.0};
-      } else if (z.re == 0.0) {
-        y[k] = {0.0, z.im / length};
-      } else {
-        y[k] = {z.re / length, z.im / length};
+  WSJ_VECTOR_INLINE static Z divided(const Z &z, V n) {
+    const Bits zero_re = (Bits)(z.re == V{});
+    const Bits zero_im = (Bits)(z.im == V{});
+    return {(V)((Bits)(z.re / n) & ~(zero_re & ~zero_im)), (V)((Bits)(z.im / n) & ~zero_im)};
+  }
+  static creal_T divided(const creal_T &z, real_T n) {
+    if (z.im == 0.0) return {z.re / n, 0.0};
+    if (z.re == 0.0) return {0.0, z.im / n};
+    return {z.re / n, z.im / n};
+  }
+
+  // The last inverse pass (the plan's top three stages) fused with the
+  // output weighting: each column is transformed in registers and only its
+  // wanted rows are written; the convolution buffer itself is not updated.
+  static void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
+    const int32_T row = c.length / 8;
+    const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
+    int32_T rows[8];
+    I::row_offsets(kPadded, row, rows);
+    for (int32_T start = 0; start < row; start += kSplitSegment) {
+      const real_T *segment = c.convolution + kPadded.at(start);
+      const int32_T stop = row - start < kSplitSegment ? row - start : kSplitSegment;
+      int32_T p = 0;
+      if (start == 0) {
+        output_column<true>(c, segment, rows, top.table, 0, out);
+        p = W;
+      }
+      for (; p < stop; p += W) {
+        output_column<false>(c, segment + in_segment(p), rows,
+                             I::template column_twiddles<8>(top.table, start + p), start + p, out);
       }
     }
+  }
+  template <bool First>
+  static void output_column(const ChirpConvolution &c, const real_T *column, const int32_T (&rows)[8],
+                            const real_T *tw, int32_T j, creal_T *out) {
+    const int32_T row = c.length / 8;
+    Z e[8];
+    I::load_rows(e, column, rows);
+    I::template radix8<First>(e, tw);
+    output_row(c, e[0], j, out);
+    output_row(c, e[1], j + row, out);
+    output_row(c, e[2], j + 2 * row, out);
+    output_row(c, e[3], j + 3 * row, out);
+    output_row(c, e[4], j + 4 * row, out);
+    output_row(c, e[5], j + 5 * row, out);
+    output_row(c, e[6], j + 6 * row, out);
+    output_row(c, e[7], j + 7 * row, out);
+  }
+
+  static void convolve(const ChirpConvolution &c, creal_T *out) {
+    F::transform(typename F::SplitSource{c.weighted, kPadded, c.n, {}, {}}, c.length, c.plan.pass_count - 1,
+                 c.plan, c.spectrum, kPadded);
+    forward_product_inverse(c);
+    I::passes_in_place(c.convolution, c.length, 0, c.plan.pass_count - 1, c.plan, kPadded);
+    last_pass_to_output(c, out);
+  }
+
+  // weighted[k] = conj(w[k]) * x[k] for k < count, zero for count <= k < n,
+  // in the padded split form; value(k, re, im) gives W weighted values.
+  template <class Weigh>
+  static void weigh(int32_T count, int32_T n, real_T *weighted, const Weigh &value) {
+    int32_T k = 0;
+    for (; k + W <= count && k + W <= n; k += W) {
+      Z z;
+      value.vector(k, z);
+      F::store_z(weighted + kPadded.at(k), z);
+    }
+    for (; k < n; ++k) {
+      const creal_T z = k < count ? value.scalar(k) : creal_T{0.0, 0.0};
+      real_T *at = weighted + kPadded.at(k);
+      at[0] = z.re;
+      at[4] = z.im;
+    }
+  }
+  struct RealWeights {
+    const real_T *w_re;
+    const real_T *w_im;
+    const real_T *x;
+    void vector(int32_T k, Z &z) const {
+      const V v = L::load(x + k);
+      z = {L::load(w_re + k) * v, L::negate(L::load(w_im + k) * v)};
+    }
+    creal_T scalar(int32_T k) const { return {w_re[k] * x[k], -(w_im[k] * x[k])}; }
+  };
+  struct ComplexWeights {
+    const real_T *w_re;
+    const real_T *w_im;
+    const creal_T *x;
+    void vector(int32_T k, Z &z) const {
+      Z v;
+      L::deinterleave(x + k, v.re, v.im);
+      z = conj_times(Z{L::load(w_re + k), L::load(w_im + k)}, v);
+    }
+    creal_T scalar(int32_T k) const { return conj_times(w_re[k], w_im[k], x[k]); }
+  };
+  static void weigh_real(const real_T *w_re, const real_T *w_im, const real_T *x, int32_T count, int32_T n,
+                         real_T *weighted) {
+    weigh(count, n, weighted, RealWeights{w_re, w_im, x});
+  }
+  static void weigh_complex(const real_T *w_re, const real_T *w_im, const creal_T *x, int32_T count,
+                            int32_T n, real_T *weighted) {
+    weigh(count, n, weighted, ComplexWeights{w_re, w_im, x});
   }
 };
 
-// The last three forward stages, the product with the chirp spectrum and the
-// first three inverse stages in one pass.  The inverse's bit-reversed copy
-// puts the eight values p + k M/8 of one forward column into one group of
-// eight, so the whole column stays in registers: group q receives the
-// products at p = rev(q).  The plan's last pass is these three stages.
+// A plain split buffer of `length` values turned into creal_T in place,
+// each component multiplied by scale unless it is 0.
 template <int W>
-void forward_product_inverse(const ChirpConvolution &c) {
-  using F = Engine<W, false>;
-  using I = Engine<W, true>;
-  using V = typename Pack<W>::V;
-  const int32_T length = c.length;
-  const int32_T row = length / 8;
-  const int32_T bits = log2_of(length) - 3;
-  const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
-  const typename I::EarlyTwiddles k = I::early_twiddles(c.plan);
-  int32_T rows[8];
-  F::row_offsets(kPadded, row, rows);
-  int32_T p = 0;
-  for (int32_T q = 0; q < length / (8 * W); ++q) {
-    const int32_T at = kPadded.at(p);
-    V e[8];
-    F::load_rows(e, c.spectrum + at, rows);
-    if (q == 0) {
-      F::template radix8<true>(e, top.table);
-    } else {
-      F::template radix8<false>(e, F::template column_twiddles<8>(top.table, p));
-    }
-    V b[8];
-    F::load_rows(b, c.chirp_spectrum + at, rows);
-    using Product = Pointwise<W>;
-    V f[8] = {Product::times(e[0], b[0]), Product::times(e[4], b[4]), Product::times(e[2], b[2]),
-              Product::times(e[6], b[6]), Product::times(e[1], b[1]), Product::times(e[5], b[5]),
-              Product::times(e[3], b[3]), Product::times(e[7], b[7])};
-    I::first_stages(f, k);
-    I::store_group(f, c.convolution + kPadded.at(8 * q),
-                   c.convolution + (W == 2 ? kPadded.at(8 * q + length / 2) : 0));
-    if (q + 1 < length / (8 * W)) p = next_reversed(p, bits);
-  }
-}
-
-// The last inverse pass (the plan's top three stages) fused with the output
-// weighting: of the convolution only the values j = n-1..2n-2 are wanted,
-//   out[j - (n - 1)] = conj(w[j]) * (scale * convolution[j]),
-// so each column is transformed in registers and only its wanted rows are
-// weighted and written; the convolution buffer itself is not updated.
-template <int W>
-void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
-  using I = Engine<W, true>;
-  using V = typename Pack<W>::V;
-  const int32_T row = c.length / 8;
-  const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
-  const V scale = Pack<W>::splat(c.scale);
-  const int32_T first = c.n - 1;
-  const int32_T end = 2 * c.n - 1;
-  int32_T rows[8];
-  I::row_offsets(kPadded, row, rows);
-  for (int32_T start = 0; start < row; start += kLayoutSegment) {
-    const creal_T *segment = c.convolution + kPadded.at(start);
-    const int32_T stop = row - start < kLayoutSegment ? row - start : kLayoutSegment;
-    for (int32_T p = 0; p < stop; p += W) {
-      V e[8];
-      I::load_rows(e, segment + p, rows);
-      if (start + p == 0) {
-        I::template radix8<true>(e, top.table);
-      } else {
-        I::template radix8<false>(e, I::template column_twiddles<8>(top.table, start + p));
-      }
-      for (int32_T k = 0; k < 8; ++k) {
-        const int32_T j = start + p + k * row;
-        if (j + W <= first || j >= end) continue;
-        if (j >= first && j + W <= end) {
-          I::store(out + (j - first), Pointwise<W>::conj_times(I::load(c.chirp + j), e[k] * scale));
-          continue;
-        }
-        // A register on the edge of the wanted values: lane by lane.
-        real_T lanes[2 * W];
-        __builtin_memcpy(lanes, &e[k], sizeof lanes);
-        for (int32_T lane = 0; lane < W; ++lane) {
-          if (j + lane < first || j + lane >= end) continue;
-          const creal_T scaled = {lanes[2 * lane] * c.scale, lanes[2 * lane + 1] * c.scale};
-          out[j + lane - first] = Pointwise<W>::conj_times(c.chirp[j + lane], scaled);
-        }
+void split_to_interleaved(real_T *y, int32_T length, real_T scale) {
+  using L = Lanes<W>;
+  using V = typename L::V;
+  const V factor = L::splat(scale);
+  for (int32_T b = 0; b < length; b += 4) {
+    real_T *block = y + 2 * b;
+    V re[4 / W];
+    V im[4 / W];
+    for (int32_T i = 0; i < 4 / W; ++i) {
+      re[i] = L::load(block + W * i);
+      im[i] = L::load(block + 4 + W * i);
+      if (scale != 0.0) {
+        re[i] = re[i] * factor;
+        im[i] = im[i] * factor;
       }
     }
+    for (int32_T i = 0; i < 4 / W; ++i) L::interleave(re[i], im[i], reinterpret_cast<creal_T *>(block) + W * i);
   }
-}
-
-template <int W>
-void convolve(const ChirpConvolution &c, creal_T *out) {
-  using F = Engine<W, false>;
-  F::transform(typename F::Complexes{c.weighted, kPadded, c.n, {}, {}}, c.length, c.plan.pass_count - 1,
-               c.plan, c.spectrum, kPadded);
-  forward_product_inverse<W>(c);
-  Engine<W, true>::passes_in_place(c.convolution, c.length, 0, c.plan.pass_count - 1, c.plan, kPadded);
-  last_pass_to_output<W>(c, out);
 }
 
 template <int W>
 void transform(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, bool conjugate,
-               bool padded, creal_T *y) {
+               bool split, real_T scale, void *y) {
+  auto *out = static_cast<real_T *>(y);
+  const Layout layout = split ? kPadded : kPlain;
   const int32_T passes = plan.pass_count;
-  const Layout layout = padded ? kPadded : kContiguous;
   if (conjugate) {
     using I = Engine<W, true>;
-    if (count >= length) {
-      I::transform(typename I::Complexes{x, kContiguous, length, {}, {}}, length, passes, plan, y, layout);
-    } else {
-      I::transform(typename I::ComplexesUpTo{x, count}, length, passes, plan, y, layout);
-    }
-    return;
-  }
-  using F = Engine<W, false>;
-  if (count >= length) {
-    F::transform(typename F::Complexes{x, kContiguous, length, {}, {}}, length, passes, plan, y, layout);
+    I::transform(typename I::Interleaved{x, count < length ? count : length}, length, passes, plan, out, layout);
   } else {
-    F::transform(typename F::ComplexesUpTo{x, count}, length, passes, plan, y, layout);
+    using F = Engine<W, false>;
+    F::transform(typename F::Interleaved{x, count < length ? count : length}, length, passes, plan, out, layout);
   }
+  if (!split) split_to_interleaved<W>(out, length, scale);
 }
 
 template <int W>
 void transform_real(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, creal_T *y) {
   using F = Engine<W, false>;
-  F::transform(typename F::RealsUpTo{x, count < length ? count : length}, length, plan.pass_count, plan, y,
-               kContiguous);
+  auto *out = reinterpret_cast<real_T *>(y);
+  F::transform(typename F::Reals{x, count < length ? count : length}, length, plan.pass_count, plan, out, kPlain);
+  split_to_interleaved<W>(out, length, 0.0);
 }
 
 template <int W>
 constexpr VectorKernels kernels_of_width(const char *name) {
   return {name,
-          8 * W,
           &transform<W>,
           &transform_real<W>,
-          &convolve<W>,
-          &Pointwise<W>::weigh_real,
-          &Pointwise<W>::weigh_complex,
-          &Pointwise<W>::divide};
+          &Bluestein<W>::convolve,
+          &Bluestein<W>::weigh_real,
+          &Bluestein<W>::weigh_complex};
 }
 
 }  // namespace
 }  // namespace wsj
+
+#undef WSJ_VECTOR_INLINE

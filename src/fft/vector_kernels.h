@@ -5,9 +5,9 @@
 // the scalar Bluestein steps compute: each butterfly performs the same
 // rounded products and sums on the same operands; only independent
 // butterflies are reordered (several offsets side by side in one register,
-// and several stages per pass over the data while a block sits in cache).
-// No operation is fused or reassociated.  (The sign of a NaN may differ: a
-// product with a negated factor stands in for a negated product.)
+// and several stages per pass over the data).  No operation is fused or
+// reassociated.  (The sign of a NaN may differ: a product with a negated
+// factor stands in for a negated product.)
 #pragma once
 
 #include "fft/twiddle_plan.h"
@@ -15,63 +15,63 @@
 
 namespace wsj {
 
-// The buffers of Bluestein's algorithm in the vector kernels (weighted
-// input, spectra, convolution, chirp spectrum) leave a gap of kLayoutGap
-// values after every kLayoutSegment values: value i lies at
-// i + kLayoutGap * (i / kLayoutSegment).  Rows of a pass lie a power of two
-// of values apart; without the gaps, rows 4 KB apart would all fall into one
-// set of a first-level cache and evict each other.
-inline constexpr int32_T kLayoutSegment = 512;
-inline constexpr int32_T kLayoutGap = 4;
+// The work buffers of the vector kernels hold complex values in blocks of
+// four: the four real parts, then the four imaginary parts (64 bytes, one
+// cache line).  In the padded form a gap of one block follows every
+// kSplitSegment values, so that the rows of a pass, a power of two of values
+// apart, do not all fall into one set of a first-level cache and evict each
+// other.  Value j's real part lies at double
+//   8 * (j / 4 + gap * (j / kSplitSegment)) + j % 4
+// and its imaginary part 4 doubles further (gap 1 padded, 0 plain).
+inline constexpr int32_T kSplitSegment = 512;
 
 // One Bluestein convolution of length-n data with its chirp over M points,
-// its M-value buffers in the padded layout.  A plain aggregate, like
-// TwiddlePlan.
+// its buffers in the padded split form.  A plain aggregate, like TwiddlePlan.
 struct ChirpConvolution {
   int32_T n;                       // transform length, >= 2
-  int32_T length;                  // M, a power of two >= 2n - 1
-  const creal_T *chirp;            // 2n - 1 values w[n - 1 + m]
-  const creal_T *chirp_spectrum;   // M-point forward transform of the chirp (padded)
+  int32_T length;                  // M, a power of two >= 2n - 1, >= kShortestPlanLength
+  const real_T *chirp_re;          // w[n - 1 + k], k = 0..n-1: real parts
+  const real_T *chirp_im;          // and imaginary parts
+  const real_T *chirp_spectrum;    // M-point forward transform of the whole chirp
   TwiddlePlan plan;                // forward twiddles of length M
   real_T scale;                    // 1/M: the inverse transform's factor
-  creal_T *weighted;               // weighted input in [0, n), zeros beyond (padded)
-  creal_T *spectrum;               // scratch (padded)
-  creal_T *convolution;            // scratch (padded)
+  bool divide;                     // inverse transform: the result divided by n
+  real_T *weighted;                // weighted input in [0, n), zeros beyond
+  real_T *spectrum;                // scratch
+  real_T *convolution;             // scratch
 };
 
 struct VectorKernels {
   const char *name;
-  // Shortest transform length the kernels handle; shorter ones are left to
-  // the scalar kernel.
-  int32_T min_length;
-  // Out-of-place radix-2 transform of the first min(count, length) values of
-  // x, zero-padded: forward with the plan's twiddles, or with conjugate set
-  // the transform whose sine table is the negated one (the inverse).  y is
-  // contiguous or, with padded set, in the padded layout.
+  // Out-of-place radix-2 transform (length >= kShortestPlanLength) of the
+  // first min(count, length) values of x, zero-padded: forward with the
+  // plan's twiddles, or with conjugate set the transform whose sine table is
+  // the negated one (the inverse).  y receives creal_T values, each
+  // multiplied by `scale` unless it is 0; with split set y receives the
+  // padded split form (and scale must be 0).
   void (*transform)(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
-                    bool conjugate, bool padded, creal_T *y);
-  // The forward transform of real samples (imaginary parts zero).
+                    bool conjugate, bool split, real_T scale, void *y);
+  // The forward transform of real samples (imaginary parts zero) into creal_T.
   void (*transform_real)(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
                          creal_T *y);
   // out[k] = conj(w[n - 1 + k]) * (scale * (weighted (*) w)[n - 1 + k]) for
-  // k = 0..n-1: spectrum of the weighted input, product with the chirp
-  // spectrum, inverse transform, output weighting.  Needs length >= 64.
-  // The weighted input and its zero tail are left as they are.
+  // k = 0..n-1, divided by n with exact zeros kept out of the division when
+  // c.divide is set: spectrum of the weighted input, product with the chirp
+  // spectrum, inverse transform, output weighting.  The weighted input and
+  // its zero tail are left as they are.
   void (*convolve)(const ChirpConvolution &c, creal_T *out);
-  // Weighted input y[k] = conj(w[k]) * x[k] for k < count, zero for
-  // count <= k < n, in the padded layout; w the upper half of a chirp
-  // (w[0] its centre).
-  void (*weigh_real)(const creal_T *w, const real_T *x, int32_T count, int32_T n, creal_T *y);
-  void (*weigh_complex)(const creal_T *w, const creal_T *x, int32_T count, int32_T n, creal_T *y);
-  // y[k] = y[k] / length with exact zeros kept out of the division
-  // (they come out +0.0), k = 0..count-1.
-  void (*divide_keeping_positive_zero)(creal_T *y, int32_T count, real_T length);
+  // Weighted input conj(w[n - 1 + k]) * x[k] for k < count, zero for
+  // count <= k < n, into the padded split form.
+  void (*weigh_real)(const real_T *w_re, const real_T *w_im, const real_T *x, int32_T count, int32_T n,
+                     real_T *weighted);
+  void (*weigh_complex)(const real_T *w_re, const real_T *w_im, const creal_T *x, int32_T count,
+                        int32_T n, real_T *weighted);
 };
 
-// Two complex values per register: for x86-64 processors with AVX2 (built
+// Four values per 256-bit register: for x86-64 processors with AVX2 (built
 // with AVX2 but without fused multiply-add); null on other architectures.
 const VectorKernels *wide_vector_kernels();
-// One complex value per register: SSE2 on x86-64, NEON on AArch64, plain
+// Two values per 128-bit register: SSE2 on x86-64, NEON on AArch64, plain
 // vector extensions elsewhere.
 const VectorKernels &narrow_vector_kernels();
 

@@ -1,4 +1,4 @@
-// Vector kernels with one complex value per 128-bit register: SSE2 on
+// Vector kernels with two values per 128-bit register: SSE2 on
 // x86-64 (part of the base instruction set), NEON on AArch64.  Compiled with
 // the library's common flags only.
 #include "fft/vector_engine.h"
@@ -6,7 +6,7 @@
 namespace wsj {
 
 namespace {
-constexpr VectorKernels kNarrow = kernels_of_width<1>("128-bit");
+constexpr VectorKernels kNarrow = kernels_of_width<2>("128-bit");
 }  // namespace
 
 const VectorKernels &narrow_vector_kernels() { return kNarrow; }

@@ -1,4 +1,4 @@
-// Vector kernels with two complex values per 256-bit register, for x86-64
+// Vector kernels with four values per 256-bit register, for x86-64
 // processors with AVX2; chosen at run time only where the processor has it.
 //
 // The whole unit is compiled for AVX2 with fused multiply-add explicitly
@@ -17,7 +17,7 @@
 namespace wsj {
 
 namespace {
-constexpr VectorKernels kWide = kernels_of_width<2>("256-bit AVX2");
+constexpr VectorKernels kWide = kernels_of_width<4>("256-bit AVX2");
 }  // namespace
 
 const VectorKernels *wide_vector_kernels() { return &kWide; }
