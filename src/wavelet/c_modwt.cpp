@@ -1,6 +1,8 @@
 // Four-level MODWT analysis and synthesis of a vector of run-time length.
+#include <cstdlib>
 #include <cstring>
 
+#include "fft/transform_plans.h"
 #include "wavelet/modwt_kernels.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/runtime.h"
@@ -32,38 +34,18 @@ int32_T vector_length(const DynArray_real_T *x) {
   return n;
 }
 
-// Record for a 1 x count row over storage of 1501 elements owned elsewhere;
-// the transforms only read it.
-template <typename Record, typename Value>
-Record wrap_row(Value *storage, int32_T size[2], int32_T count) {
-  size[0] = 1;
-  size[1] = count;
-  return Record{storage, size, kSpectrumLength, 2, false};
-}
-
-// Resizes a two-dimensional array to rows x columns (previous contents
-// kept, as the resize protocol goes).
-void resize(DynArray_real_T *array, int32_T rows, int32_T columns) {
-  const int32_T previous = array->size[0] * array->size[1];
-  array->size[0] = rows;
-  array->size[1] = columns;
-  emxEnsureCapacity_real_T(array, previous);
-}
-
 }  // namespace
 
 extern "C" {
 
 // w = the 4-level MODWT of x, 5 x N column-major, N the larger dimension of x
-// (values read in storage order).  The five spectra live in static storage of
-// the largest supported length; the transforms see them through wrapped
-// records and return their results in one dynamic array.
+// (values read in storage order).  The spectra live in static storage of the
+// largest supported length.  The transforms are those of c_fft (the filters'
+// spectra at the working length), e_fft and b_ifft, called on the data
+// directly rather than through row records.
 void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]) {
-  static creal_T G[kSpectrumLength];  // scaling filter
-  static creal_T H[kSpectrumLength];  // wavelet filter
   static creal_T V[kSpectrumLength];  // running scaling spectrum
-  static creal_T A[kSpectrumLength];  // V of the previous level
-  static creal_T W[kSpectrumLength];  // detail spectrum of the level
+  static creal_T W[kSpectrumLength];  // detail spectrum of the level, then its inverse transform
   const int32_T n = vector_length(x);
   w_size[0] = kRows;
   if (n < 1 || n > kSpectrumLength) {
@@ -80,34 +62,25 @@ void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]) {
     std::memcpy(signal + start, x->data, sizeof(real_T) * static_cast<size_t>(n));
   }
 
-  int32_T filter_size[2];
-  c_fft(dv0, static_cast<real_T>(period), G, filter_size);
-  c_fft(dv1, static_cast<real_T>(period), H, filter_size);
-
-  DynArray_creal_T *transform = nullptr;
-  emxInit_creal_T(&transform, 2);
-  int32_T signal_size[2];
-  const auto signal_row = wrap_row<DynArray_real_T>(signal, signal_size, period);
-  e_fft(&signal_row, transform);
-  std::memcpy(V, transform->data, sizeof(creal_T) * static_cast<size_t>(period));
-
+  wsj::LengthData transforms(period);
+  const creal_T *G = transforms.filter_spectrum(0);  // c_fft(dv0, M)
+  const creal_T *H = transforms.filter_spectrum(1);  // c_fft(dv1, M)
+  transforms.forward(signal, period, V);
   const wsj::CoefficientMatrix<real_T> coefficients{w_data, kRows};
-  int32_T spectrum_size[2];
   for (int32_T level = 1; level <= kLevels; ++level) {
-    std::memcpy(A, V, sizeof(creal_T) * static_cast<size_t>(period));
-    wsj::analysis_level(G, H, A, V, W, period, wsj::UpsampledIndex(level, period));
-    const auto detail_row = wrap_row<DynArray_creal_T>(W, spectrum_size, period);
-    b_ifft(&detail_row, transform);
-    wsj::store_real_parts(coefficients, level - 1, n, transform->data);
+    wsj::analysis_level(G, H, V, W, period, wsj::UpsampledIndex(level, period));
+    transforms.inverse(W, period, W);
+    wsj::store_real_parts(coefficients, level - 1, n, W);
   }
-  const auto scaling_row = wrap_row<DynArray_creal_T>(V, spectrum_size, period);
-  b_ifft(&scaling_row, transform);
-  wsj::store_real_parts(coefficients, kLevels, n, transform->data);
-  emxFree_creal_T(&transform);
+  transforms.inverse(V, period, W);
+  wsj::store_real_parts(coefficients, kLevels, n, W);
 }
 
 // x = the synthesis of an R x N coefficient matrix w (R - 1 levels, last row
-// the scaling row), all in dynamic arrays made and freed here.
+// the scaling row).  The rows of the periodically extended matrix are read
+// from w directly (column c is column c mod N); the work rows and spectra of
+// the working length are one heap block, made and freed here.  The
+// transforms are those of h_fft, j_fft, e_fft and b_ifft.
 void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]) {
   const int32_T rows = w->size[0];
   const int32_T n = w->size[1];
@@ -118,55 +91,36 @@ void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]) {
     return;
   }
 
-  // Periodic extension of the columns: column c is a copy of column c mod N.
   const int32_T period = working_length(n);
-  DynArray_real_T *extended = nullptr;
-  emxInit_real_T(&extended, 2);
-  resize(extended, rows, period);
+  const auto values = static_cast<size_t>(period);
+  void *block = std::malloc((2 * sizeof(real_T) + 2 * sizeof(creal_T)) * values);
+  if (block == nullptr) std::abort();
+  auto *smooth_spectrum = static_cast<creal_T *>(block);
+  creal_T *detail_spectrum = smooth_spectrum + values;
+  auto *scaling = reinterpret_cast<real_T *>(detail_spectrum + values);
+  real_T *detail = scaling + values;
+
   const wsj::CoefficientMatrix<const real_T> given{w->data, rows};
-  const wsj::CoefficientMatrix<real_T> matrix{extended->data, rows};
-  for (int32_T column = 0; column < period; ++column) {
-    for (int32_T row = 0; row < rows; ++row) matrix(row, column) = given(row, column % n);
-  }
+  const auto extended_row = [&](int32_T row, real_T *out) {
+    for (int32_T column = 0; column < period; ++column) out[column] = given(row, column % n);
+  };
 
-  DynArray_creal_T *G = nullptr;
-  DynArray_creal_T *H = nullptr;
-  emxInit_creal_T(&G, 2);
-  emxInit_creal_T(&H, 2);
-  h_fft(static_cast<real_T>(period), G);
-  j_fft(static_cast<real_T>(period), H);
-
-  DynArray_real_T *scaling = nullptr;
-  DynArray_real_T *detail = nullptr;
-  emxInit_real_T(&scaling, 2);
-  emxInit_real_T(&detail, 2);
-  resize(scaling, 1, period);
-  resize(detail, 1, period);
-  wsj::copy_row(matrix, rows - 1, period, scaling->data);
+  wsj::LengthData transforms(period);
+  const creal_T *G = transforms.filter_spectrum(0);  // h_fft(M)
+  const creal_T *H = transforms.filter_spectrum(1);  // j_fft(M)
+  extended_row(rows - 1, scaling);
   for (int32_T level = rows - 1; level >= 1; --level) {
-    wsj::copy_row(matrix, level - 1, period, detail->data);
-    DynArray_creal_T *smooth_spectrum = nullptr;
-    DynArray_creal_T *detail_spectrum = nullptr;
-    emxInit_creal_T(&smooth_spectrum, 2);
-    emxInit_creal_T(&detail_spectrum, 2);
-    e_fft(scaling, smooth_spectrum);
-    e_fft(detail, detail_spectrum);
-    wsj::synthesis_level(G->data, H->data, smooth_spectrum->data, detail_spectrum->data, period,
-                         wsj::UpsampledIndex(level, period));
-    // The detail spectrum is spent; it receives the inverse transform.
-    b_ifft(smooth_spectrum, detail_spectrum);
-    for (int32_T t = 0; t < period; ++t) scaling->data[t] = detail_spectrum->data[t].re;
-    emxFree_creal_T(&detail_spectrum);
-    emxFree_creal_T(&smooth_spectrum);
+    extended_row(level - 1, detail);
+    transforms.forward(scaling, period, smooth_spectrum);
+    transforms.forward(detail, period, detail_spectrum);
+    wsj::synthesis_level(G, H, smooth_spectrum, detail_spectrum, period, wsj::UpsampledIndex(level, period));
+    transforms.inverse(smooth_spectrum, period, smooth_spectrum);
+    for (int32_T t = 0; t < period; ++t) scaling[t] = smooth_spectrum[t].re;
   }
 
   x_size[1] = n;
-  std::memcpy(x_data, scaling->data, sizeof(real_T) * static_cast<size_t>(n));
-  emxFree_real_T(&detail);
-  emxFree_real_T(&scaling);
-  emxFree_creal_T(&H);
-  emxFree_creal_T(&G);
-  emxFree_real_T(&extended);
+  std::memcpy(x_data, scaling, sizeof(real_T) * static_cast<size_t>(n));
+  std::free(block);
 }
 
 }  // extern "C"

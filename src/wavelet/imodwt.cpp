@@ -1,4 +1,5 @@
 // MODWT synthesis of a 1501-sample spectrum from its coefficient matrix.
+#include "fft/transform_plans.h"
 #include "wavelet/imodwt_level.h"
 #include "wavelet/modwt_kernels.h"
 #include "wavelet_smooth_jni/fft.h"
@@ -13,9 +14,8 @@ void imodwt_reconstruct_level(real_T v[1501], const real_T d[1501], const creal_
   b_fft(v, smooth);
   b_fft(d, detail);
   synthesis_level(G, H, smooth, detail, kSpectrumLength, UpsampledIndex(j, kSpectrumLength));
-  creal_T inverse[kSpectrumLength];
-  ifft(smooth, inverse);
-  for (int32_T n = 0; n < kSpectrumLength; ++n) v[n] = inverse[n].re;
+  ifft(smooth, smooth);  // in place: ifft reads its input in full first
+  for (int32_T n = 0; n < kSpectrumLength; ++n) v[n] = smooth[n].re;
 }
 
 }  // namespace wsj
@@ -26,11 +26,12 @@ using wsj::kSpectrumLength;
 
 // Rebuilds x from all rows of a (levels + 1)-row coefficient matrix w: the
 // scaling row is carried from level `levels` down to level 0, taking in each
-// level's detail row on the way.  G and H are the caller's storage for the
-// filter spectra.
-void synthesise(const real_T *w, int32_T levels, real_T x[1501], creal_T G[1501], creal_T H[1501]) {
-  fft(dv0, G);
-  fft(dv1, H);
+// level's detail row on the way.  The filter spectra G = fft(dv0) and
+// H = fft(dv1) are the transforms' kept values.
+void synthesise(const real_T *w, int32_T levels, real_T x[1501]) {
+  wsj::LengthData filters(wsj::FixedLength1501{});
+  const creal_T *G = filters.filter_spectrum(0);
+  const creal_T *H = filters.filter_spectrum(1);
   const wsj::CoefficientMatrix<const real_T> coefficients{w, levels + 1};
   wsj::copy_row(coefficients, levels, kSpectrumLength, x);
   real_T detail[kSpectrumLength];
@@ -44,19 +45,10 @@ void synthesise(const real_T *w, int32_T levels, real_T x[1501], creal_T G[1501]
 
 extern "C" {
 
-// Ten levels: both filter spectra are static work storage.
-void imodwt(const real_T w[16511], real_T x[1501]) {
-  static creal_T G[kSpectrumLength];
-  static creal_T H[kSpectrumLength];
-  synthesise(w, 10, x, G, H);
-}
+// Ten levels.
+void imodwt(const real_T w[16511], real_T x[1501]) { synthesise(w, 10, x); }
 
-// Four levels: the scaling-filter spectrum is static, the wavelet-filter
-// spectrum lives on the stack.
-void b_imodwt(const real_T w[7505], real_T x[1501]) {
-  static creal_T G[kSpectrumLength];
-  creal_T H[kSpectrumLength];
-  synthesise(w, 4, x, G, H);
-}
+// Four levels.
+void b_imodwt(const real_T w[7505], real_T x[1501]) { synthesise(w, 4, x); }
 
 }  // extern "C"

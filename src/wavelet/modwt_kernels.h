@@ -45,23 +45,26 @@ inline void store_real_parts(CoefficientMatrix<real_T> matrix, int32_T row, int3
 // Upsampling a filter by 2^(level-1) (inserting zeros between its taps)
 // turns its period-P spectrum F[k] into F[(k * 2^(level-1)) mod P], so the
 // upsampled responses are read from the stored spectrum and never built.
-// The stride 2^(level-1) is reduced mod P once per level and the product is
-// formed in 64 bits: the index is exact for every level and period, and equal
-// to the 32-bit (k << (level-1)) mod P wherever that does not overflow.
+// The stride 2^(level-1) is reduced mod P once per level; the index of
+// k + 1 is that of k plus the stride, less P once it reaches P.  This is
+// exactly (k * 2^(level-1)) mod P, for every level and period, without a
+// division per value.
 class UpsampledIndex {
  public:
   UpsampledIndex(int32_T level, int32_T period) : period_(period) {
     int64_t stride = 1 % period;
     for (int32_T j = 1; j < level; ++j) stride = (stride + stride) % period;
-    stride_ = stride;
+    stride_ = static_cast<int32_T>(stride);
   }
-  int32_T operator()(int32_T k) const {
-    return static_cast<int32_T>(static_cast<int64_t>(k) * stride_ % period_);
+  // The index of k + 1 from that of k.
+  int32_T next(int32_T m) const {
+    m += stride_;
+    return m >= period_ ? m - period_ : m;
   }
 
  private:
-  int64_t stride_ = 0;
-  int64_t period_;
+  int32_T stride_ = 0;
+  int32_T period_;
 };
 
 // (p + qi)(r + si) = (pr - qs) + (ps + qr)i, each product rounded on its own.
@@ -75,15 +78,18 @@ inline creal_T conj_times(creal_T filter, creal_T value) {
 }
 
 // One analysis level in the frequency domain.  From the previous level's
-// scaling spectrum A: detail W[k] = H[m] A[k] and scaling V[k] = G[m] A[k],
-// m the upsampled index of this level.  The filters are not conjugated: this
-// is circular convolution with the upsampled filters.
-inline void analysis_level(const creal_T *G, const creal_T *H, const creal_T *A, creal_T *V,
-                           creal_T *W, int32_T count, const UpsampledIndex &upsampled) {
+// scaling spectrum A = V: detail W[k] = H[m] A[k] and scaling V[k] = G[m] A[k],
+// m the upsampled index of this level; V is updated in place (each value is
+// read before it is replaced).  The filters are not conjugated: this is
+// circular convolution with the upsampled filters.
+inline void analysis_level(const creal_T *G, const creal_T *H, creal_T *V, creal_T *W, int32_T count,
+                           const UpsampledIndex &upsampled) {
+  int32_T m = 0;
   for (int32_T k = 0; k < count; ++k) {
-    const int32_T m = upsampled(k);
-    W[k] = times(H[m], A[k]);
-    V[k] = times(G[m], A[k]);
+    const creal_T a = V[k];
+    W[k] = times(H[m], a);
+    V[k] = times(G[m], a);
+    m = upsampled.next(m);
   }
 }
 
@@ -92,11 +98,12 @@ inline void analysis_level(const creal_T *G, const creal_T *H, const creal_T *A,
 // full and then added part by part.
 inline void synthesis_level(const creal_T *G, const creal_T *H, creal_T *Vs, const creal_T *Ws,
                             int32_T count, const UpsampledIndex &upsampled) {
+  int32_T m = 0;
   for (int32_T k = 0; k < count; ++k) {
-    const int32_T m = upsampled(k);
     const creal_T smooth = conj_times(G[m], Vs[k]);
     const creal_T detail = conj_times(H[m], Ws[k]);
     Vs[k] = {smooth.re + detail.re, smooth.im + detail.im};
+    m = upsampled.next(m);
   }
 }
 
