@@ -1,0 +1,177 @@
+// The vector kernels against the scalar kernel and the scalar Bluestein
+// steps, bit for bit, for every kernel set this processor can run (the
+// 128-bit set always, the AVX2 set where the processor has it).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fft/bluestein.h"
+#include "fft/radix2.h"
+#include "fft/twiddle_plan.h"
+#include "fft/vector_kernels.h"
+#include "support.h"
+
+namespace {
+
+using fft_test::same_bits;
+
+std::vector<const wsj::VectorKernels *> kernel_sets() {
+  std::vector<const wsj::VectorKernels *> sets = {&wsj::narrow_vector_kernels()};
+#if defined(__x86_64__)
+  if (wsj::wide_vector_kernels() != nullptr && __builtin_cpu_supports("avx2")) {
+    sets.push_back(wsj::wide_vector_kernels());
+  }
+#endif
+  return sets;
+}
+
+// The run-time tables of a length and the vector plan laid out from them.
+struct Tables {
+  std::vector<real_T> cosine, sine, inverse_sine, plan_values;
+  wsj::TwiddlePlan plan{};
+  explicit Tables(int32_T length) {
+    fft_test::RealArray c, s, si;
+    make_twiddle_tables(length, false, c.a, s.a, si.a);
+    cosine = c.values();
+    sine = s.values();
+    inverse_sine = si.values();
+    plan_values.resize(static_cast<size_t>(wsj::twiddle_plan_values(length)));
+    wsj::fill_twiddle_plan(length, cosine.data(), sine.data(), plan_values.data(), &plan);
+  }
+};
+
+// Value j of a padded split buffer (fft/vector_kernels.h).
+creal_T split_value(const std::vector<real_T> &buffer, int32_T j) {
+  const int32_T at = 8 * (j / 4 + j / wsj::kSplitSegment) + j % 4;
+  return {buffer[static_cast<size_t>(at)], buffer[static_cast<size_t>(at + 4)]};
+}
+
+size_t split_capacity(int32_T length) { return static_cast<size_t>(8 * (length / 4 + length / wsj::kSplitSegment)); }
+
+std::vector<creal_T> scalar_transform(const creal_T *x, int32_T count, int32_T length, const real_T *c,
+                                      const real_T *s) {
+  std::vector<creal_T> y(static_cast<size_t>(length));
+  wsj::radix2_transform(x, count, length, c, s, y.data());
+  return y;
+}
+
+// Every power-of-two length the vector kernels serve, up to 2^15; full,
+// zero-padded and single-value inputs; forward, inverse (the negated sine
+// table), scaled, split output and real input.
+TEST(VectorKernels, TransformsEqualScalarKernel) {
+  for (int32_T length = wsj::kShortestPlanLength; length <= 32768; length *= 2) {
+    const Tables t(length);
+    const auto x = fft_test::random_complex(static_cast<size_t>(length), 500 + length);
+    std::vector<real_T> real_x(x.size());
+    for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
+    for (const wsj::VectorKernels *kernels : kernel_sets()) {
+      for (const int32_T count : {length, length / 2 + 3, 1}) {
+        SCOPED_TRACE(testing::Message() << kernels->name << ", length " << length << ", count " << count);
+        const auto forward = scalar_transform(x.data(), count, length, t.cosine.data(), t.sine.data());
+        const auto inverse = scalar_transform(x.data(), count, length, t.cosine.data(), t.inverse_sine.data());
+        std::vector<creal_T> y(static_cast<size_t>(length));
+        kernels->transform(x.data(), count, length, t.plan, false, false, 0.0, y.data());
+        EXPECT_TRUE(same_bits(y, forward)) << "forward";
+        kernels->transform(x.data(), count, length, t.plan, true, false, 0.0, y.data());
+        EXPECT_TRUE(same_bits(y, inverse)) << "inverse";
+
+        auto scaled = inverse;
+        wsj::scale_components(scaled.data(), length, 1.0 / length);
+        kernels->transform(x.data(), count, length, t.plan, true, false, 1.0 / length, y.data());
+        EXPECT_TRUE(same_bits(y, scaled)) << "scaled inverse";
+
+        std::vector<real_T> split(split_capacity(length));
+        kernels->transform(x.data(), count, length, t.plan, false, true, 0.0, split.data());
+        bool split_same = true;
+        for (int32_T j = 0; j < length; ++j) {
+          const creal_T v = split_value(split, j);
+          split_same = split_same && same_bits(&v, &forward[static_cast<size_t>(j)], 1);
+        }
+        EXPECT_TRUE(split_same) << "split forward";
+
+        std::vector<creal_T> real_reference(static_cast<size_t>(length));
+        wsj::radix2_transform(real_x.data(), count, length, t.cosine.data(), t.sine.data(), real_reference.data());
+        kernels->transform_real(real_x.data(), count, length, t.plan, y.data());
+        EXPECT_TRUE(same_bits(y, real_reference)) << "real input";
+      }
+    }
+  }
+}
+
+// One Bluestein transform in the scalar steps: weighted input, its spectrum,
+// product with the chirp spectrum, inverse transform scaled by 1/M, output
+// weighting (and, inverse, the division with the zero rule).
+std::vector<creal_T> scalar_bluestein(const std::vector<creal_T> &x, bool inverse, int32_T n, int32_T length,
+                                      const Tables &t, const std::vector<creal_T> &w) {
+  std::vector<creal_T> weighted(static_cast<size_t>(n));
+  for (int32_T k = 0; k < n; ++k) {
+    const creal_T &v = w[static_cast<size_t>(n - 1 + k)];
+    const creal_T z = x[static_cast<size_t>(k)];
+    weighted[static_cast<size_t>(k)] = inverse ? creal_T{v.re * z.re + v.im * z.im, v.re * z.im - v.im * z.re}
+                                               : creal_T{v.re * z.re, -(v.im * z.re)};
+  }
+  const auto b = scalar_transform(w.data(), 2 * n - 1, length, t.cosine.data(), t.sine.data());
+  const auto a = scalar_transform(weighted.data(), n, length, t.cosine.data(), t.sine.data());
+  std::vector<creal_T> product(static_cast<size_t>(length));
+  for (size_t j = 0; j < product.size(); ++j) {
+    product[j] = {a[j].re * b[j].re - a[j].im * b[j].im, b[j].re * a[j].im + a[j].re * b[j].im};
+  }
+  auto c = scalar_transform(product.data(), length, length, t.cosine.data(), t.inverse_sine.data());
+  wsj::scale_components(c.data(), length, 1.0 / length);
+  std::vector<creal_T> y(static_cast<size_t>(n));
+  for (int32_T k = 0; k < n; ++k) {
+    const creal_T &v = w[static_cast<size_t>(n - 1 + k)];
+    const creal_T &z = c[static_cast<size_t>(n - 1 + k)];
+    y[static_cast<size_t>(k)] = {v.re * z.re + v.im * z.im, z.im * v.re - v.im * z.re};
+    if (inverse) y[static_cast<size_t>(k)] = wsj::divide_keeping_positive_zero(y[static_cast<size_t>(k)], n);
+  }
+  return y;
+}
+
+// The one-pass vector convolution against the scalar steps, forward (real
+// input) and inverse (complex input), for transform lengths on either side
+// of the padded buffers' segment length and odd and even n.
+TEST(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
+  for (const int32_T n : {32, 33, 100, 257, 1000, 1501, 2100}) {
+    const int32_T length = wsj::bluestein_length(n);
+    const Tables t(length);
+    for (const bool inverse : {false, true}) {
+      std::vector<creal_T> w(static_cast<size_t>(2 * n - 1));
+      wsj::fill_chirp(n, inverse ? wsj::kInverseChirpPi : wsj::kForwardChirpPi, w.data());
+      std::vector<real_T> w_re(static_cast<size_t>(n)), w_im(static_cast<size_t>(n));
+      for (int32_T k = 0; k < n; ++k) {
+        w_re[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].re;
+        w_im[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].im;
+      }
+      auto x = fft_test::random_complex(static_cast<size_t>(n), 700 + n);
+      if (!inverse) {
+        for (auto &z : x) z.im = 0.0;
+      }
+      std::vector<real_T> real_x(x.size());
+      for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
+      const auto reference = scalar_bluestein(x, inverse, n, length, t, w);
+
+      for (const wsj::VectorKernels *kernels : kernel_sets()) {
+        SCOPED_TRACE(testing::Message() << kernels->name << ", n " << n << (inverse ? ", inverse" : ", forward"));
+        std::vector<real_T> spectrum(split_capacity(length));
+        kernels->transform(w.data(), 2 * n - 1, length, t.plan, false, true, 0.0, spectrum.data());
+        std::vector<real_T> weighted(split_capacity(length), 0.0), scratch(split_capacity(length)),
+            convolution(split_capacity(length));
+        if (inverse) {
+          kernels->weigh_complex(w_re.data(), w_im.data(), x.data(), n, n, weighted.data());
+        } else {
+          kernels->weigh_real(w_re.data(), w_im.data(), real_x.data(), n, n, weighted.data());
+        }
+        const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
+                                         spectrum.data(), t.plan, 1.0 / length, inverse,
+                                         weighted.data(), scratch.data(), convolution.data()};
+        std::vector<creal_T> y(static_cast<size_t>(n));
+        kernels->convolve(c, y.data());
+        EXPECT_TRUE(same_bits(y, reference));
+      }
+    }
+  }
+}
+
+}  // namespace
