@@ -1,5 +1,6 @@
 // Medians by in-place selection on local copies (the caller's values are
 // never reordered by median or b_median).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,37 @@ bool contains_nan(const real_T *v, int32_T n) {
   bool nan = false;
   for (int32_T i = 0; i < n; ++i) nan |= v[i] != v[i];
   return nan;
+}
+
+// Whether v[0..n-1] holds a -0.0: equal to +0.0 but with other bits, the
+// one value whose bits the choice of selection algorithm could change.
+bool contains_negative_zero(const real_T *v, int32_T n) {
+  constexpr uint64_t kNegativeZero = 0x8000000000000000ULL;
+  bool found = false;
+  for (int32_T i = 0; i < n; ++i) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v[i], sizeof bits);
+    found |= bits == kNegativeZero;
+  }
+  return found;
+}
+
+real_T mean_of_two(real_T first, real_T second);
+
+// The median of n >= 5 values without NaN and without -0.0, for median and
+// b_median.  Equal values then have equal bits, so the values of the middle
+// ranks are the same whichever exact selection finds them: this is the value
+// the specified quickselect yields, found by a faster selection.  With an
+// even n the result is the upper middle value when the two middle values are
+// equal (the quickselect's shortcut, and what the mean of two equal values
+// gives), else their mean taken upper first.  v is reordered.
+real_T median_of_distinct_bits(real_T *v, int32_T n) {
+  const int32_T m = n / 2;
+  std::nth_element(v, v + m, v + n);  // the value of rank m + 1 at v[m]
+  const real_T upper = v[m];
+  if (n % 2 != 0) return upper;
+  const real_T lower = *std::max_element(v, v + m);  // rank m
+  return lower == upper ? upper : mean_of_two(upper, lower);
 }
 
 // Mean of two values taken in order.  The difference form cannot overflow
@@ -71,6 +103,7 @@ real_T median(const real_T x[1501]) {
   if (contains_nan(x, kSpectrumLength)) return rtNaN;
   real_T copy[kSpectrumLength];
   std::memcpy(copy, x, sizeof copy);
+  if (!contains_negative_zero(copy, kSpectrumLength)) return median_of_distinct_bits(copy, kSpectrumLength);
   return wsj::select_rank(copy, kMedianRank, kSpectrumLength).value;
 }
 
@@ -81,6 +114,9 @@ real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
   if (rows < 1 || columns < 1 || count > kCopyCapacity) return rtNaN;
   real_T copy[kCopyCapacity];
   std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));
+  if (columns >= 5 && !contains_nan(copy, columns) && !contains_negative_zero(copy, columns)) {
+    return median_of_distinct_bits(copy, columns);
+  }
   const int32_T row_size[2] = {1, columns};
   return vmedian(copy, row_size, columns);
 }

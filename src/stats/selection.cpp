@@ -3,8 +3,6 @@
 // have not halved the range.
 #include "stats/selection.h"
 
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "wavelet_smooth_jni/runtime.h"
@@ -34,29 +32,37 @@ struct Split {
 // values equal to the pivot lets a run of ties end the search at once.
 //
 // A value equal to or below the pivot (never a NaN) swaps with the store
-// position.  The swap is done as a select on the bits of both values, the
-// same data movement as a conditional swap but without a branch whose
-// outcome the processor would mispredict about half of the time.
+// position.  The scan runs in blocks: first the positions of the block that
+// will move are collected, with no branch on the values (whose outcome the
+// processor would mispredict about half of the time), then their swaps are
+// made in scan order.  The swaps are exactly those of a plain scan: a swap
+// writes only its own position and the store position, never a later
+// position of the block, so the values compared are the ones a plain scan
+// would meet.
 Split partition(Positions v, int32_T pivot, int32_T lo, int32_T hi) {
+  constexpr int32_T kBlock = 64;
   const real_T p = v[pivot];
   v.swap(pivot, hi);
-  real_T *data = &v[1];
-  int32_T store = lo - 1;  // offsets from here on count from 0
+  real_T *data = &v[1];  // offsets from here on count from 0
+  int32_T store = lo - 1;
   int32_T equal = 0;
-  for (int32_T i = lo - 1; i < hi - 1; ++i) {
-    const real_T x = data[i];
-    const bool take = x <= p;
-    equal += x == p ? 1 : 0;
-    uint64_t xb = 0;
-    uint64_t yb = 0;
-    std::memcpy(&xb, &data[i], sizeof xb);
-    std::memcpy(&yb, &data[store], sizeof yb);
-    const uint64_t mask = uint64_t{0} - static_cast<uint64_t>(take);
-    const uint64_t at_i = (yb & mask) | (xb & ~mask);
-    const uint64_t at_store = (xb & mask) | (yb & ~mask);
-    std::memcpy(&data[i], &at_i, sizeof at_i);
-    std::memcpy(&data[store], &at_store, sizeof at_store);
-    store += take ? 1 : 0;
+  int32_T moving[kBlock];
+  for (int32_T start = lo - 1; start < hi - 1; start += kBlock) {
+    const int32_T end = start + kBlock < hi - 1 ? start + kBlock : hi - 1;
+    int32_T count = 0;
+    for (int32_T i = start; i < end; ++i) {
+      const real_T x = data[i];
+      moving[count] = i;
+      count += x <= p ? 1 : 0;
+      equal += x == p ? 1 : 0;
+    }
+    for (int32_T m = 0; m < count; ++m) {
+      const int32_T i = moving[m];
+      const real_T x = data[i];
+      data[i] = data[store];
+      data[store] = x;
+      ++store;
+    }
   }
   ++store;  // back to positions counted from 1
   v.swap(store, hi);

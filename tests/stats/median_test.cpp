@@ -109,6 +109,33 @@ TEST(Median, RowMedianMatchesSortBasedMedianForEveryLength) {
   }
 }
 
+// median and b_median may select with another algorithm than the one the
+// exported quickselect and vmedian specify; their results must keep the
+// same bits on every shape (signed zeros included), odd and even lengths.
+TEST(Median, SameBitsAsTheSpecifiedSelection) {
+  const auto bits = [](double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (const auto &shape : kShapes) {
+    for (const int n : {5, 6, 7, 8, 64, 65, 500, 1000, 1500, 1501}) {
+      const auto v = make(shape.value, n);
+      std::vector<double> copy = v;
+      const int32_T size[2] = {1, n};
+      const double specified = vmedian(copy.data(), size, n);
+      EXPECT_EQ(bits(b_median(v.data(), size)), bits(specified)) << shape.name << ", n = " << n;
+      if (n == kLength) {
+        copy = v;
+        double value = 0;
+        int32_T a = 0, b = 0;
+        quickselect(copy.data(), &value, &a, &b);
+        EXPECT_EQ(bits(median(v.data())), bits(value)) << shape.name;
+      }
+    }
+  }
+}
+
 TEST(Median, IdentityValuesInAnyOrder) {
   std::vector<double> x(kLength);
   for (int i = 0; i < kLength; ++i) x[static_cast<std::size_t>(i)] = (i * 601) % kLength;
