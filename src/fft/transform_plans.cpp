@@ -422,12 +422,11 @@ void complete(LengthPlan &p) {
 // passes of 8, 64 and 512 columns of seven twiddles of two values.
 constexpr int64_t kFixedPlanValues = 2 * 7 * (8 + 64 + 512);
 
-// The fixed plan's data, in static storage, for whichever of the two forms
-// the kernels use.
+// The fixed plan's data in static storage, in the form of the vector
+// convolution (the scalar steps, used only where no vector kernel takes
+// the tables, keep theirs in heap blocks of the plan).
 struct Fixed1501Storage {
-  creal_T chirp[2][2 * kFixedLength - 1];          // scalar steps
-  creal_T chirp_spectrum[2][kFixedPadded];
-  real_T half_re[2][kFixedLength];                 // vector convolution
+  real_T half_re[2][kFixedLength];
   real_T half_im[2][kFixedLength];
   real_T split_spectrum[2][split_capacity(kFixedPadded)];
   creal_T filter_spectrum[2][kFixedLength];
@@ -457,9 +456,12 @@ void make_plans_1501() {
     add_vector_layout(p, fixed_storage.plan);
   }
   for (Direction d : {kForward, kInverse}) {
-    make_chirp_data(p, d,
-                    {fixed_storage.chirp[d], fixed_storage.chirp_spectrum[d], fixed_storage.half_re[d],
-                     fixed_storage.half_im[d], fixed_storage.split_spectrum[d]});
+    if (vector_convolution(p)) {
+      make_chirp_data(p, d, {nullptr, nullptr, fixed_storage.half_re[d], fixed_storage.half_im[d],
+                             fixed_storage.split_spectrum[d]});
+    } else {
+      prepare_chirp(p, d);
+    }
   }
   for (int32_T which = 0; which < 2; ++which) {
     forward_real(p, which == 0 ? dv0 : dv1, 8, fixed_storage.filter_spectrum[which]);
