@@ -50,7 +50,12 @@ constexpr int32_T kMirrored[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Where value j's real part lies in a split buffer (see fft/vector_kernels.h).
 struct Layout {
   int32_T gap;  // blocks after each segment: 1 padded, 0 plain
-  int32_T at(int32_T j) const { return 8 * (j / 4 + gap * (j / kSplitSegment)) + j % 4; }
+  // (Unsigned: value indices are never negative, and shifts then need no
+  // sign correction.)
+  int32_T at(int32_T j) const {
+    const auto u = static_cast<uint32_t>(j);
+    return static_cast<int32_T>(8 * (u / 4 + static_cast<uint32_t>(gap) * (u / kSplitSegment)) + u % 4);
+  }
 };
 constexpr Layout kPlain = {0};
 constexpr Layout kPadded = {1};
@@ -392,6 +397,9 @@ struct Engine {
           column<Radix, true>(segment, rows, table);
           p = W;
         }
+        // One column per iteration: unrolled, the compiler runs out of
+        // registers and keeps more values in memory.
+#pragma GCC unroll 1
         for (; p < end; p += W) {
           column<Radix, false>(segment + in_segment(p), rows, column_twiddles<Radix>(table, start + p));
         }
@@ -521,15 +529,19 @@ struct Engine {
     }
   };
 
-  // Lane l of the bit-reversed copy serves group rev(base + l) = q + rev(l):
-  // the groups' value offsets 8 rev(l), and where the groups of q start.
-  static void lane_offsets(int32_T length, int32_T (&offsets)[W]) {
+  // Lane l of the bit-reversed copy serves group rev(base + l) = q + rev(l),
+  // which starts at value 8 q + 8 rev(l).  With q below length/(8W) the
+  // groups of one lane lie in one segment after 8 rev(l) or start at a
+  // segment boundary, so the group's place is that of 8 rev(l) (`offsets`,
+  // in doubles) plus that of 8 q.
+  static void lane_offsets(int32_T length, Layout layout, int32_T (&offsets)[W]) {
     const int32_T bits = log2_of(length) - 3;
-    for (int32_T l = 0; l < W; ++l) offsets[l] = 8 * reverse_bits(l, bits);
+    for (int32_T l = 0; l < W; ++l) offsets[l] = layout.at(8 * reverse_bits(l, bits));
   }
   static void lane_groups(const int32_T (&offsets)[W], int32_T q, Layout layout, int32_T (&groups)[W]) {
+    const int32_T base = layout.at(8 * q);
 #pragma GCC unroll 4
-    for (int32_T l = 0; l < W; ++l) groups[l] = layout.at(8 * q + offsets[l]);
+    for (int32_T l = 0; l < W; ++l) groups[l] = base + offsets[l];
   }
 
   // Bit-reversed copy of the groups q_begin..q_end-1 (and of their partner
@@ -540,7 +552,7 @@ struct Engine {
     const int32_T row = length / 8;
     const int32_T bits = log2_of(length) - 3;
     int32_T offsets[W];
-    lane_offsets(length, offsets);
+    lane_offsets(length, layout, offsets);
     int32_T base = reverse_bits(q_begin, bits);
     for (int32_T q = q_begin; q < q_end; ++q) {
       Z e[8];
@@ -645,7 +657,7 @@ struct Bluestein {
     explicit ColumnsToGroups(const ChirpConvolution &convolution)
         : c(convolution), top(convolution.plan.passes[convolution.plan.pass_count - 1]) {
       F::row_offsets(kPadded, c.length / 8, rows);
-      I::lane_offsets(c.length, offsets);
+      I::lane_offsets(c.length, kPadded, offsets);
     }
     template <bool First>
     WSJ_VECTOR_INLINE void step(int32_T q, int32_T p) const {

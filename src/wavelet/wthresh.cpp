@@ -1,5 +1,7 @@
 // Soft thresholding of wavelet coefficients.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "wavelet_smooth_jni/wavelet.h"
 
@@ -7,12 +9,20 @@ namespace {
 
 constexpr int32_T kSpectrumLength = 1501;
 
-// sign(a): -1, +1, +0.0 for either zero, and a itself for a NaN.
+// sign(a): -1, +1, +0.0 for either zero, and a itself for a NaN.  Selected
+// through bit masks rather than branches: the signs of wavelet coefficients
+// follow no pattern a branch predictor could learn.
 inline real_T sign_of(real_T a) {
-  if (a < 0.0) return -1.0;
-  if (a > 0.0) return 1.0;
-  if (a == 0.0) return 0.0;
-  return a;
+  const auto bits = [](real_T v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  const auto mask = [](bool condition) { return uint64_t{0} - static_cast<uint64_t>(condition); };
+  const uint64_t chosen = (bits(-1.0) & mask(a < 0.0)) | (bits(1.0) & mask(a > 0.0)) | (bits(a) & mask(a != a));
+  real_T s = 0.0;
+  std::memcpy(&s, &chosen, sizeof s);
+  return s;
 }
 
 // x[i] <- sign(x[i]) * max(|x[i]| - t, 0) for i = 0..count-1.
