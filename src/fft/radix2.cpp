@@ -79,7 +79,7 @@ void fixed_transform(const creal_T *x, int32_T count, const real_T *costab, cons
                      real_T scale, creal_T *y) {
   if (costab == dv2 && (sintab == dv3 || sintab == dv4)) {
     if (const wsj::TwiddlePlan *plan = wsj::stored_tables_plan()) {
-      wsj::vector_kernels()->transform(x, count, kFixedLength, *plan, sintab == dv4, false, scale, y);
+      wsj::vector_transform(x, count, *plan, sintab == dv4, scale, y);
       return;
     }
   }

@@ -240,7 +240,7 @@ void set_fixed_tables(LengthPlan &p) {
 // inverse selects the positive sine table (no scaling here).
 void radix2(const LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y) {
   if (p.vector) {
-    vector_kernels()->transform(x, count, p.length, p.plan, inverse, false, 0.0, y);
+    vector_transform(x, count, p.plan, inverse, 0.0, y);
   } else {
     radix2_transform(x, count, p.length, p.costab, inverse ? p.sintab_inverse : p.sintab, y);
   }
@@ -270,7 +270,7 @@ void make_chirp_data(LengthPlan &p, Direction d, const ChirpStorage &at) {
   const ScopedWorkspace work(kNoWeightedInput, p.length, true);
   creal_T *w = as_complex(work->convolution);  // 2n - 1 <= length values fit
   fill_chirp(p.n, signed_pi(d), w);
-  vector_kernels()->transform(w, 2 * p.n - 1, p.length, p.plan, false, true, 0.0, at.split_spectrum);
+  vector_kernels()->transform_split(w, 2 * p.n - 1, p.length, p.plan, at.split_spectrum);
   for (int32_T k = 0; k < p.n; ++k) {
     at.half_re[k] = w[p.n - 1 + k].re;
     at.half_im[k] = w[p.n - 1 + k].im;
@@ -373,7 +373,8 @@ void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y) {
   if (!p.direct) {
     bluestein(p, kForward, x, used, y);
   } else if (p.vector) {
-    vector_kernels()->transform_real(x, used, n, p.plan, y);
+    const ScopedWorkspace work(kNoWeightedInput, n, true);
+    vector_kernels()->transform_real(x, used, n, p.plan, work->spectrum, y);
   } else {
     radix2_transform(x, used, n, p.costab, p.sintab, y);
   }
@@ -387,6 +388,12 @@ void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y)
   const int32_T used = count < n ? count : n;
   if (!p.direct) {
     bluestein(p, kInverse, x, used, y);
+    return;
+  }
+  if (p.vector) {
+    // The kernels read x in full before writing y; the scaling by 1.0/n
+    // (n >= 2 here) happens as the values are written.
+    vector_transform(x, used, p.plan, true, 1.0 / n, y);
     return;
   }
   const ScopedWorkspace work(kNoWeightedInput, n, false);
@@ -518,6 +525,12 @@ void give_back(LengthPlan *p) {
 bool cacheable(const LengthPlan &p) { return kKeepInvariants && p.length <= kLongestCachedLength; }
 
 }  // namespace
+
+void vector_transform(const creal_T *x, int32_T count, const TwiddlePlan &plan, bool inverse, real_T scale,
+                      creal_T *y) {
+  const ScopedWorkspace work(kNoWeightedInput, plan.length, true);
+  vector_kernels()->transform(x, count, plan.length, plan, inverse, work->spectrum, scale, y);
+}
 
 const VectorKernels *vector_kernels() {
   if (!kKeepInvariants) return nullptr;

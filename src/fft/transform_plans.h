@@ -43,6 +43,12 @@ enum Direction { kForward = 0, kInverse = 1 };
 // by conjugation dv2 with dv4; null when the scalar kernel is to be used.
 const TwiddlePlan *stored_tables_plan();
 
+// The vector kernels' transform of a plan's length into creal_T values
+// (inverse: the conjugated plan), each component times scale unless it is 0;
+// the kernels' scratch comes from the workspaces.
+void vector_transform(const creal_T *x, int32_T count, const TwiddlePlan &plan, bool inverse, real_T scale,
+                      creal_T *y);
+
 // Everything a transform of length n needs besides its input.
 struct LengthPlan {
   int32_T n;

@@ -102,7 +102,9 @@ struct Lanes {
       return __builtin_shufflevector(a, b, 0, 5, 6, 7);
     }
   }
-  // W interleaved complex values x[0..W-1] as real and imaginary parts.
+  // W interleaved complex values x[0..W-1] as real and imaginary parts, and
+  // back.  With four lanes: swap the middle 128-bit halves of the two
+  // registers, then unpack within halves (no lane crossing beyond that).
   static void deinterleave(const creal_T *x, V &re, V &im) {
     V a;
     V b;
@@ -112,8 +114,10 @@ struct Lanes {
       re = __builtin_shufflevector(a, b, 0, 2);
       im = __builtin_shufflevector(a, b, 1, 3);
     } else {
-      re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-      im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+      const V low = __builtin_shufflevector(a, b, 0, 1, 4, 5);   // x0, x2
+      const V high = __builtin_shufflevector(a, b, 2, 3, 6, 7);  // x1, x3
+      re = __builtin_shufflevector(low, high, 0, 4, 2, 6);
+      im = __builtin_shufflevector(low, high, 1, 5, 3, 7);
     }
   }
   static void interleave(V re, V im, creal_T *out) {
@@ -123,8 +127,10 @@ struct Lanes {
       a = __builtin_shufflevector(re, im, 0, 2);
       b = __builtin_shufflevector(re, im, 1, 3);
     } else {
-      a = __builtin_shufflevector(re, im, 0, 4, 1, 5);
-      b = __builtin_shufflevector(re, im, 2, 6, 3, 7);
+      const V even = __builtin_shufflevector(re, im, 0, 4, 2, 6);  // x0, x2
+      const V odd = __builtin_shufflevector(re, im, 1, 5, 3, 7);   // x1, x3
+      a = __builtin_shufflevector(even, odd, 0, 1, 4, 5);
+      b = __builtin_shufflevector(even, odd, 2, 3, 6, 7);
     }
     __builtin_memcpy(out, &a, sizeof a);
     __builtin_memcpy(out + W / 2, &b, sizeof b);
@@ -685,7 +691,13 @@ struct Bluestein {
 
   // The convolution values j..j+W-1 in v: those among the wanted ones
   // (n-1..2n-2) weighted (and divided) into out.
-  WSJ_VECTOR_INLINE static void output_row(const ChirpConvolution &c, const Z &v, int32_T j, creal_T *out) {
+  // The constants of the output weighting, splat once per pass.
+  struct OutputConstants {
+    V scale;
+    V n;
+  };
+  WSJ_VECTOR_INLINE static void output_row(const ChirpConvolution &c, const OutputConstants &k, const Z &v,
+                                           int32_T j, creal_T *out) {
     const int32_T first = c.n - 1;
     const int32_T end = 2 * c.n - 1;
     if (j + W <= first || j >= end) return;
@@ -693,10 +705,9 @@ struct Bluestein {
       output_edge(c, v, j, out);
       return;
     }
-    const V scale = L::splat(c.scale);
     const Z w = {L::load(c.chirp_re + (j - first)), L::load(c.chirp_im + (j - first))};
-    Z y = conj_times(w, Z{v.re * scale, v.im * scale});
-    if (c.divide) y = divided(y, L::splat(static_cast<real_T>(c.n)));
+    Z y = conj_times(w, Z{v.re * k.scale, v.im * k.scale});
+    if (c.divide) y = divided(y, k.n);
     L::interleave(y.re, y.im, out + (j - first));
   }
   // A register on the edge of the wanted values: lane by lane.
@@ -737,6 +748,7 @@ struct Bluestein {
   static void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
     const int32_T row = c.length / 8;
     const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
+    const OutputConstants k = {L::splat(c.scale), L::splat(static_cast<real_T>(c.n))};
     int32_T rows[8];
     I::row_offsets(kPadded, row, rows);
     for (int32_T start = 0; start < row; start += kSplitSegment) {
@@ -744,30 +756,30 @@ struct Bluestein {
       const int32_T stop = row - start < kSplitSegment ? row - start : kSplitSegment;
       int32_T p = 0;
       if (start == 0) {
-        output_column<true>(c, segment, rows, top.table, 0, out);
+        output_column<true>(c, k, segment, rows, top.table, 0, out);
         p = W;
       }
       for (; p < stop; p += W) {
-        output_column<false>(c, segment + in_segment(p), rows,
+        output_column<false>(c, k, segment + in_segment(p), rows,
                              I::template column_twiddles<8>(top.table, start + p), start + p, out);
       }
     }
   }
   template <bool First>
-  static void output_column(const ChirpConvolution &c, const real_T *column, const int32_T (&rows)[8],
-                            const real_T *tw, int32_T j, creal_T *out) {
+  static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
+                            const int32_T (&rows)[8], const real_T *tw, int32_T j, creal_T *out) {
     const int32_T row = c.length / 8;
     Z e[8];
     I::load_rows(e, column, rows);
     I::template radix8<First>(e, tw);
-    output_row(c, e[0], j, out);
-    output_row(c, e[1], j + row, out);
-    output_row(c, e[2], j + 2 * row, out);
-    output_row(c, e[3], j + 3 * row, out);
-    output_row(c, e[4], j + 4 * row, out);
-    output_row(c, e[5], j + 5 * row, out);
-    output_row(c, e[6], j + 6 * row, out);
-    output_row(c, e[7], j + 7 * row, out);
+    output_row(c, k, e[0], j, out);
+    output_row(c, k, e[1], j + row, out);
+    output_row(c, k, e[2], j + 2 * row, out);
+    output_row(c, k, e[3], j + 3 * row, out);
+    output_row(c, k, e[4], j + 4 * row, out);
+    output_row(c, k, e[5], j + 5 * row, out);
+    output_row(c, k, e[6], j + 6 * row, out);
+    output_row(c, k, e[7], j + 7 * row, out);
   }
 
   static void convolve(const ChirpConvolution &c, creal_T *out) {
@@ -826,57 +838,81 @@ struct Bluestein {
   }
 };
 
-// A plain split buffer of `length` values turned into creal_T in place,
-// each component multiplied by scale unless it is 0.
-template <int W>
-void split_to_interleaved(real_T *y, int32_T length, real_T scale) {
+// The last pass of a transform (the plan's top three stages) from the padded
+// split buffer y into creal_T values, each component multiplied by scale
+// unless it is 0.
+template <int W, bool Conjugate>
+void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale,
+                           creal_T *out) {
+  using E = Engine<W, Conjugate>;
   using L = Lanes<W>;
   using V = typename L::V;
+  using Z = Split<W>;
+  const int32_T row = length / 8;
+  const TwiddlePass &top = plan.passes[plan.pass_count - 1];
   const V factor = L::splat(scale);
-  for (int32_T b = 0; b < length; b += 4) {
-    real_T *block = y + 2 * b;
-    V re[4 / W];
-    V im[4 / W];
-    for (int32_T i = 0; i < 4 / W; ++i) {
-      re[i] = L::load(block + W * i);
-      im[i] = L::load(block + 4 + W * i);
-      if (scale != 0.0) {
-        re[i] = re[i] * factor;
-        im[i] = im[i] * factor;
+  int32_T rows[8];
+  E::row_offsets(kPadded, row, rows);
+  for (int32_T start = 0; start < row; start += kSplitSegment) {
+    const real_T *segment = y + kPadded.at(start);
+    const int32_T stop = row - start < kSplitSegment ? row - start : kSplitSegment;
+    for (int32_T p = 0; p < stop; p += W) {
+      Z e[8];
+      E::load_rows(e, segment + in_segment(p), rows);
+      if (start + p == 0) {
+        E::template radix8<true>(e, top.table);
+      } else {
+        E::template radix8<false>(e, E::template column_twiddles<8>(top.table, start + p));
+      }
+      for (int32_T k = 0; k < 8; ++k) {
+        Z v = e[k];
+        if (scale != 0.0) v = {v.re * factor, v.im * factor};
+        L::interleave(v.re, v.im, out + start + p + k * row);
       }
     }
-    for (int32_T i = 0; i < 4 / W; ++i) L::interleave(re[i], im[i], reinterpret_cast<creal_T *>(block) + W * i);
   }
 }
 
+// Forward or inverse transform into creal_T values through the padded split
+// scratch (the passes' rows then avoid cache-set conflicts).
 template <int W>
 void transform(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, bool conjugate,
-               bool split, real_T scale, void *y) {
-  auto *out = static_cast<real_T *>(y);
-  const Layout layout = split ? kPadded : kPlain;
-  const int32_T passes = plan.pass_count;
+               real_T *scratch, real_T scale, creal_T *y) {
+  const int32_T used = count < length ? count : length;
+  const int32_T passes = plan.pass_count - 1;
   if (conjugate) {
     using I = Engine<W, true>;
-    I::transform(typename I::Interleaved{x, count < length ? count : length}, length, passes, plan, out, layout);
+    I::transform(typename I::Interleaved{x, used}, length, passes, plan, scratch, kPadded);
+    last_pass_interleaved<W, true>(scratch, length, plan, scale, y);
   } else {
     using F = Engine<W, false>;
-    F::transform(typename F::Interleaved{x, count < length ? count : length}, length, passes, plan, out, layout);
+    F::transform(typename F::Interleaved{x, used}, length, passes, plan, scratch, kPadded);
+    last_pass_interleaved<W, false>(scratch, length, plan, scale, y);
   }
-  if (!split) split_to_interleaved<W>(out, length, scale);
+}
+
+// The forward transform into the padded split form.
+template <int W>
+void transform_split(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, real_T *y) {
+  using F = Engine<W, false>;
+  F::transform(typename F::Interleaved{x, count < length ? count : length}, length, plan.pass_count, plan, y,
+               kPadded);
 }
 
 template <int W>
-void transform_real(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, creal_T *y) {
+void transform_real(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, real_T *scratch,
+                    creal_T *y) {
   using F = Engine<W, false>;
-  auto *out = reinterpret_cast<real_T *>(y);
-  F::transform(typename F::Reals{x, count < length ? count : length}, length, plan.pass_count, plan, out, kPlain);
-  split_to_interleaved<W>(out, length, 0.0);
+  F::transform(typename F::Reals{x, count < length ? count : length}, length, plan.pass_count - 1, plan, scratch,
+               kPadded);
+  last_pass_interleaved<W, false>(scratch, length, plan, 0.0, y);
 }
 
 template <int W>
 constexpr VectorKernels kernels_of_width(const char *name) {
   return {name,
           &transform<W>,
+          &transform_split<W>,
           &transform_real<W>,
           &Bluestein<W>::convolve,
           &Bluestein<W>::weigh_real,

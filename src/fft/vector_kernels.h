@@ -47,13 +47,16 @@ struct VectorKernels {
   // first min(count, length) values of x, zero-padded: forward with the
   // plan's twiddles, or with conjugate set the transform whose sine table is
   // the negated one (the inverse).  y receives creal_T values, each
-  // multiplied by `scale` unless it is 0; with split set y receives the
-  // padded split form (and scale must be 0).
+  // multiplied by `scale` unless it is 0; `scratch` holds a padded split
+  // buffer of the length.
   void (*transform)(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
-                    bool conjugate, bool split, real_T scale, void *y);
+                    bool conjugate, real_T *scratch, real_T scale, creal_T *y);
+  // The forward transform into the padded split form.
+  void (*transform_split)(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
+                          real_T *y);
   // The forward transform of real samples (imaginary parts zero) into creal_T.
   void (*transform_real)(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
-                         creal_T *y);
+                         real_T *scratch, creal_T *y);
   // out[k] = conj(w[n - 1 + k]) * (scale * (weighted (*) w)[n - 1 + k]) for
   // k = 0..n-1, divided by n with exact zeros kept out of the division when
   // c.divide is set: spectrum of the weighted input, product with the chirp

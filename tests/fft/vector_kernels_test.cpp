@@ -71,18 +71,24 @@ TEST(VectorKernels, TransformsEqualScalarKernel) {
         const auto forward = scalar_transform(x.data(), count, length, t.cosine.data(), t.sine.data());
         const auto inverse = scalar_transform(x.data(), count, length, t.cosine.data(), t.inverse_sine.data());
         std::vector<creal_T> y(static_cast<size_t>(length));
-        kernels->transform(x.data(), count, length, t.plan, false, false, 0.0, y.data());
+        std::vector<real_T> scratch(split_capacity(length));
+        kernels->transform(x.data(), count, length, t.plan, false, scratch.data(), 0.0, y.data());
         EXPECT_TRUE(same_bits(y, forward)) << "forward";
-        kernels->transform(x.data(), count, length, t.plan, true, false, 0.0, y.data());
+        kernels->transform(x.data(), count, length, t.plan, true, scratch.data(), 0.0, y.data());
         EXPECT_TRUE(same_bits(y, inverse)) << "inverse";
 
         auto scaled = inverse;
         wsj::scale_components(scaled.data(), length, 1.0 / length);
-        kernels->transform(x.data(), count, length, t.plan, true, false, 1.0 / length, y.data());
+        kernels->transform(x.data(), count, length, t.plan, true, scratch.data(), 1.0 / length, y.data());
         EXPECT_TRUE(same_bits(y, scaled)) << "scaled inverse";
 
+        // In place: the input is read in full before the output is written.
+        std::vector<creal_T> in_place = x;
+        kernels->transform(in_place.data(), count, length, t.plan, false, scratch.data(), 0.0, in_place.data());
+        EXPECT_TRUE(same_bits(in_place, forward)) << "forward in place";
+
         std::vector<real_T> split(split_capacity(length));
-        kernels->transform(x.data(), count, length, t.plan, false, true, 0.0, split.data());
+        kernels->transform_split(x.data(), count, length, t.plan, split.data());
         bool split_same = true;
         for (int32_T j = 0; j < length; ++j) {
           const creal_T v = split_value(split, j);
@@ -92,7 +98,7 @@ TEST(VectorKernels, TransformsEqualScalarKernel) {
 
         std::vector<creal_T> real_reference(static_cast<size_t>(length));
         wsj::radix2_transform(real_x.data(), count, length, t.cosine.data(), t.sine.data(), real_reference.data());
-        kernels->transform_real(real_x.data(), count, length, t.plan, y.data());
+        kernels->transform_real(real_x.data(), count, length, t.plan, scratch.data(), y.data());
         EXPECT_TRUE(same_bits(y, real_reference)) << "real input";
       }
     }
@@ -155,7 +161,7 @@ TEST(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
       for (const wsj::VectorKernels *kernels : kernel_sets()) {
         SCOPED_TRACE(testing::Message() << kernels->name << ", n " << n << (inverse ? ", inverse" : ", forward"));
         std::vector<real_T> spectrum(split_capacity(length));
-        kernels->transform(w.data(), 2 * n - 1, length, t.plan, false, true, 0.0, spectrum.data());
+        kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
         std::vector<real_T> weighted(split_capacity(length), 0.0), scratch(split_capacity(length)),
             convolution(split_capacity(length));
         if (inverse) {
