@@ -71,68 +71,43 @@ constexpr int32_T kPooledLength = 4096;
 constexpr int32_T kPooledDoubles = split_capacity(kPooledLength);
 constexpr int32_T kPooledWorkspaces = 2;
 
+// Two buffers, each a padded split buffer of the length (at least as large
+// as `length` creal_T values).
+struct Workspace {
+  real_T *first;
+  real_T *second;
+};
+
 struct PooledWorkspace {
-  real_T weighted[kPooledDoubles];
-  real_T spectrum[kPooledDoubles];
-  real_T convolution[kPooledDoubles];
-  int32_T written;  // weighted[written..] are all zero
+  real_T first[kPooledDoubles];
+  real_T second[kPooledDoubles];
 };
 PooledWorkspace pool[kPooledWorkspaces];
 std::atomic<bool> pool_taken[kPooledWorkspaces];
 
-struct Workspace {
-  real_T *weighted;
-  real_T *spectrum;
-  real_T *convolution;
-};
-
-// The doubles a weighted input of n values occupies, in split or creal_T form.
-int32_T weighted_extent(int32_T n, bool split) {
-  if (n <= 0) return 0;
-  return split ? split_block(n - 1) + 8 : 2 * n;
-}
-
-// Selects a workspace whose weighted input is not used.
-constexpr int32_T kNoWeightedInput = -1;
-
-// A workspace for a transform of `length` whose weighted input occupies
-// values [0, n) in split or creal_T form: on hand-over every other double
-// of the weighted buffer is zero.
+// A workspace for a transform of `length`, held for the object's lifetime.
 class ScopedWorkspace {
  public:
-  ScopedWorkspace(int32_T n, int32_T length, bool split) {
+  explicit ScopedWorkspace(int32_T length) {
     if (length <= kPooledLength) {
       for (int32_T i = 0; i < kPooledWorkspaces; ++i) {
         if (!pool_taken[i].exchange(true, std::memory_order_acquire)) {
           pooled_ = i;
-          PooledWorkspace &w = pool[i];
-          if (n != kNoWeightedInput) {
-            // Clear what earlier inputs left beyond the start of this one's
-            // last block (the input itself is written in full afterwards).
-            const int32_T from = split ? split_block(n) : 2 * n;
-            if (w.written > from) {
-              std::memset(w.weighted + from, 0, sizeof(real_T) * static_cast<size_t>(w.written - from));
-            }
-            w.written = weighted_extent(n, split);
-          }
-          work_ = {w.weighted, w.spectrum, w.convolution};
+          work_ = {pool[i].first, pool[i].second};
           return;
         }
       }
     }
     const int32_T capacity = split_capacity(length);
-    auto *weighted = static_cast<real_T *>(std::calloc(static_cast<size_t>(capacity), sizeof(real_T)));
-    if (weighted == nullptr) std::abort();
-    work_ = {weighted, allocate_array<real_T>(capacity), allocate_array<real_T>(capacity)};
+    work_ = {allocate_array<real_T>(capacity), allocate_array<real_T>(capacity)};
   }
   ~ScopedWorkspace() {
     if (pooled_ >= 0) {
       pool_taken[pooled_].store(false, std::memory_order_release);
       return;
     }
-    std::free(work_.weighted);
-    std::free(work_.spectrum);
-    std::free(work_.convolution);
+    std::free(work_.first);
+    std::free(work_.second);
   }
   ScopedWorkspace(const ScopedWorkspace &) = delete;
   ScopedWorkspace &operator=(const ScopedWorkspace &) = delete;
@@ -267,8 +242,8 @@ void make_chirp_data(LengthPlan &p, Direction d, const ChirpStorage &at) {
     return;
   }
   // The whole chirp only for its transform, in a workspace's buffer.
-  const ScopedWorkspace work(kNoWeightedInput, p.length, true);
-  creal_T *w = as_complex(work->convolution);  // 2n - 1 <= length values fit
+  const ScopedWorkspace work(p.length);
+  creal_T *w = as_complex(work->first);  // 2n - 1 <= length values fit
   fill_chirp(p.n, signed_pi(d), w);
   vector_kernels()->transform_split(w, 2 * p.n - 1, p.length, p.plan, at.split_spectrum);
   for (int32_T k = 0; k < p.n; ++k) {
@@ -298,29 +273,41 @@ void prepare_chirp(LengthPlan &p, Direction d) {
   make_chirp_data(p, d, at);
 }
 
-// The convolution step of Bluestein's algorithm in scalar form, for the
-// reference build and for lengths the vector kernels do not take:
-// spectrum of the weighted input, product with the chirp spectrum, inverse
-// transform scaled by 1/M, output weighting.
-void convolve_in_steps(const LengthPlan &p, Direction d, const Workspace &work, creal_T *y) {
+// Bluestein's algorithm in scalar steps, for the reference build and for
+// lengths the vector kernels do not take: the weighted input, its spectrum,
+// the product with the chirp spectrum, the inverse transform scaled by 1/M,
+// the output weighting (and, inverse, the division by n with the zero rule).
+template <typename Sample>
+void bluestein_in_steps(const LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
   const int32_T n = p.n;
   const int32_T length = p.length;
   const creal_T *w = p.chirp[d];
   const creal_T *b = p.chirp_spectrum[d];
-  creal_T *weighted = as_complex(work.weighted);
-  creal_T *spectrum = as_complex(work.spectrum);
-  creal_T *product = as_complex(work.convolution);
-  radix2(p, weighted, n, false, spectrum);
-  for (int32_T j = 0; j < length; ++j) {
-    const creal_T &a = spectrum[j];
-    const creal_T &c = b[j];
-    product[j] = {a.re * c.re - a.im * c.im, a.im * c.re + a.re * c.im};
+  const ScopedWorkspace work(length);
+  creal_T *first = as_complex(work->first);
+  creal_T *second = as_complex(work->second);
+  // Weighted input conj(w) * x, zero beyond count.
+  for (int32_T k = 0; k < count; ++k) {
+    const creal_T &v = w[n - 1 + k];
+    if constexpr (std::is_same_v<Sample, real_T>) {
+      first[k] = {v.re * x[k], -(v.im * x[k])};
+    } else {
+      const creal_T z = x[k];
+      first[k] = {v.re * z.re + v.im * z.im, v.re * z.im - v.im * z.re};
+    }
   }
-  radix2(p, product, length, true, spectrum);
-  scale_by_reciprocal_length(spectrum, length);
+  for (int32_T k = count; k < n; ++k) first[k] = {0.0, 0.0};
+  radix2(p, first, n, false, second);
+  for (int32_T j = 0; j < length; ++j) {
+    const creal_T &a = second[j];
+    const creal_T &c = b[j];
+    first[j] = {a.re * c.re - a.im * c.im, a.im * c.re + a.re * c.im};
+  }
+  radix2(p, first, length, true, second);
+  scale_by_reciprocal_length(second, length);
   for (int32_T k = 0; k < n; ++k) {
     const creal_T &v = w[n - 1 + k];
-    const creal_T &a = spectrum[n - 1 + k];
+    const creal_T &a = second[n - 1 + k];
     y[k] = {v.re * a.re + v.im * a.im, v.re * a.im - a.re * v.im};
   }
   if (d == kInverse) {
@@ -334,36 +321,20 @@ void convolve_in_steps(const LengthPlan &p, Direction d, const Workspace &work, 
 // before y is written.
 template <typename Sample>
 void bluestein(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
-  const int32_T n = p.n;
   prepare_chirp(p, d);
-  const bool vector = vector_convolution(p);
-  const ScopedWorkspace work(n, p.length, vector);
-  if (vector) {
-    const VectorKernels *kernels = vector_kernels();
-    if constexpr (std::is_same_v<Sample, real_T>) {
-      kernels->weigh_real(p.chirp_re[d], p.chirp_im[d], x, count, n, work->weighted);
-    } else {
-      kernels->weigh_complex(p.chirp_re[d], p.chirp_im[d], x, count, n, work->weighted);
-    }
-    const ChirpConvolution c = {n,           p.length,          p.chirp_re[d],
-                                p.chirp_im[d], p.chirp_split_spectrum[d], p.plan,
-                                1.0 / p.length, d == kInverse,  work->weighted,
-                                work->spectrum, work->convolution};
-    kernels->convolve(c, y);
+  if (!vector_convolution(p)) {
+    bluestein_in_steps(p, d, x, count, y);
     return;
   }
-  const creal_T *w = p.chirp[d] + (n - 1);
-  creal_T *weighted = as_complex(work->weighted);
-  for (int32_T k = 0; k < count; ++k) {
-    if constexpr (std::is_same_v<Sample, real_T>) {
-      weighted[k] = {w[k].re * x[k], -(w[k].im * x[k])};
-    } else {
-      const creal_T z = x[k];
-      weighted[k] = {w[k].re * z.re + w[k].im * z.im, w[k].re * z.im - w[k].im * z.re};
-    }
+  const ScopedWorkspace work(p.length);
+  const ChirpConvolution c = {p.n,           p.length,      p.chirp_re[d], p.chirp_im[d],
+                              p.chirp_split_spectrum[d], p.plan, 1.0 / p.length, d == kInverse,
+                              work->first,   work->second};
+  if constexpr (std::is_same_v<Sample, real_T>) {
+    vector_kernels()->convolve_real(c, x, count, y);
+  } else {
+    vector_kernels()->convolve_complex(c, x, count, y);
   }
-  for (int32_T k = count; k < n; ++k) weighted[k] = {0.0, 0.0};
-  convolve_in_steps(p, d, *work, y);
 }
 
 // Forward transform of real values (count <= n used, zero-padded).
@@ -373,8 +344,8 @@ void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y) {
   if (!p.direct) {
     bluestein(p, kForward, x, used, y);
   } else if (p.vector) {
-    const ScopedWorkspace work(kNoWeightedInput, n, true);
-    vector_kernels()->transform_real(x, used, n, p.plan, work->spectrum, y);
+    const ScopedWorkspace work(n);
+    vector_kernels()->transform_real(x, used, n, p.plan, work->first, y);
   } else {
     radix2_transform(x, used, n, p.costab, p.sintab, y);
   }
@@ -396,8 +367,8 @@ void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y)
     vector_transform(x, used, p.plan, true, 1.0 / n, y);
     return;
   }
-  const ScopedWorkspace work(kNoWeightedInput, n, false);
-  creal_T *result = as_complex(work->spectrum);
+  const ScopedWorkspace work(n);
+  creal_T *result = as_complex(work->first);
   radix2(p, x, used, true, result);
   std::memcpy(static_cast<void *>(y), result, sizeof(creal_T) * static_cast<size_t>(n));
   scale_by_reciprocal_length(y, n);
@@ -528,8 +499,8 @@ bool cacheable(const LengthPlan &p) { return kKeepInvariants && p.length <= kLon
 
 void vector_transform(const creal_T *x, int32_T count, const TwiddlePlan &plan, bool inverse, real_T scale,
                       creal_T *y) {
-  const ScopedWorkspace work(kNoWeightedInput, plan.length, true);
-  vector_kernels()->transform(x, count, plan.length, plan, inverse, work->spectrum, scale, y);
+  const ScopedWorkspace work(plan.length);
+  vector_kernels()->transform(x, count, plan.length, plan, inverse, work->first, scale, y);
 }
 
 const VectorKernels *vector_kernels() {

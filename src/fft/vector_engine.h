@@ -782,38 +782,17 @@ struct Bluestein {
     output_row(c, k, e[7], j + 7 * row, out);
   }
 
-  static void convolve(const ChirpConvolution &c, creal_T *out) {
-    F::transform(typename F::SplitSource{c.weighted, kPadded, c.n, {}, {}}, c.length, c.plan.pass_count - 1,
-                 c.plan, c.spectrum, kPadded);
-    forward_product_inverse(c);
-    I::passes_in_place(c.convolution, c.length, 0, c.plan.pass_count - 1, c.plan, kPadded);
-    last_pass_to_output(c, out);
-  }
-
-  // weighted[k] = conj(w[k]) * x[k] for k < count, zero for count <= k < n,
-  // in the padded split form; value(k, re, im) gives W weighted values.
-  template <class Weigh>
-  static void weigh(int32_T count, int32_T n, real_T *weighted, const Weigh &value) {
-    int32_T k = 0;
-    for (; k + W <= count && k + W <= n; k += W) {
-      Z z;
-      value.vector(k, z);
-      F::store_z(weighted + kPadded.at(k), z);
-    }
-    for (; k < n; ++k) {
-      const creal_T z = k < count ? value.scalar(k) : creal_T{0.0, 0.0};
-      real_T *at = weighted + kPadded.at(k);
-      at[0] = z.re;
-      at[4] = z.im;
-    }
-  }
+  // The weighted input conj(w[k]) x[k] of Bluestein's algorithm, made as
+  // the bit-reversed copy reads it (no buffer of its own): x[0..count-1]
+  // real or complex, zero beyond; w the chirp's upper half.  Rows whose
+  // values all lie at or beyond count are zero and not read.
   struct RealWeights {
     const real_T *w_re;
     const real_T *w_im;
     const real_T *x;
-    void vector(int32_T k, Z &z) const {
+    WSJ_VECTOR_INLINE Z vector(int32_T k) const {
       const V v = L::load(x + k);
-      z = {L::load(w_re + k) * v, L::negate(L::load(w_im + k) * v)};
+      return {L::load(w_re + k) * v, L::negate(L::load(w_im + k) * v)};
     }
     creal_T scalar(int32_T k) const { return {w_re[k] * x[k], -(w_im[k] * x[k])}; }
   };
@@ -821,20 +800,69 @@ struct Bluestein {
     const real_T *w_re;
     const real_T *w_im;
     const creal_T *x;
-    void vector(int32_T k, Z &z) const {
+    WSJ_VECTOR_INLINE Z vector(int32_T k) const {
       Z v;
       L::deinterleave(x + k, v.re, v.im);
-      z = conj_times(Z{L::load(w_re + k), L::load(w_im + k)}, v);
+      return conj_times(Z{L::load(w_re + k), L::load(w_im + k)}, v);
     }
     creal_T scalar(int32_T k) const { return conj_times(w_re[k], w_im[k], x[k]); }
   };
-  static void weigh_real(const real_T *w_re, const real_T *w_im, const real_T *x, int32_T count, int32_T n,
-                         real_T *weighted) {
-    weigh(count, n, weighted, RealWeights{w_re, w_im, x});
+  template <class Weights>
+  struct Weighted {
+    Weights weights;
+    int32_T count;
+    int32_T rows[8];
+    bool live[8];
+    void prepare(int32_T row) {
+      for (int32_T r = 0; r < 8; ++r) {
+        rows[r] = kMirrored[r] * row;
+        live[r] = rows[r] < count;
+      }
+    }
+    WSJ_VECTOR_INLINE Z at(int32_T i) const {
+      if (i + W <= count) return weights.vector(i);
+      if (i >= count) return {V{}, V{}};
+      return partial(i);
+    }
+    // The values at the end: those present, zeros after them.
+    __attribute__((noinline)) Z partial(int32_T i) const {
+      real_T re[W] = {};
+      real_T im[W] = {};
+      for (int32_T l = 0; l < W && i + l < count; ++l) {
+        const creal_T z = weights.scalar(i + l);
+        re[l] = z.re;
+        im[l] = z.im;
+      }
+      return {L::load(re), L::load(im)};
+    }
+    WSJ_VECTOR_INLINE Z row_at(int32_T base, int32_T r) const {
+      return live[r] ? at(base + rows[r]) : Z{V{}, V{}};
+    }
+    void gather(int32_T base, int32_T, Z (&e)[8]) const {
+      e[0] = row_at(base, 0);
+      e[1] = row_at(base, 1);
+      e[2] = row_at(base, 2);
+      e[3] = row_at(base, 3);
+      e[4] = row_at(base, 4);
+      e[5] = row_at(base, 5);
+      e[6] = row_at(base, 6);
+      e[7] = row_at(base, 7);
+    }
+  };
+
+  template <class Source>
+  static void convolve_from(const ChirpConvolution &c, const Source &source, creal_T *out) {
+    F::transform(source, c.length, c.plan.pass_count - 1, c.plan, c.spectrum, kPadded);
+    forward_product_inverse(c);
+    I::passes_in_place(c.convolution, c.length, 0, c.plan.pass_count - 1, c.plan, kPadded);
+    last_pass_to_output(c, out);
   }
-  static void weigh_complex(const real_T *w_re, const real_T *w_im, const creal_T *x, int32_T count,
-                            int32_T n, real_T *weighted) {
-    weigh(count, n, weighted, ComplexWeights{w_re, w_im, x});
+
+  static void convolve_real(const ChirpConvolution &c, const real_T *x, int32_T count, creal_T *out) {
+    convolve_from(c, Weighted<RealWeights>{{c.chirp_re, c.chirp_im, x}, count, {}, {}}, out);
+  }
+  static void convolve_complex(const ChirpConvolution &c, const creal_T *x, int32_T count, creal_T *out) {
+    convolve_from(c, Weighted<ComplexWeights>{{c.chirp_re, c.chirp_im, x}, count, {}, {}}, out);
   }
 };
 
@@ -914,9 +942,8 @@ constexpr VectorKernels kernels_of_width(const char *name) {
           &transform<W>,
           &transform_split<W>,
           &transform_real<W>,
-          &Bluestein<W>::convolve,
-          &Bluestein<W>::weigh_real,
-          &Bluestein<W>::weigh_complex};
+          &Bluestein<W>::convolve_real,
+          &Bluestein<W>::convolve_complex};
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ struct ChirpConvolution {
   TwiddlePlan plan;                // forward twiddles of length M
   real_T scale;                    // 1/M: the inverse transform's factor
   bool divide;                     // inverse transform: the result divided by n
-  real_T *weighted;                // weighted input in [0, n), zeros beyond
   real_T *spectrum;                // scratch
   real_T *convolution;             // scratch
 };
@@ -57,18 +56,15 @@ struct VectorKernels {
   // The forward transform of real samples (imaginary parts zero) into creal_T.
   void (*transform_real)(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
                          real_T *scratch, creal_T *y);
-  // out[k] = conj(w[n - 1 + k]) * (scale * (weighted (*) w)[n - 1 + k]) for
+  // Bluestein's algorithm on x[0..count-1] (count <= n, zero beyond), real
+  // or complex: with the weighted input u[k] = conj(w[n - 1 + k]) x[k],
+  //   out[k] = conj(w[n - 1 + k]) * (scale * (u (*) w)[n - 1 + k]),
   // k = 0..n-1, divided by n with exact zeros kept out of the division when
-  // c.divide is set: spectrum of the weighted input, product with the chirp
-  // spectrum, inverse transform, output weighting.  The weighted input and
-  // its zero tail are left as they are.
-  void (*convolve)(const ChirpConvolution &c, creal_T *out);
-  // Weighted input conj(w[n - 1 + k]) * x[k] for k < count, zero for
-  // count <= k < n, into the padded split form.
-  void (*weigh_real)(const real_T *w_re, const real_T *w_im, const real_T *x, int32_T count, int32_T n,
-                     real_T *weighted);
-  void (*weigh_complex)(const real_T *w_re, const real_T *w_im, const creal_T *x, int32_T count,
-                        int32_T n, real_T *weighted);
+  // c.divide is set: the spectrum of u, its product with the chirp spectrum,
+  // the inverse transform and the output weighting.  x is read in full
+  // before out is written.
+  void (*convolve_real)(const ChirpConvolution &c, const real_T *x, int32_T count, creal_T *out);
+  void (*convolve_complex)(const ChirpConvolution &c, const creal_T *x, int32_T count, creal_T *out);
 };
 
 // Four values per 256-bit register: for x86-64 processors with AVX2 (built

@@ -162,18 +162,16 @@ TEST(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
         SCOPED_TRACE(testing::Message() << kernels->name << ", n " << n << (inverse ? ", inverse" : ", forward"));
         std::vector<real_T> spectrum(split_capacity(length));
         kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
-        std::vector<real_T> weighted(split_capacity(length), 0.0), scratch(split_capacity(length)),
-            convolution(split_capacity(length));
-        if (inverse) {
-          kernels->weigh_complex(w_re.data(), w_im.data(), x.data(), n, n, weighted.data());
-        } else {
-          kernels->weigh_real(w_re.data(), w_im.data(), real_x.data(), n, n, weighted.data());
-        }
+        std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
         const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
                                          spectrum.data(), t.plan, 1.0 / length, inverse,
-                                         weighted.data(), scratch.data(), convolution.data()};
+                                         scratch.data(), convolution.data()};
         std::vector<creal_T> y(static_cast<size_t>(n));
-        kernels->convolve(c, y.data());
+        if (inverse) {
+          kernels->convolve_complex(c, x.data(), n, y.data());
+        } else {
+          kernels->convolve_real(c, real_x.data(), n, y.data());
+        }
         EXPECT_TRUE(same_bits(y, reference));
       }
     }
