@@ -1,6 +1,5 @@
 // Medians by in-place selection on local copies (the caller's values are
 // never reordered by median or b_median).
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -37,20 +36,86 @@ bool contains_negative_zero(const real_T *v, int32_T n) {
 
 real_T mean_of_two(real_T first, real_T second);
 
-// The median of n >= 5 values without NaN and without -0.0, for median and
-// b_median.  Equal values then have equal bits, so the values of the middle
-// ranks are the same whichever exact selection finds them: this is the value
-// the specified quickselect yields, found by a faster selection.  With an
-// even n the result is the upper middle value when the two middle values are
-// equal (the quickselect's shortcut, and what the mean of two equal values
-// gives), else their mean taken upper first.  v is reordered.
-real_T median_of_distinct_bits(real_T *v, int32_T n) {
+// The value of rank k + 1 (k from 0) among keys[0..n-1] (1 <= n <= 1501),
+// by most-significant-byte-first radix selection: count the values of each
+// byte, keep those in the byte that holds rank k, repeat on the next byte.
+// Only counting and copying, no comparison between values whose outcome a
+// branch predictor would have to guess.  Leading bytes that all keys share
+// are skipped.  keys is overwritten.
+uint64_t select_key(uint64_t *keys, int32_T n, int32_T k) {
+  uint64_t all = ~uint64_t{0};
+  uint64_t any = 0;
+  for (int32_T i = 0; i < n; ++i) {
+    all &= keys[i];
+    any |= keys[i];
+  }
+  const uint64_t differing = all ^ any;
+  if (differing == 0) return keys[0];  // all keys equal
+  const int32_T top = 63 - __builtin_clzll(differing);
+  uint64_t kept[kCopyCapacity];
+  uint64_t *from = keys;
+  uint64_t *to = kept;
+  for (int32_T shift = top / 8 * 8; shift >= 0; shift -= 8) {
+    int32_T count[256] = {};
+    for (int32_T i = 0; i < n; ++i) ++count[(from[i] >> shift) & 255];
+    int32_T digit = 0;
+    while (k >= count[digit]) k -= count[digit++];
+    if (count[digit] == n) continue;  // every key has this byte
+    int32_T m = 0;
+    for (int32_T i = 0; i < n; ++i) {
+      to[m] = from[i];
+      m += ((from[i] >> shift) & 255) == static_cast<uint64_t>(digit) ? 1 : 0;
+    }
+    n = m;
+    uint64_t *swap = from;
+    from = to;
+    to = swap;
+    if (n == 1) return from[0];
+  }
+  return from[0];  // the remaining keys are equal
+}
+
+// Integer keys in the order of the doubles (no NaN among them): the bits of
+// a positive value with the sign bit set, the complement of a negative one.
+uint64_t key_of(real_T v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const uint64_t negative = 0 - (bits >> 63);
+  return bits ^ (negative | 0x8000000000000000ULL);
+}
+
+real_T value_of(uint64_t key) {
+  const uint64_t negative = 0 - ((key >> 63) ^ 1);
+  const uint64_t bits = key ^ (negative | 0x8000000000000000ULL);
+  real_T v = 0.0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The median of 5 <= n <= 1501 values without NaN and without -0.0, for
+// median and b_median.  Equal values then have equal bits, so the values of
+// the middle ranks are the same whichever exact selection finds them: this
+// is the value the specified quickselect yields, found by a faster
+// selection.  With an even n the result is the upper middle value when the
+// two middle values are equal (the quickselect's shortcut, and what the mean
+// of two equal values gives), else their mean taken upper first.
+real_T median_of_distinct_bits(const real_T *v, int32_T n) {
+  uint64_t keys[kCopyCapacity];
+  for (int32_T i = 0; i < n; ++i) keys[i] = key_of(v[i]);
   const int32_T m = n / 2;
-  std::nth_element(v, v + m, v + n);  // the value of rank m + 1 at v[m]
-  const real_T upper = v[m];
-  if (n % 2 != 0) return upper;
-  const real_T lower = *std::max_element(v, v + m);  // rank m
-  return lower == upper ? upper : mean_of_two(upper, lower);
+  const uint64_t upper = select_key(keys, n, m);  // rank m + 1
+  if (n % 2 != 0) return value_of(upper);
+  // Rank m holds the upper value too when fewer than m keys lie below it;
+  // else it is the largest key below.
+  int32_T smaller = 0;
+  uint64_t below = 0;
+  for (int32_T i = 0; i < n; ++i) {
+    const uint64_t key = key_of(v[i]);
+    smaller += key < upper ? 1 : 0;
+    below = key < upper && key > below ? key : below;
+  }
+  if (smaller < m) return value_of(upper);
+  return mean_of_two(value_of(upper), value_of(below));
 }
 
 // Mean of two values taken in order.  The difference form cannot overflow
@@ -101,9 +166,9 @@ extern "C" {
 
 real_T median(const real_T x[1501]) {
   if (contains_nan(x, kSpectrumLength)) return rtNaN;
+  if (!contains_negative_zero(x, kSpectrumLength)) return median_of_distinct_bits(x, kSpectrumLength);
   real_T copy[kSpectrumLength];
   std::memcpy(copy, x, sizeof copy);
-  if (!contains_negative_zero(copy, kSpectrumLength)) return median_of_distinct_bits(copy, kSpectrumLength);
   return wsj::select_rank(copy, kMedianRank, kSpectrumLength).value;
 }
 
@@ -112,11 +177,11 @@ real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
   const int32_T columns = x_size[1];
   const int64_t count = static_cast<int64_t>(rows) * columns;
   if (rows < 1 || columns < 1 || count > kCopyCapacity) return rtNaN;
+  if (columns >= 5 && !contains_nan(x_data, columns) && !contains_negative_zero(x_data, columns)) {
+    return median_of_distinct_bits(x_data, columns);
+  }
   real_T copy[kCopyCapacity];
   std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));
-  if (columns >= 5 && !contains_nan(copy, columns) && !contains_negative_zero(copy, columns)) {
-    return median_of_distinct_bits(copy, columns);
-  }
   const int32_T row_size[2] = {1, columns};
   return vmedian(copy, row_size, columns);
 }
