@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
 "$root/tools/setup-debian.sh" cmake make g++ binutils googletest \
-  g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev gnuplot-nox
+  g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev libfftw3-dev gnuplot-nox
 
 configure_and_test() {
   local name=$1
