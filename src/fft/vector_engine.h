@@ -268,6 +268,16 @@ struct Engine {
   // group of radix * h; tw: the column's twiddles.
   template <bool First>
   WSJ_VECTOR_INLINE static void radix8(Z (&e)[8], const real_T *tw) {
+    radix8_first_two<First>(e, tw);
+    // Stage 4h: offset p + k h for the pair (k, k + 4).
+    rotated_butterfly<First>(e[0], e[4], tc(tw, 3), ts(tw, 3));
+    rotated_butterfly<false>(e[1], e[5], tc(tw, 4), ts(tw, 4));
+    rotated_butterfly<false>(e[2], e[6], tc(tw, 5), ts(tw, 5));
+    rotated_butterfly<false>(e[3], e[7], tc(tw, 6), ts(tw, 6));
+  }
+  // The stages h and 2h of radix8.
+  template <bool First>
+  WSJ_VECTOR_INLINE static void radix8_first_two(Z (&e)[8], const real_T *tw) {
     // Stage h: offset p in all four pairs.
     rotated_butterfly<First>(e[0], e[1], tc(tw, 0), ts(tw, 0));
     rotated_butterfly<First>(e[2], e[3], tc(tw, 0), ts(tw, 0));
@@ -278,11 +288,6 @@ struct Engine {
     rotated_butterfly<First>(e[4], e[6], tc(tw, 1), ts(tw, 1));
     rotated_butterfly<false>(e[1], e[3], tc(tw, 2), ts(tw, 2));
     rotated_butterfly<false>(e[5], e[7], tc(tw, 2), ts(tw, 2));
-    // Stage 4h: offset p + k h for the pair (k, k + 4).
-    rotated_butterfly<First>(e[0], e[4], tc(tw, 3), ts(tw, 3));
-    rotated_butterfly<false>(e[1], e[5], tc(tw, 4), ts(tw, 4));
-    rotated_butterfly<false>(e[2], e[6], tc(tw, 5), ts(tw, 5));
-    rotated_butterfly<false>(e[3], e[7], tc(tw, 6), ts(tw, 6));
   }
 
   template <bool First>
@@ -765,21 +770,35 @@ struct Bluestein {
       }
     }
   }
+  // The column's last stage makes only the wanted rows: fewer than half of
+  // them are (the wanted values span at most half the length), and a
+  // butterfly neither of whose rows is wanted is skipped.
   template <bool First>
   static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
                             const int32_T (&rows)[8], const real_T *tw, int32_T j, creal_T *out) {
     const int32_T row = c.length / 8;
     Z e[8];
     I::load_rows(e, column, rows);
-    I::template radix8<First>(e, tw);
-    output_row(c, k, e[0], j, out);
-    output_row(c, k, e[1], j + row, out);
-    output_row(c, k, e[2], j + 2 * row, out);
-    output_row(c, k, e[3], j + 3 * row, out);
-    output_row(c, k, e[4], j + 4 * row, out);
-    output_row(c, k, e[5], j + 5 * row, out);
-    output_row(c, k, e[6], j + 6 * row, out);
-    output_row(c, k, e[7], j + 7 * row, out);
+    I::template radix8_first_two<First>(e, tw);
+    // Stage 4h: the pair (r, r + 4) gives the rows r and r + 4.
+    output_pair<First>(c, k, e[0], e[4], tw, 3, j, row, out);
+    output_pair<false>(c, k, e[1], e[5], tw, 4, j + row, row, out);
+    output_pair<false>(c, k, e[2], e[6], tw, 5, j + 2 * row, row, out);
+    output_pair<false>(c, k, e[3], e[7], tw, 6, j + 3 * row, row, out);
+  }
+  static bool wanted(const ChirpConvolution &c, int32_T j) { return j + W > c.n - 1 && j < 2 * c.n - 1; }
+  // The butterfly t = w * bottom, top - t (row j + 4 row), t + top (row j).
+  template <bool First>
+  WSJ_VECTOR_INLINE static void output_pair(const ChirpConvolution &c, const OutputConstants &k, const Z &top,
+                                            const Z &bottom, const real_T *tw, int32_T twiddle, int32_T j,
+                                            int32_T row, creal_T *out) {
+    const bool upper = wanted(c, j);
+    const bool lower = wanted(c, j + 4 * row);
+    if (!upper && !lower) return;
+    Z t = I::rotate(bottom, I::tc(tw, twiddle), I::ts(tw, twiddle));
+    if constexpr (First) t = {L::first_from(bottom.re, t.re), L::first_from(bottom.im, t.im)};
+    if (lower) output_row(c, k, Z{top.re - t.re, top.im - t.im}, j + 4 * row, out);
+    if (upper) output_row(c, k, Z{t.re + top.re, t.im + top.im}, j, out);
   }
 
   // The weighted input conj(w[k]) x[k] of Bluestein's algorithm, made as
