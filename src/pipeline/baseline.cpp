@@ -13,14 +13,7 @@ namespace wsj {
 int32_T modal_bin(const DynArray_real_T *counts) {
   const int32_T bins = counts->size[0] * counts->size[1];
   if (bins < 2) return 1;
-  int32_T first = 0;
-  while (first < bins && rtIsNaN(counts->data[first])) ++first;
-  if (first == bins) return 1;
-  int32_T best = first;
-  for (int32_T k = first + 1; k < bins; ++k) {
-    if (counts->data[k] > counts->data[best]) best = k;
-  }
-  return best + 1;
+  return first_greatest_index(bins, [&](int32_T k) { return counts->data[k]; }) + 1;
 }
 
 int32_T background_points(const real_T u[kSamples], real_T level, int16_t points[kSamples]) {

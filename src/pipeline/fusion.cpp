@@ -48,29 +48,14 @@ void threshold_rows(DynArray_real_T *D, real_T log_length) {
   }
 }
 
-// Largest of n values by the rule shared with the histogram: start from the
-// first non-NaN value and replace only on strictly greater.
-template <typename Value>
-real_T first_maximum(const real_T r[], int32_T n, Value value) {
-  if (n == 1) return value(r[0]);
-  int32_T first = 0;
-  while (first < n && rtIsNaN(r[first])) ++first;
-  if (first == n) return value(r[0]);
-  real_T best = value(r[first]);
-  for (int32_T i = first + 1; i < n; ++i) {
-    if (value(r[i]) > best) best = value(r[i]);
-  }
-  return best;
-}
-
 }  // namespace
 
 real_T fusion_scale(const real_T r[], int32_T n) {
-  const real_T largest = first_maximum(r, n, [](real_T v) { return v; });
+  const real_T largest = r[first_greatest_index(n, [&](int32_T i) { return r[i]; })];
   if (!(largest <= 0.0)) return largest;  // positive, or NaN (all of r NaN)
   // r has no positive value: measure the peaks by magnitude instead, so that a
   // spectrum whose baseline overshoots it still gets finite weights.
-  return first_maximum(r, n, [](real_T v) { return std::fabs(v); });
+  return std::fabs(r[first_greatest_index(n, [&](int32_T i) { return std::fabs(r[i]); })]);
 }
 
 real_T fusion_weight(real_T ratio) {

@@ -28,6 +28,21 @@ void fuse_peaks(const real_T d[kSamples], real_T coefficients[kCoefficients], re
 
 // ---- Pieces of the stages, exposed for tests ------------------------------
 
+// Index of the first greatest of value(0..n-1): the scan starts at the first
+// non-NaN value and moves only on a strictly greater one, so ties keep the
+// lowest index and NaNs are skipped (index 0 when all are NaN).
+template <typename Value>
+int32_T first_greatest_index(int32_T n, Value value) {
+  int32_T first = 0;
+  while (first < n && value(first) != value(first)) ++first;
+  if (first == n) return 0;
+  int32_T best = first;
+  for (int32_T i = first + 1; i < n; ++i) {
+    if (value(i) > value(best)) best = i;
+  }
+  return best;
+}
+
 // 1-based number of the first bin of greatest count (lowest bin wins ties,
 // NaN counts are skipped; 1 when there are fewer than two bins).
 int32_T modal_bin(const DynArray_real_T *counts);
