@@ -18,5 +18,6 @@
 #include "wavelet_smooth_jni/linalg.h"
 #include "wavelet_smooth_jni/filter.h"
 #include "wavelet_smooth_jni/pipeline.h"
+#include "wavelet_smooth_jni/status.h"
 
 #endif
