@@ -25,6 +25,10 @@
 extern "C" {
 #endif
 
+/* Samples in one spectrum of the fixed pipeline (raman_denoise and the
+ * fixed-length building blocks). */
+#define RAMAN_DENOISE_SAMPLES 1501
+
 typedef double real_T;
 typedef int32_t int32_T;
 
