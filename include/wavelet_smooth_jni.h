@@ -19,5 +19,6 @@
 #include "wavelet_smooth_jni/filter.h"
 #include "wavelet_smooth_jni/pipeline.h"
 #include "wavelet_smooth_jni/status.h"
+#include "wavelet_smooth_jni/version.h"
 
 #endif

@@ -19,6 +19,7 @@
 
 #include "table.h"
 #include "wavelet_smooth_jni/pipeline.h"
+#include "wavelet_smooth_jni/version.h"
 
 extern char **environ;
 
@@ -47,6 +48,7 @@ Options:
       --plot FILE     draw input and denoised spectra into FILE (.svg or
                       .png; needs gnuplot)
   -h, --help          show this help
+      --version       show the program's and the library's version
 
 NaN and infinite values are accepted (a spectrum containing NaN is denoised
 to NaN) and reported as a warning on standard error.
@@ -67,6 +69,7 @@ struct Options {
   std::string output;  // empty: standard output
   std::string plot;
   bool baseline_free = false;
+  bool version = false;
 };
 
 bool ends_with(const std::string &s, const std::string &suffix) {
@@ -100,6 +103,8 @@ int parse_arguments(int argc, char **argv, Options &options, bool &help) {
       }
     } else if (arg == "--baseline-free") {
       options.baseline_free = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage_error("unknown option " + arg);
     } else if (have_input) {
@@ -277,6 +282,12 @@ int main(int argc, char **argv) {
   if (const int code = parse_arguments(argc, argv, options, help); code != kOk) return code;
   if (help) {
     std::cout << kHelp;
+    return kOk;
+  }
+  if (options.version) {
+    // The program's own version, then that of the library it runs with.
+    std::cout << "wavelet-smooth " << RAMAN_DENOISE_VERSION << "\nlibwavelet_smooth_jni "
+              << raman_denoise_version() << "\n";
     return kOk;
   }
 
