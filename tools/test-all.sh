@@ -2,15 +2,16 @@
 # Runs every test of the project in three configurations:
 #   1. aarch64 Linux cross-build, tests under qemu-user;
 #   2. host build with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. host release build, including the cross-architecture fingerprint check
-#      against the aarch64 build of step 1.
+#   3. host release build (static library too), including the
+#      cross-architecture fingerprint check against the aarch64 build of step 1.
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
 "$root/tools/setup-debian.sh" cmake make g++ binutils googletest \
-  g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev libfftw3-dev gnuplot-nox
+  g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev libfftw3-dev gnuplot-nox \
+  pkg-config
 
 configure_and_test() {
   local name=$1
@@ -28,6 +29,6 @@ mkdir -p "$root/build"
 configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
-configure_and_test host -DCMAKE_BUILD_TYPE=Release \
+configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON \
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint"
 echo "=== all configurations passed"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks the linkage of the shipped shared object.
 #   $1 the .so   $2 the list of names it must export   $3 readelf
+#   $4 the SONAME it must carry (a file of that name beside it is the .so)
 set -u
-so=$1 expected=$2 readelf=$3
+so=$1 expected=$2 readelf=$3 soname=$4
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -20,6 +21,11 @@ extra=$(comm -23 "$tmp/exported" "$tmp/expected")
 [ -z "$missing" ] || fail "names not exported: $(echo $missing)"
 [ -z "$extra" ] || fail "names exported but not listed: $(echo $extra)"
 if grep -q '^_Z' "$tmp/exported"; then fail "C++-mangled names exported"; fi
+
+# The name programs record and the loader looks for.
+actual_soname=$("$readelf" -d -W "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$actual_soname" = "$soname" ] || fail "SONAME is '$actual_soname', not '$soname'"
+[ "$(dirname "$so")/$soname" -ef "$so" ] || fail "no $soname beside $so"
 
 # Run-time dependencies: libc and libm only.
 "$readelf" -d -W "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' > "$tmp/needed"
@@ -44,5 +50,5 @@ done < "$tmp/align"
 [ -s "$tmp/unresolved" ] && fail "unresolved references: $(cat "$tmp/unresolved" | tr '\n' ' ')"
 
 count=$(wc -l < "$tmp/exported")
-[ $status -eq 0 ] && echo "ok: $count exported names, needs $(tr '\n' ' ' < "$tmp/needed")"
+[ $status -eq 0 ] && echo "ok: $soname, $count exported names, needs $(tr '\n' ' ' < "$tmp/needed")"
 exit $status
