@@ -20,5 +20,6 @@
 #include "wavelet_smooth_jni/pipeline.h"
 #include "wavelet_smooth_jni/status.h"
 #include "wavelet_smooth_jni/version.h"
+#include "wavelet_smooth_jni/any_length.h"
 
 #endif

@@ -1,0 +1,290 @@
+// Quality of any-length denoising against Savitzky-Golay 9/2 at the same
+// length, on synthetic spectra whose clean truth is known.
+//
+// Each spectrum: Lorentzian and Gaussian bands (full width at half maximum
+// 2 to 30 samples, log-uniform; the tallest of height H) on a smooth
+// background (offset, slope, curvature, decaying fluorescence), with
+// heteroscedastic noise of variance proportional to the clean signal, scaled
+// so that the noise at the top of the tallest band is H / SNR (peak SNR).
+//
+// Per length and SNR, over the seeds, the medians of
+//   RMSE      100 * sqrt(mean((estimate - clean)^2)) / H   (% of peak height)
+//   retained  (estimate - background) / (clean - background) at the sample
+//             nearest the tallest band's centre (height retention)
+// for raman_denoise_any_length and for a plain Savitzky-Golay 9/2 filter
+// (least-squares quadratic over the first and last 9 samples at the ends).
+//
+//   any_length_quality [--seeds N] [--axis equal|uneven] [--lengths N,N,...]
+//
+// --axis uneven puts the samples on an axis whose step varies smoothly by
+// +-15% (as a grating spectrometer's shift axis does); bands are then laid out
+// in axis units, and the filter runs over the samples as they come.
+// Exit status 0 when the library's median RMSE is below the filter's in
+// every cell and its median retention at SNR 30 is at least 0.94, else 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "wavelet_smooth_jni/any_length.h"
+
+namespace {
+
+using Vector = std::vector<double>;
+
+constexpr double kHeight = 1000.0;  // H, the tallest band above the background
+constexpr double kUnevenness = 0.15;
+const int64_t kLengths[] = {256, 512, 1024, 1340, 1501, 2048, 4096, 8192};
+const double kSnrs[] = {10.0, 30.0, 100.0};
+constexpr double kRetentionSnr = 30.0;
+constexpr double kRequiredRetention = 0.94;
+
+// splitmix64: the same stream on every platform.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  double uniform(double lo, double hi) {
+    state_ += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return lo + (hi - lo) * (static_cast<double>(z >> 11) * 0x1p-53);
+  }
+  double normal() {
+    const double u1 = uniform(0.0, 1.0) + 0x1p-60;
+    const double u2 = uniform(0.0, 1.0);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+struct Band {
+  double center;  // axis units (mean sample steps)
+  double height;
+  double fwhm;
+  bool gaussian;
+  double at(double x) const {
+    const double u = (x - center) / (0.5 * fwhm);
+    return gaussian ? height * std::exp(-0.6931471805599453 * u * u) : height / (1.0 + u * u);
+  }
+};
+
+struct Spectrum {
+  Vector axis;  // sample positions, 0..n-1 when equally spaced
+  Vector background;
+  Vector clean;
+  Vector noisy;
+  int64_t tallest;  // sample nearest the tallest band's centre
+};
+
+// Position of sample i on an axis with the same ends and a step that varies
+// smoothly by +-kUnevenness.
+double uneven_position(int64_t i, int64_t n) {
+  const double last = static_cast<double>(n - 1);
+  const double u = static_cast<double>(i) / last;
+  return last * (u + kUnevenness * u * (1.0 - u));
+}
+
+Spectrum make_spectrum(int64_t n, uint64_t seed, double snr, bool uneven) {
+  Random random(seed * 7919 + static_cast<uint64_t>(n));
+  Spectrum s;
+  s.axis.resize(n);
+  for (int64_t i = 0; i < n; ++i) {
+    s.axis[i] = uneven ? uneven_position(i, n) : static_cast<double>(i);
+  }
+  const double last = static_cast<double>(n - 1);
+
+  const double level = random.uniform(0.4, 1.0) * kHeight;
+  const double slope = random.uniform(-0.2, 0.2) * kHeight;
+  const double curve = random.uniform(-0.1, 0.1) * kHeight;
+  const double fluorescence = random.uniform(0.1, 0.6) * kHeight;
+  const double decay = random.uniform(0.15, 0.6);
+
+  std::vector<Band> bands;
+  const int64_t count = 3 + n / 256;
+  for (int64_t k = 0; k < count; ++k) {
+    const double fwhm = 2.0 * std::pow(15.0, random.uniform(0.0, 1.0));
+    const double margin = 2.0 * fwhm;
+    const double center = random.uniform(margin, last - margin);
+    const double height = (k == 0 ? 1.0 : random.uniform(0.1, 0.8)) * kHeight;
+    bands.push_back({center, height, fwhm, random.uniform(0.0, 1.0) < 0.5});
+  }
+
+  s.background.resize(n);
+  s.clean.resize(n);
+  s.noisy.resize(n);
+  s.tallest = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = s.axis[i] / last;
+    s.background[i] = level + slope * t + curve * t * t + fluorescence * std::exp(-t / decay);
+    double value = s.background[i];
+    for (const Band &b : bands) value += b.at(s.axis[i]);
+    s.clean[i] = value;
+    if (std::fabs(s.axis[i] - bands[0].center) < std::fabs(s.axis[s.tallest] - bands[0].center)) {
+      s.tallest = i;
+    }
+  }
+  // Variance proportional to the signal, H / SNR at the tallest band's top.
+  const double sigma_top = kHeight / snr;
+  const double gain = sigma_top * sigma_top / s.clean[s.tallest];
+  for (int64_t i = 0; i < n; ++i) {
+    s.noisy[i] = s.clean[i] + std::sqrt(gain * s.clean[i]) * random.normal();
+  }
+  return s;
+}
+
+// Least-squares quadratic through (j, y[first + j]), j = 0..8, at position p.
+double quadratic_fit_at(const Vector &y, int64_t first, double p) {
+  long double s[5] = {0, 0, 0, 0, 0}, r[3] = {0, 0, 0};
+  for (int j = 0; j < 9; ++j) {
+    long double power = 1;
+    for (int e = 0; e < 5; ++e) {
+      s[e] += power;
+      if (e < 3) r[e] += power * y[first + j];
+      power *= j;
+    }
+  }
+  // Normal equations [s0 s1 s2; s1 s2 s3; s2 s3 s4] c = r, by Cramer's rule.
+  auto det = [](long double a, long double b, long double c, long double d, long double e,
+                long double f, long double g, long double h, long double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const long double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+  const long double c0 = det(r[0], s[1], s[2], r[1], s[2], s[3], r[2], s[3], s[4]) / d;
+  const long double c1 = det(s[0], r[0], s[2], s[1], r[1], s[3], s[2], r[2], s[4]) / d;
+  const long double c2 = det(s[0], s[1], r[0], s[1], s[2], r[1], s[2], s[3], r[2]) / d;
+  return static_cast<double>(c0 + c1 * p + c2 * p * p);
+}
+
+Vector savitzky_golay_9_2(const Vector &y) {
+  static const double kTaps[9] = {-21, 14, 39, 54, 59, 54, 39, 14, -21};
+  const int64_t n = static_cast<int64_t>(y.size());
+  Vector out(n);
+  for (int64_t i = 4; i < n - 4; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < 9; ++j) sum += kTaps[j] * y[i - 4 + j];
+    out[i] = sum / 231.0;
+  }
+  for (int j = 0; j < 4; ++j) {
+    out[j] = quadratic_fit_at(y, 0, j);
+    out[n - 4 + j] = quadratic_fit_at(y, n - 9, 5 + j);
+  }
+  return out;
+}
+
+Vector library(const Spectrum &s, bool uneven) {
+  const int64_t n = static_cast<int64_t>(s.noisy.size());
+  Vector out(n);
+  const int status = raman_denoise_any_length(s.noisy.data(), uneven ? s.axis.data() : nullptr, n,
+                                              out.data());
+  if (status != RAMAN_DENOISE_OK) {
+    std::fprintf(stderr, "raman_denoise_any_length: %s\n", raman_denoise_status_text(status));
+    std::exit(2);
+  }
+  return out;
+}
+
+double rmse_percent(const Vector &estimate, const Spectrum &s) {
+  double sum = 0.0;
+  for (size_t i = 0; i < estimate.size(); ++i) {
+    const double e = estimate[i] - s.clean[i];
+    sum += e * e;
+  }
+  return 100.0 * std::sqrt(sum / static_cast<double>(estimate.size())) / kHeight;
+}
+
+double retention(const Vector &estimate, const Spectrum &s) {
+  const int64_t i = s.tallest;
+  return (estimate[i] - s.background[i]) / (s.clean[i] - s.background[i]);
+}
+
+double median(Vector v) {
+  std::sort(v.begin(), v.end());
+  const size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
+struct Cell {
+  double library_rmse, filter_rmse, library_retained, filter_retained;
+};
+
+Cell measure(int64_t n, double snr, int seeds, bool uneven) {
+  Vector lr, fr, lk, fk;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    const Spectrum s = make_spectrum(n, static_cast<uint64_t>(seed), snr, uneven);
+    const Vector denoised = library(s, uneven);
+    const Vector filtered = savitzky_golay_9_2(s.noisy);
+    lr.push_back(rmse_percent(denoised, s));
+    fr.push_back(rmse_percent(filtered, s));
+    lk.push_back(retention(denoised, s));
+    fk.push_back(retention(filtered, s));
+  }
+  return {median(lr), median(fr), median(lk), median(fk)};
+}
+
+}  // namespace
+
+// Comma-separated lengths, each at least 16 (room for the bands' margins).
+bool parse_lengths(const char *text, std::vector<int64_t> *lengths) {
+  lengths->clear();
+  while (*text != '\0') {
+    char *end = nullptr;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || n < 16 || (*end != ',' && *end != '\0')) return false;
+    lengths->push_back(n);
+    text = *end == ',' ? end + 1 : end;
+  }
+  return !lengths->empty();
+}
+
+int main(int argc, char **argv) {
+  int seeds = 101;
+  bool uneven = false;
+  std::vector<int64_t> lengths(std::begin(kLengths), std::end(kLengths));
+  for (int a = 1; a < argc; ++a) {
+    const bool has_value = a + 1 < argc;
+    if (std::strcmp(argv[a], "--seeds") == 0 && has_value) {
+      seeds = std::atoi(argv[++a]);
+    } else if (std::strcmp(argv[a], "--axis") == 0 && has_value) {
+      uneven = std::strcmp(argv[++a], "uneven") == 0;
+    } else if (std::strcmp(argv[a], "--lengths") == 0 && has_value &&
+               parse_lengths(argv[a + 1], &lengths)) {
+      ++a;
+    } else {
+      std::fprintf(stderr, "usage: %s [--seeds N] [--axis equal|uneven] [--lengths N,N,...]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (seeds < 1) seeds = 1;
+
+  std::printf("%s axis, %d seeds per cell; medians\n\n", uneven ? "uneven" : "equally spaced",
+              seeds);
+  std::printf("| n | SNR | RMSE library | RMSE SG 9/2 | ratio | retained library | retained SG 9/2 |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+  bool met = true;
+  double worst_ratio = 0.0;
+  for (const int64_t n : lengths) {
+    for (const double snr : kSnrs) {
+      const Cell c = measure(n, snr, seeds, uneven);
+      const double ratio = c.library_rmse / c.filter_rmse;
+      worst_ratio = std::max(worst_ratio, ratio);
+      if (!(ratio < 1.0)) met = false;
+      if (snr == kRetentionSnr && !(c.library_retained >= kRequiredRetention)) met = false;
+      std::printf("| %lld | %.0f | %.2f %% | %.2f %% | %.2f | %.3f | %.3f |\n",
+                  static_cast<long long>(n), snr, c.library_rmse, c.filter_rmse, ratio,
+                  c.library_retained, c.filter_retained);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("\nworst RMSE ratio %.2f; %s\n", worst_ratio,
+              met ? "every cell below SG 9/2, retention at SNR 30 >= 0.94"
+                  : "NOT MET: a cell at or above SG 9/2, or retention at SNR 30 below 0.94");
+  return met ? 0 : 1;
+}

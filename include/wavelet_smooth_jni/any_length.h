@@ -1,0 +1,98 @@
+/*
+ * Denoising of spectra of any length, on any monotonic axis.
+ *
+ * The fixed pipeline (raman_denoise, 1501 equally spaced samples) does the
+ * work; these functions bring the caller's samples to it and its results back
+ * onto the caller's own axis:
+ *
+ *   - The samples are taken in ascending axis order (a descending axis is
+ *     read back to front, and the result written back to front), so the
+ *     result depends only on the (axis value, sample) pairs, not on the
+ *     direction in which they are stored.
+ *   - The samples are brought onto an equally spaced grid of m points:
+ *       n >= 1401  m = n: the samples themselves when they are equally
+ *                  spaced, else a natural cubic spline through them onto n
+ *                  equally spaced points over the axis range;
+ *       n <  1401  m = min(3 (n - 1) + 1, 1401): a natural cubic spline onto
+ *                  m equally spaced points, at most three times finer.
+ *   - The grid is denoised:
+ *       m <  1501  in one raman_denoise window, the grid in the middle and
+ *                  the rest of the window mirrored about its first and last
+ *                  point (at least 50 points on each side when refined);
+ *       m == 1501  by one raman_denoise: for equally spaced samples exactly
+ *                  its bits (for a descending axis, exactly the reversed bits
+ *                  of raman_denoise on the reversed samples);
+ *       m >  1501  in overlapping windows of 1501 points at the grid's own
+ *                  spacing (neighbours overlap by at least 512), each
+ *                  denoised on its own and cross-faded over the overlap: no
+ *                  weight within 128 points of a window's inner edge, a
+ *                  smooth step to full weight over the 256 points between.
+ *   - A resampled grid is brought back onto the caller's sample positions by
+ *     a natural cubic spline through the denoised grid.
+ *   The README's section "Spectra of any length" shows the measurements
+ *   behind these choices.
+ *
+ * Equally spaced: with X = max(|axis[0]|, |axis[n-1]|) and mean step
+ * h = (axis[n-1] - axis[0]) / (n - 1), every step satisfies
+ *     |(axis[i+1] - axis[i]) - h| <= 8 * DBL_EPSILON * X.
+ * An axis computed as a0 + i * step (at most 1.5 * DBL_EPSILON * X off per
+ * value) moves a step by at most 3 * DBL_EPSILON * X; the factor 8 leaves
+ * room for the rounding of the differences and of h.
+ * An equally spaced axis gives exactly the result of no axis (the same
+ * direction assumed).  Axis values are positions only: any unit, any scale.
+ */
+#ifndef WAVELET_SMOOTH_JNI_ANY_LENGTH_H
+#define WAVELET_SMOOTH_JNI_ANY_LENGTH_H
+
+#include "status.h"
+#include "types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Fewest samples of a spectrum of any length (below it the result no longer
+ * beats a 9-point Savitzky-Golay filter; see the README). */
+#define RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES 64
+/* Most samples of a spectrum of any length (2^40: far beyond any memory, so
+ * every size computed from it fits in 64 bits). */
+#define RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES ((int64_t)1 << 40)
+
+/* Denoises one spectrum of n samples onto the caller's own axis.
+ *   in    n samples, read only.
+ *   axis  NULL: the samples are equally spaced, first sample first.
+ *         Otherwise n finite positions (Raman shift, wavelength, pixel, any
+ *         unit), strictly ascending or strictly descending.
+ *   n     RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES to
+ *         RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES.
+ *   out   receives the n denoised samples, at the input's scale, sample i at
+ *         position axis[i].
+ * Aliasing: in and axis are read completely before out is written, so out
+ * may be the same array as in (or overlap in or axis in any way).
+ * A NaN or infinity among the samples gives n NaN (as raman_denoise gives
+ * 1501 NaN), with RAMAN_DENOISE_OK.
+ * Memory: 2 n + 5 m + 3002 doubles (m as above, at most max(3 n, 1501))
+ * from the heap for the call, freed before it returns; no static storage of
+ * its own.
+ * Threads: safe to call from any number of threads; the raman_denoise calls
+ * inside take its process-wide lock one window at a time.
+ * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER       in or out is NULL
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT          n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES
+ *   RAMAN_DENOISE_ERROR_TOO_LONG           n > RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES
+ *   RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE    an axis value is NaN or infinite
+ *   RAMAN_DENOISE_ERROR_AXIS_REPEATED      two neighbouring axis values are equal
+ *   RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC the axis changes direction
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY      the work memory could not be allocated
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT       an unequally spaced axis whose steps
+ *                                          span more than about 2^1000 to one
+ *                                          (two positions become equal when
+ *                                          scaled to a unit mean step) */
+WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
+                                     double *out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

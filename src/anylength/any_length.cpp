@@ -1,0 +1,140 @@
+// Denoising of n samples on the caller's axis: the samples are brought onto
+// an equally spaced grid of m points (grid.h; or are that grid already), the
+// grid is denoised in one mirrored window or window by window, and the result
+// is brought back onto the caller's sample positions.
+#include "wavelet_smooth_jni/any_length.h"
+
+#include <cmath>
+#include <limits>
+
+#include "anylength/axis.h"
+#include "anylength/grid.h"
+#include "anylength/mirrored_window.h"
+#include "anylength/natural_spline.h"
+#include "anylength/windows.h"
+#include "anylength/work_memory.h"
+
+namespace wsj {
+namespace {
+
+int check_arguments(const double *in, const double *axis, int64_t n, const double *out) {
+  if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  if (n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_SHORT;
+  if (n > RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_LONG;
+  if (axis != nullptr) return check_axis(axis, n).status;
+  return RAMAN_DENOISE_OK;
+}
+
+bool all_finite(const double in[], int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    if (!std::isfinite(in[i])) return false;
+  }
+  return true;
+}
+
+struct Plan {
+  AxisShape shape;
+  int64_t grid_size;  // m >= n
+  // Whether the grid differs from the caller's samples (true unless they are
+  // equally spaced and m == n).
+  bool resample;
+};
+
+Plan plan_for(const double *axis, int64_t n) {
+  const AxisShape shape = axis_shape(axis, n);
+  const int64_t m = grid_length(n);
+  return {shape, m, !(shape.equally_spaced && m == n)};
+}
+
+void denoise_grid(const AnyLengthWork &work, const double grid[], int64_t m) {
+  if (m < kWindowLength) {
+    denoise_mirrored(grid, m, work.denoised, work.window_in, work.window_out);
+  } else {
+    denoise_in_windows(grid, m, work.denoised, work.window_in, work.window_out);
+  }
+}
+
+// m equally spaced points from the first to the last position: first +
+// (k / (m - 1)) * span, never past the last, which is taken exactly.
+void grid_over(const double positions[], int64_t n, int64_t m, double grid[]) {
+  const double first = positions[0];
+  const double last = positions[n - 1];
+  const double span = last - first;
+  const double intervals = static_cast<double>(m - 1);
+  for (int64_t k = 0; k < m - 1; ++k) {
+    const double point = first + (static_cast<double>(k) / intervals) * span;
+    grid[k] = std::fmin(point, last);
+  }
+  grid[m - 1] = last;
+}
+
+// The caller's positions in grid steps, (p - first) / span * (m - 1): 0 for
+// the first, exactly m - 1 for the last.
+void to_grid_steps(double positions[], int64_t n, int64_t m) {
+  const double first = positions[0];
+  const double span = positions[n - 1] - first;
+  const double intervals = static_cast<double>(m - 1);
+  for (int64_t i = 0; i < n; ++i) positions[i] = ((positions[i] - first) / span) * intervals;
+}
+
+// samples at positions -> grid (spline through the caller's samples).
+void resample_onto_grid(const AnyLengthWork &work, int64_t n, int64_t m) {
+  spline_second_derivatives(work.positions, work.samples, n, work.curvature, work.scratch);
+  grid_over(work.positions, n, m, work.grid_positions);
+  spline_values(work.positions, work.samples, work.curvature, n, work.grid_positions, m,
+                work.grid);
+}
+
+// denoised grid -> samples at positions (spline through the grid, whose
+// points are numbered 0..m-1).
+void resample_onto_positions(const AnyLengthWork &work, int64_t n, int64_t m) {
+  for (int64_t k = 0; k < m; ++k) work.grid_positions[k] = static_cast<double>(k);
+  spline_second_derivatives(work.grid_positions, work.denoised, m, work.curvature, work.scratch);
+  to_grid_steps(work.positions, n, m);
+  spline_values(work.grid_positions, work.denoised, work.curvature, m, work.positions, n,
+                work.samples);
+}
+
+int denoise(const double *in, const double *axis, int64_t n, double *out) {
+  const Plan plan = plan_for(axis, n);
+  const AxisOrder order = plan.shape.order;
+  const int64_t m = plan.grid_size;
+  AnyLengthWork work;
+  if (!allocate_any_length_work(n, m, &work)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  if (plan.resample && !ascending_positions(axis, plan.shape, work.positions)) {
+    free_any_length_work(&work);
+    return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  }
+  // Every read of in and axis happens before out is written.
+  for (int64_t i = 0; i < n; ++i) work.samples[i] = in[order.at(i)];
+
+  const double *grid = work.samples;
+  if (plan.resample) {
+    resample_onto_grid(work, n, m);
+    grid = work.grid;
+  }
+  denoise_grid(work, grid, m);
+  const double *result = work.denoised;
+  if (plan.resample) {
+    resample_onto_positions(work, n, m);
+    result = work.samples;
+  }
+
+  for (int64_t i = 0; i < n; ++i) out[order.at(i)] = result[i];
+  free_any_length_work(&work);
+  return RAMAN_DENOISE_OK;
+}
+
+}  // namespace
+}  // namespace wsj
+
+extern "C" int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
+                                        double *out) {
+  const int status = wsj::check_arguments(in, axis, n, out);
+  if (status != RAMAN_DENOISE_OK) return status;
+  if (!wsj::all_finite(in, n)) {
+    for (int64_t i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
+    return RAMAN_DENOISE_OK;
+  }
+  return wsj::denoise(in, axis, n, out);
+}

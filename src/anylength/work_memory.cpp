@@ -1,0 +1,42 @@
+// One heap block per any-length call.
+#include "anylength/work_memory.h"
+
+#include <cstdlib>
+
+#include "anylength/windows.h"
+
+namespace wsj {
+
+int64_t any_length_work_size(int64_t n, int64_t m) {
+  return 2 * n + 5 * m + 2 * kWindowLength;
+}
+
+bool allocate_any_length_work(int64_t n, int64_t m, AnyLengthWork *work) {
+  const int64_t doubles = any_length_work_size(n, m);
+  if (static_cast<uint64_t>(doubles) > SIZE_MAX / sizeof(double)) return false;
+  double *next = static_cast<double *>(std::malloc(static_cast<size_t>(doubles) * sizeof(double)));
+  if (next == nullptr) return false;
+  work->block = next;
+  auto take = [&next](int64_t count) {
+    double *array = next;
+    next += count;
+    return array;
+  };
+  work->positions = take(n);
+  work->samples = take(n);
+  work->grid_positions = take(m);
+  work->grid = take(m);
+  work->denoised = take(m);
+  work->curvature = take(m);
+  work->scratch = take(m);
+  work->window_in = take(kWindowLength);
+  work->window_out = take(kWindowLength);
+  return true;
+}
+
+void free_any_length_work(AnyLengthWork *work) {
+  std::free(work->block);
+  work->block = nullptr;
+}
+
+}  // namespace wsj
