@@ -244,7 +244,7 @@ bool parse_lengths(const char *text, std::vector<int64_t> *lengths) {
 }
 
 int main(int argc, char **argv) {
-  int seeds = 101;
+  int seeds = 201;
   bool uneven = false;
   std::vector<int64_t> lengths(std::begin(kLengths), std::end(kLengths));
   for (int a = 1; a < argc; ++a) {

@@ -15,18 +15,20 @@
  *                  equally spaced points over the axis range;
  *       n <  1401  m = min(3 (n - 1) + 1, 1401): a natural cubic spline onto
  *                  m equally spaced points, at most three times finer.
- *   - The grid is denoised:
- *       m <  1501  in one raman_denoise window, the grid in the middle and
- *                  the rest of the window mirrored about its first and last
- *                  point (at least 50 points on each side when refined);
- *       m == 1501  by one raman_denoise: for equally spaced samples exactly
- *                  its bits (for a descending axis, exactly the reversed bits
- *                  of raman_denoise on the reversed samples);
- *       m >  1501  in overlapping windows of 1501 points at the grid's own
- *                  spacing (neighbours overlap by at least 512), each
- *                  denoised on its own and cross-faded over the overlap: no
- *                  weight within 128 points of a window's inner edge, a
- *                  smooth step to full weight over the 256 points between.
+ *   - The grid gets margins: its mirror image about the chord through its
+ *     first and last point (so a straight line continues exactly and peaks
+ *     stay upright), at least 50 points on each side and enough to fill a
+ *     1501-point window; none for equally spaced samples of exactly 1501.
+ *   - The grid with its margins is denoised:
+ *       1501 points  by one raman_denoise: for equally spaced samples of
+ *                    exactly 1501, exactly its bits (for a descending axis,
+ *                    exactly the reversed bits of raman_denoise on the
+ *                    reversed samples);
+ *       more         in overlapping windows of 1501 points at the grid's own
+ *                    spacing (neighbours overlap by at least 512), each
+ *                    denoised on its own and cross-faded over the overlap: no
+ *                    weight within 128 points of a window's inner edge, a
+ *                    smooth step to full weight over the points between.
  *   - A resampled grid is brought back onto the caller's sample positions by
  *     a natural cubic spline through the denoised grid.
  *   The README's section "Spectra of any length" shows the measurements
@@ -71,9 +73,9 @@ extern "C" {
  * may be the same array as in (or overlap in or axis in any way).
  * A NaN or infinity among the samples gives n NaN (as raman_denoise gives
  * 1501 NaN), with RAMAN_DENOISE_OK.
- * Memory: 2 n + 5 m + 3002 doubles (m as above, at most max(3 n, 1501))
- * from the heap for the call, freed before it returns; no static storage of
- * its own.
+ * Memory: 2 n + 4 m + 2 e + 3002 doubles (m as above, e = max(m + 100,
+ * 1501) with the margins; at most about 8 max(n, 1501)) from the heap for
+ * the call, freed before it returns; no static storage of its own.
  * Threads: safe to call from any number of threads; the raman_denoise calls
  * inside take its process-wide lock one window at a time.
  * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):

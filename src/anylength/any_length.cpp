@@ -1,7 +1,7 @@
 // Denoising of n samples on the caller's axis: the samples are brought onto
-// an equally spaced grid of m points (grid.h; or are that grid already), the
-// grid is denoised in one mirrored window or window by window, and the result
-// is brought back onto the caller's sample positions.
+// an equally spaced grid (grid.h; or are that grid already), the grid gets
+// its margins (margins.h) and is denoised in one window or window by window
+// (windows.h), and the result is brought back onto the caller's positions.
 #include "wavelet_smooth_jni/any_length.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "anylength/axis.h"
 #include "anylength/grid.h"
-#include "anylength/mirrored_window.h"
+#include "anylength/margins.h"
 #include "anylength/natural_spline.h"
 #include "anylength/windows.h"
 #include "anylength/work_memory.h"
@@ -38,20 +38,15 @@ struct Plan {
   // Whether the grid differs from the caller's samples (true unless they are
   // equally spaced and m == n).
   bool resample;
+  Margins margins;
 };
 
 Plan plan_for(const double *axis, int64_t n) {
   const AxisShape shape = axis_shape(axis, n);
   const int64_t m = grid_length(n);
-  return {shape, m, !(shape.equally_spaced && m == n)};
-}
-
-void denoise_grid(const AnyLengthWork &work, const double grid[], int64_t m) {
-  if (m < kWindowLength) {
-    denoise_mirrored(grid, m, work.denoised, work.window_in, work.window_out);
-  } else {
-    denoise_in_windows(grid, m, work.denoised, work.window_in, work.window_out);
-  }
+  const bool resample = !(shape.equally_spaced && m == n);
+  const bool exact = !resample && m == kWindowLength;
+  return {shape, m, resample, grid_margins(m, exact)};
 }
 
 // m equally spaced points from the first to the last position: first +
@@ -87,11 +82,12 @@ void resample_onto_grid(const AnyLengthWork &work, int64_t n, int64_t m) {
 
 // denoised grid -> samples at positions (spline through the grid, whose
 // points are numbered 0..m-1).
-void resample_onto_positions(const AnyLengthWork &work, int64_t n, int64_t m) {
+void resample_onto_positions(const AnyLengthWork &work, const double denoised_grid[], int64_t n,
+                             int64_t m) {
   for (int64_t k = 0; k < m; ++k) work.grid_positions[k] = static_cast<double>(k);
-  spline_second_derivatives(work.grid_positions, work.denoised, m, work.curvature, work.scratch);
+  spline_second_derivatives(work.grid_positions, denoised_grid, m, work.curvature, work.scratch);
   to_grid_steps(work.positions, n, m);
-  spline_values(work.grid_positions, work.denoised, work.curvature, m, work.positions, n,
+  spline_values(work.grid_positions, denoised_grid, work.curvature, m, work.positions, n,
                 work.samples);
 }
 
@@ -99,8 +95,11 @@ int denoise(const double *in, const double *axis, int64_t n, double *out) {
   const Plan plan = plan_for(axis, n);
   const AxisOrder order = plan.shape.order;
   const int64_t m = plan.grid_size;
+  const int64_t extended_length = plan.margins.extended_length(m);
   AnyLengthWork work;
-  if (!allocate_any_length_work(n, m, &work)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  if (!allocate_any_length_work(n, m, extended_length, &work)) {
+    return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  }
   if (plan.resample && !ascending_positions(axis, plan.shape, work.positions)) {
     free_any_length_work(&work);
     return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
@@ -113,10 +112,12 @@ int denoise(const double *in, const double *axis, int64_t n, double *out) {
     resample_onto_grid(work, n, m);
     grid = work.grid;
   }
-  denoise_grid(work, grid, m);
-  const double *result = work.denoised;
+  extend_with_margins(grid, m, plan.margins.before, plan.margins.after, work.extended);
+  denoise_in_windows(work.extended, extended_length, work.denoised, work.window_in,
+                     work.window_out);
+  const double *result = work.denoised + plan.margins.before;
   if (plan.resample) {
-    resample_onto_positions(work, n, m);
+    resample_onto_positions(work, result, n, m);
     result = work.samples;
   }
 

@@ -7,12 +7,12 @@
 
 namespace wsj {
 
-int64_t any_length_work_size(int64_t n, int64_t m) {
-  return 2 * n + 5 * m + 2 * kWindowLength;
+int64_t any_length_work_size(int64_t n, int64_t m, int64_t e) {
+  return 2 * n + 4 * m + 2 * e + 2 * kWindowLength;
 }
 
-bool allocate_any_length_work(int64_t n, int64_t m, AnyLengthWork *work) {
-  const int64_t doubles = any_length_work_size(n, m);
+bool allocate_any_length_work(int64_t n, int64_t m, int64_t e, AnyLengthWork *work) {
+  const int64_t doubles = any_length_work_size(n, m, e);
   if (static_cast<uint64_t>(doubles) > SIZE_MAX / sizeof(double)) return false;
   double *next = static_cast<double *>(std::malloc(static_cast<size_t>(doubles) * sizeof(double)));
   if (next == nullptr) return false;
@@ -26,9 +26,10 @@ bool allocate_any_length_work(int64_t n, int64_t m, AnyLengthWork *work) {
   work->samples = take(n);
   work->grid_positions = take(m);
   work->grid = take(m);
-  work->denoised = take(m);
   work->curvature = take(m);
   work->scratch = take(m);
+  work->extended = take(e);
+  work->denoised = take(e);
   work->window_in = take(kWindowLength);
   work->window_out = take(kWindowLength);
   return true;
