@@ -105,6 +105,11 @@ int denoise(const double *in, const double *axis, int64_t n, double *out) {
     return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   }
   // Every read of in and axis happens before out is written.
+  if (!all_finite(in, n)) {
+    free_any_length_work(&work);
+    for (int64_t i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
+    return RAMAN_DENOISE_OK;
+  }
   for (int64_t i = 0; i < n; ++i) work.samples[i] = in[order.at(i)];
 
   const double *grid = work.samples;
@@ -133,9 +138,5 @@ extern "C" int raman_denoise_any_length(const double *in, const double *axis, in
                                         double *out) {
   const int status = wsj::check_arguments(in, axis, n, out);
   if (status != RAMAN_DENOISE_OK) return status;
-  if (!wsj::all_finite(in, n)) {
-    for (int64_t i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
-    return RAMAN_DENOISE_OK;
-  }
   return wsj::denoise(in, axis, n, out);
 }
