@@ -74,10 +74,11 @@ extern "C" {
  * A NaN or infinity among the samples gives n NaN (as raman_denoise gives
  * 1501 NaN), with RAMAN_DENOISE_OK.
  * Memory: 2 n + 4 m + 2 e + 3002 doubles (m as above, e = max(m + 100,
- * 1501) with the margins; at most about 8 max(n, 1501)) from the heap for
- * the call, freed before it returns; no static storage of its own.
- * Threads: safe to call from any number of threads; the raman_denoise calls
- * inside take its process-wide lock one window at a time.
+ * 1501) with the margins, e = 1501 for equally spaced samples of exactly
+ * 1501; at most about 8 max(n, 1501)) from the heap for the call, freed
+ * before it returns; no static storage of its own.
+ * Threads: safe to call from any number of threads; it keeps no state, and
+ * the raman_denoise calls inside are as safe as raman_denoise itself.
  * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):
  *   RAMAN_DENOISE_ERROR_NULL_POINTER       in or out is NULL
  *   RAMAN_DENOISE_ERROR_TOO_SHORT          n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES
