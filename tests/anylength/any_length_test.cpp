@@ -142,6 +142,7 @@ TEST(AnyLength, ConstantsExactlyAndStraightLinesToRounding) {
                         {"two windows", 2000},
                         {"twice and one short", 3001},
                         {"twice", 3002},
+                        {"three windows share samples", 2600},
                         {"many windows", 5000}};
   for (const auto &c : cases) {
     const Vector constant(c.n, 123.25);
