@@ -43,13 +43,17 @@ WSJ_API void raman_denoise_terminate(void);
 /* ---- Dynamic arrays -----------------------------------------------------
  * emxInit_*: a new empty array with numDimensions sizes, all 0.
  * emxEnsureCapacity_*: after the caller has written new sizes, makes room for
- *   their product, keeping the first oldNumel elements.  Capacity grows from
- *   16 by doubling (capped at 2147483647) and never shrinks; new elements
- *   are zero.
+ *   their product, counted exactly (a size of 0 or below makes it 0 elements),
+ *   keeping the first oldNumel elements (at most the elements the block
+ *   holds; none if oldNumel < 1).  Every element after the kept ones, up to
+ *   the product, is zero, whether the block is reused or new.  Capacity
+ *   grows from 16 by doubling (capped at 2147483647) and never shrinks.
  * emxFree_*: destroys the array and nulls the handle (a null handle value is
  *   accepted).  Never pass an array that wraps storage it does not own.
- * If memory cannot be obtained, the process is aborted (abort()) rather than
- * letting any routine write through a null pointer. */
+ * A request that cannot be honoured aborts the process (abort()) rather than
+ * letting any routine write past a block or through a null pointer: memory
+ * that cannot be obtained, and sizes whose product exceeds 2147483647
+ * elements (more than a capacity can count, e.g. 3 x 1431655766). */
 WSJ_API void emxInit_real_T(DynArray_real_T **pEmxArray, int32_T numDimensions);
 WSJ_API void emxEnsureCapacity_real_T(DynArray_real_T *emxArray, int32_T oldNumel);
 WSJ_API void emxFree_real_T(DynArray_real_T **pEmxArray);

@@ -3,6 +3,7 @@
 // change the recorded sizes.
 #include <cstdint>
 
+#include "runtime/growth.h"
 #include "wavelet_smooth_jni/filter.h"
 #include "wavelet_smooth_jni/runtime.h"
 
@@ -25,7 +26,7 @@ void permute(const real_T x[1501], real_T y[1501], int32_T y_size[2]) {
 // size), so neither x nor out is overrun.
 void ipermute(const real_T x[1501], const int32_T x_size[2], const int32_T order[2],
               DynArray_real_T *out) {
-  const int32_T old_numel = out->size[0] * out->size[1];
+  const int32_T old_numel = wsj::element_count_32(out->size, 2);
   int32_T count = kLength;
   if (order[0] == 2 && order[1] == 1) {
     out->size[0] = 1;
@@ -33,9 +34,7 @@ void ipermute(const real_T x[1501], const int32_T x_size[2], const int32_T order
   } else {
     out->size[0] = x_size[0];
     out->size[1] = x_size[1];
-    const int64_t numel = x_size[0] < 0 || x_size[1] < 0
-                              ? 0
-                              : static_cast<int64_t>(x_size[0]) * x_size[1];
+    const int64_t numel = wsj::element_count(x_size, 2);
     count = numel < kLength ? static_cast<int32_T>(numel) : kLength;
   }
   emxEnsureCapacity_real_T(out, old_numel);

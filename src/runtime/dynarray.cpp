@@ -3,7 +3,9 @@
 // All three element types share one implementation; the exported functions
 // are thin instantiations.  Growth protocol: the caller writes the new sizes,
 // then asks for room; capacity starts at 16, doubles until it suffices, is
-// capped at INT32_MAX, and never shrinks.
+// capped at INT32_MAX, and never shrinks.  Sizes are counted exactly (64-bit
+// product, negative sizes naming no elements), never in wrapping arithmetic.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -33,30 +35,40 @@ void init_array(Array **handle, int32_T num_dims) {
   *handle = array;
 }
 
+// Elements of the current block that may be kept: the caller's old count,
+// at most what the block holds (never negative).
 template <typename Array>
-int32_T live_elements(const Array *array) {
-  int32_T needed = 1;
-  for (int32_T i = 0; i < array->numDims; ++i) {
-    // The product wraps like the 32-bit arithmetic callers rely on.
-    needed = static_cast<int32_T>(static_cast<uint32_t>(needed) *
-                                  static_cast<uint32_t>(array->size[i]));
-  }
-  return needed;
+int32_T kept_elements(const Array *array, int32_T old_numel) {
+  if (array->data == nullptr || old_numel <= 0 || array->capacity <= 0) return 0;
+  return old_numel < array->capacity ? old_numel : array->capacity;
 }
 
+// Room for the product of the sizes.  Elements from the kept ones up to that
+// product are zero whether the block is reused or new, so shrinking and
+// growing again never brings old values back.  A product no 32-bit capacity
+// can count ends the process like an allocation failure: handing back a
+// smaller block would let the caller write past it.
 template <typename Array>
 void ensure_capacity(Array *array, int32_T old_numel) {
   using Element = std::remove_pointer_t<decltype(array->data)>;
-  const int32_T needed = live_elements(array);
-  if (needed <= array->capacity) return;
+  const int64_t wanted = wsj::element_count(array->size, array->numDims);
+  if (wanted > wsj::kMaximumCapacity) std::abort();
+  const auto needed = static_cast<int32_T>(wanted);
+  const int32_T kept = kept_elements(array, old_numel);
+
+  const bool block_suffices = array->data != nullptr && needed <= array->capacity;
+  if (needed == 0 || block_suffices) {
+    if (kept < needed) {
+      std::memset(array->data + kept, 0, sizeof(Element) * static_cast<std::size_t>(needed - kept));
+    }
+    return;
+  }
 
   const int32_T new_capacity = wsj::grown_capacity(array->capacity, needed);
-
   auto *block = static_cast<Element *>(
       checked(std::calloc(static_cast<std::size_t>(new_capacity), sizeof(Element))));
   if (array->data != nullptr) {
-    const std::size_t keep = old_numel > 0 ? static_cast<std::size_t>(old_numel) : 0;
-    std::memcpy(block, array->data, sizeof(Element) * keep);
+    std::memcpy(block, array->data, sizeof(Element) * static_cast<std::size_t>(kept));
     if (array->ownsData) std::free(array->data);
   }
   array->data = block;

@@ -1,6 +1,7 @@
 // Row <-> column copies around the filter: permute, ipermute.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "reference.h"
@@ -59,6 +60,33 @@ TEST_F(PermuteTest, OtherOrdersAreTheIdentity) {
       ASSERT_EQ(out->data[k], 0.0) << c.name << ": beyond the copied samples, " << k;
     }
   }
+}
+
+// Sizes whose 32-bit product wraps: the output never gets a block smaller
+// than the samples copied into it.  Sizes no array can hold end the process;
+// negative sizes hold nothing and allocate nothing.
+TEST_F(PermuteTest, SizesBeyondAnyArrayAreNeverWrittenPast) {
+  const int32_T identity[2] = {1, 2};
+  const int32_T wraps_to_two[2] = {3, 1431655766};
+  const int32_T wraps_to_zero[2] = {65536, 65536};
+  const auto aborted = ::testing::KilledBySignal(SIGABRT);
+  EXPECT_EXIT(ipermute(x.data(), wraps_to_two, identity, out), aborted, "");
+  EXPECT_EXIT(ipermute(x.data(), wraps_to_zero, identity, out), aborted, "");
+
+  const int32_T negative[2] = {-1, -2147483647};
+  ipermute(x.data(), negative, identity, out);
+  EXPECT_EQ(out->size[0], -1);
+  EXPECT_EQ(out->size[1], -2147483647);
+  EXPECT_EQ(out->capacity, 0) << "no block for an array of no elements";
+
+  // The next call starts from those recorded sizes (their product overflows
+  // 32 bits) and still gets its 1501 samples.
+  const int32_T more_negative[2] = {-2, -2147483647};
+  ipermute(x.data(), more_negative, identity, out);
+  const int32_T column[2] = {kN, 1};
+  ipermute(x.data(), column, identity, out);
+  ASSERT_GE(out->capacity, kN);
+  for (int k = 0; k < kN; ++k) ASSERT_EQ(out->data[k], x[k]) << k;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "runtime/growth.h"
@@ -61,6 +62,96 @@ TEST(DynArray, RegrowthKeepsLiveElementsAndZeroesTheRest) {
   EXPECT_EQ(a->data, block);
   EXPECT_EQ(a->data[20], 21.0) << "nothing is cleared when no growth is needed";
   emxFree_real_T(&a);
+}
+
+// Elements past the kept ones read as zero whether the block is new or
+// reused: shrinking and growing again must not bring old values back.
+TEST(DynArray, NewElementsAreZeroWhenTheBlockIsReused) {
+  struct Case { const char *name; int32_T first, shrunk, regrown; };
+  const Case cases[] = {
+      {"10 -> 5 -> 10", 10, 5, 10},
+      {"1501 -> 0 -> 1501", 1501, 0, 1501},
+      {"16 -> 1 -> 16 (whole capacity)", 16, 1, 16},
+      {"100 -> 50 -> 80 (regrown less than before)", 100, 50, 80},
+  };
+  for (const auto &c : cases) {
+    DynArray_real_T *a = nullptr;
+    emxInit_real_T(&a, 2);
+    resize(a, 1, c.first);
+    for (int32_T i = 0; i < c.first; ++i) a->data[i] = i + 1.0;
+    real_T *block = a->data;
+    resize(a, 1, c.shrunk);
+    resize(a, 1, c.regrown);
+    EXPECT_EQ(a->data, block) << c.name << ": the block is reused";
+    for (int32_T i = 0; i < c.shrunk; ++i) ASSERT_EQ(a->data[i], i + 1.0) << c.name << ", " << i;
+    for (int32_T i = c.shrunk; i < c.regrown; ++i) ASSERT_EQ(a->data[i], 0.0) << c.name << ", " << i;
+    emxFree_real_T(&a);
+  }
+}
+
+// Negative sizes describe no elements: nothing is allocated for them, in
+// particular not the block that the 32-bit product of the sizes would name.
+TEST(DynArray, NegativeSizesHoldNoElements) {
+  struct Case { const char *name; int32_T rows, cols; };
+  const Case cases[] = {
+      {"both negative, product 2^31 - 1 in 32 bits", -1, -2147483647},
+      {"both negative, small product", -3, -5},
+      {"one negative", -1, 5},
+      {"negative and zero", 0, -7},
+  };
+  for (const auto &c : cases) {
+    DynArray_real_T *a = nullptr;
+    emxInit_real_T(&a, 2);
+    EXPECT_EQ(resize(a, c.rows, c.cols), 0) << c.name;
+    EXPECT_EQ(a->data, nullptr) << c.name;
+    EXPECT_EQ(a->size[0], c.rows) << c.name << ": the sizes stay as written";
+    EXPECT_EQ(a->size[1], c.cols) << c.name;
+    emxFree_real_T(&a);
+  }
+}
+
+// An old element count beyond what the block holds keeps just the block
+// (nothing is read past it); the rest is zero.
+TEST(DynArray, OldCountBeyondTheBlockKeepsOnlyTheBlock) {
+  real_T storage[4] = {1, 2, 3, 4};
+  int32_T size[2] = {1, 40};
+  DynArray_real_T wrapped{storage, size, 4, 2, false};
+  emxEnsureCapacity_real_T(&wrapped, 1000);
+  ASSERT_NE(wrapped.data, storage);
+  for (int32_T i = 0; i < 4; ++i) EXPECT_EQ(wrapped.data[i], storage[i]) << i;
+  for (int32_T i = 4; i < 40; ++i) ASSERT_EQ(wrapped.data[i], 0.0) << i;
+  std::free(wrapped.data);
+}
+
+// Sizes whose product exceeds the largest capacity cannot be honoured; the
+// process ends rather than handing back a block smaller than the sizes
+// (before, the product wrapped in 32 bits and a small block came back).
+TEST(DynArrayDeathTest, SizesNoArrayCanHoldAbort) {
+  struct Case { const char *name; int32_T rows, cols; };
+  const Case cases[] = {
+      {"3 x 1431655766 (wraps to 2)", 3, 1431655766},
+      {"65536 x 65536 (wraps to 0)", 65536, 65536},
+      {"2^31 - 1 x 2", 2147483647, 2},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EXIT(
+        {
+          DynArray_real_T *a = nullptr;
+          emxInit_real_T(&a, 2);
+          resize(a, c.rows, c.cols);
+        },
+        ::testing::KilledBySignal(SIGABRT), "")
+        << c.name;
+  }
+  EXPECT_EXIT(
+      {
+        DynArray_int32_T *a = nullptr;
+        emxInit_int32_T(&a, 3);
+        for (int32_T d = 0; d < 3; ++d) a->size[d] = 2048;  // 2^33, wraps to 0
+        emxEnsureCapacity_int32_T(a, 0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "")
+      << "three dimensions";
 }
 
 TEST(DynArray, GrowthRuleNearTheInt32Limit) {
