@@ -30,10 +30,14 @@ namespace wsj {
 // costab and sintab, +sin(...) in sintabinv (direct false), all read off the
 // quarter wave by symmetry.  The inverse form with direct true puts +sin in
 // sintab instead.  Entry 0 of a positive-sine table is never read by the
-// kernels; it is set to 0 so that every entry is defined.
+// kernels; it is set to 0 so that every entry is defined.  A length below
+// one gives the tables of length one.
 void make_twiddle_tables_form(int32_T length, bool direct, bool inverse, DynArray_real_T *costab,
                               DynArray_real_T *sintab, DynArray_real_T *sintabinv) {
-  const int32_T m = length > 0 ? length / 4 : 0;
+  // Lengths below one make the tables of length one (the quarter wave of a
+  // negative length would run ahead of its block).
+  if (length < 1) length = 1;
+  const int32_T m = length / 4;
   DynArray_real_T *q = nullptr;
   emxInit_real_T(&q, 2);
   quarter_wave(length, m, q);

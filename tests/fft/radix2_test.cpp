@@ -1,4 +1,5 @@
 // Radix-2 kernels (fixed 4096-point and run-time) and twiddle tables.
+#include <climits>
 #include <cstdio>
 
 #include "fft/radix2.h"
@@ -212,6 +213,39 @@ TEST(TwiddleTables, SmallLengthsHaveTheirExactValues) {
     EXPECT_TRUE(same(sine.values(), c.inverse_sine, 1));
     EXPECT_EQ(sine.a->data[0], 0.0);
     EXPECT_EQ(inverse_sine.numel(), 0);
+  }
+}
+
+// Lengths below one give the tables of length one, bit for bit, in every
+// form (before, a negative length wrote ahead of the quarter-wave block).
+TEST(TwiddleTables, LengthsBelowOneGiveTheTablesOfLengthOne) {
+  const auto tables = [](int32_T length, bool direct, bool inverse) {
+    RealArray cosine, sine, inverse_sine;
+    wsj::make_twiddle_tables_form(length, direct, inverse, cosine.a, sine.a, inverse_sine.a);
+    return std::vector<std::vector<double>>{cosine.values(), sine.values(), inverse_sine.values()};
+  };
+  const auto same_bits = [](const std::vector<std::vector<double>> &a,
+                            const std::vector<std::vector<double>> &b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t t = 0; t < a.size(); ++t) {
+      if (a[t].size() != b[t].size()) return false;
+      if (!a[t].empty() && std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(double)) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const int32_T length : {0, -1, -8, -16, -17, -4096, INT32_MIN}) {
+    for (const bool direct : {false, true}) {
+      for (const bool inverse : {false, true}) {
+        EXPECT_TRUE(same_bits(tables(length, direct, inverse), tables(1, direct, inverse)))
+            << "length " << length << ", direct " << direct << ", inverse " << inverse;
+      }
+    }
+    RealArray cosine, sine, inverse_sine;
+    make_twiddle_tables(length, false, cosine.a, sine.a, inverse_sine.a);
+    EXPECT_EQ(cosine.numel(), 1) << length;
+    EXPECT_EQ(inverse_sine.numel(), 1) << length;
   }
 }
 
