@@ -6,9 +6,10 @@
 //
 // Bad input never reaches the pipeline: a null array raises
 // NullPointerException, a length other than 1501 IllegalArgumentException
-// (input left unchanged), and a failed pin or allocation returns null with the
-// JVM's own exception pending.  Once an exception is pending, the only JNI
-// call made is the release of a pinned input, which JNI permits.
+// (checked before anything is pinned or copied; input left unchanged), and a
+// failed pin or allocation returns null with the JVM's own exception pending.
+// Once an exception is pending, the only JNI call made is the release of a
+// pinned input, which JNI permits.
 #include <jni.h>
 
 #include <cstdio>
@@ -40,18 +41,19 @@ Java_com_zelvan_quorrin_math_WaveletSmoothJni_smooth(JNIEnv *env, jobject, jdoub
     throw_new(env, "java/lang/NullPointerException", "spectrum is null");
     return nullptr;
   }
-  jdouble *pinned = env->GetDoubleArrayElements(input, nullptr);
-  if (pinned == nullptr) return nullptr;  // OutOfMemoryError is pending
-
+  // The length is checked before the elements are pinned: a JVM may copy
+  // them, which for a huge array costs time and memory or fails with
+  // OutOfMemoryError before the length could be reported.
   const jsize length = env->GetArrayLength(input);
   if (length != kSamples) {
-    release_unchanged(env, input, pinned);
     char message[96];
     std::snprintf(message, sizeof message, "spectrum must have %d samples, got %d",
                   static_cast<int>(kSamples), static_cast<int>(length));
     throw_new(env, "java/lang/IllegalArgumentException", message);
     return nullptr;
   }
+  jdouble *pinned = env->GetDoubleArrayElements(input, nullptr);
+  if (pinned == nullptr) return nullptr;  // OutOfMemoryError is pending
 
   jdoubleArray result = env->NewDoubleArray(length);
   if (result == nullptr) {

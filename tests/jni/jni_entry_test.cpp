@@ -26,6 +26,7 @@ struct ScriptedJvm {
   JNIEnv env{};                  // first member: JNIEnv* converts back to ScriptedJvm*
   JNINativeInterface_ table{};
   std::vector<double> java_array;  // the caller's double[]
+  jsize reported_length = -1;      // when >= 0, the length GetArrayLength reports instead
   std::unique_ptr<double[]> pinned;
   std::vector<double> result_array;
   bool fail_pin = false;
@@ -56,6 +57,7 @@ struct ScriptedJvm {
     table.GetArrayLength = [](JNIEnv *e, jarray) -> jsize {
       auto &jvm = of(e);
       jvm.record("GetArrayLength");
+      if (jvm.reported_length >= 0) return jvm.reported_length;
       return static_cast<jsize>(jvm.java_array.size());
     };
     table.NewDoubleArray = [](JNIEnv *e, jsize length) -> jdoubleArray {
@@ -119,14 +121,14 @@ bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
   return true;
 }
 
-TEST(JniSmooth, RunsThePipelineWithTheStatedCallSequence) {
+TEST(JniSmooth, RunsThePipelineWithTheExpectedCallSequence) {
   ScriptedJvm jvm;
   jvm.java_array = synthetic::make(21).noisy;
   std::vector<double> expected_in = jvm.java_array, expected_out(1501);
   raman_denoise(expected_in.data(), expected_out.data());
 
   EXPECT_NE(jvm.smooth(), nullptr);
-  EXPECT_EQ(jvm.calls, (Calls{"GetDoubleArrayElements", "GetArrayLength", "NewDoubleArray 1501",
+  EXPECT_EQ(jvm.calls, (Calls{"GetArrayLength", "GetDoubleArrayElements", "NewDoubleArray 1501",
                               "ReleaseDoubleArrayElements 0", "SetDoubleArrayRegion 0 1501"}));
   EXPECT_TRUE(same_bits(jvm.result_array, expected_out));
   EXPECT_TRUE(same_bits(jvm.java_array, expected_in)) << "the intermediate is written back";
@@ -134,31 +136,32 @@ TEST(JniSmooth, RunsThePipelineWithTheStatedCallSequence) {
 }
 
 TEST(JniSmooth, BadInputAndFailures) {
+  // A bad length is rejected before the elements are pinned or copied (a
+  // JVM may copy them, and a huge array would cost time and memory or fail
+  // with OutOfMemoryError instead of IllegalArgumentException).
   struct Case {
     const char *name;
     std::size_t length;
     bool null_input, fail_pin, fail_new_array;
+    jsize reported_length;  // -1: the real length
     Calls calls;
     std::string message;
   };
+  const Calls rejected = {"GetArrayLength", "FindClass java/lang/IllegalArgumentException",
+                          "ThrowNew"};
   const Case cases[] = {
-      {"null array", 0, true, false, false,
+      {"null array", 0, true, false, false, -1,
        {"FindClass java/lang/NullPointerException", "ThrowNew"}, "spectrum is null"},
-      {"too short", 1500, false, false, false,
-       {"GetDoubleArrayElements", "GetArrayLength", "ReleaseDoubleArrayElements 2",
-        "FindClass java/lang/IllegalArgumentException", "ThrowNew"},
+      {"too short", 1500, false, false, false, -1, rejected,
        "spectrum must have 1501 samples, got 1500"},
-      {"too long", 1502, false, false, false,
-       {"GetDoubleArrayElements", "GetArrayLength", "ReleaseDoubleArrayElements 2",
-        "FindClass java/lang/IllegalArgumentException", "ThrowNew"},
+      {"too long", 1502, false, false, false, -1, rejected,
        "spectrum must have 1501 samples, got 1502"},
-      {"empty", 0, false, false, false,
-       {"GetDoubleArrayElements", "GetArrayLength", "ReleaseDoubleArrayElements 2",
-        "FindClass java/lang/IllegalArgumentException", "ThrowNew"},
-       "spectrum must have 1501 samples, got 0"},
-      {"pin fails", 1501, false, true, false, {"GetDoubleArrayElements"}, ""},
-      {"result array fails", 1501, false, false, true,
-       {"GetDoubleArrayElements", "GetArrayLength", "NewDoubleArray 1501",
+      {"empty", 0, false, false, false, -1, rejected, "spectrum must have 1501 samples, got 0"},
+      {"3 x 10^8 samples", 0, false, false, false, 300000000, rejected,
+       "spectrum must have 1501 samples, got 300000000"},
+      {"pin fails", 1501, false, true, false, -1, {"GetArrayLength", "GetDoubleArrayElements"}, ""},
+      {"result array fails", 1501, false, false, true, -1,
+       {"GetArrayLength", "GetDoubleArrayElements", "NewDoubleArray 1501",
         "ReleaseDoubleArrayElements 2"},
        ""},
   };
@@ -166,6 +169,7 @@ TEST(JniSmooth, BadInputAndFailures) {
     ScriptedJvm jvm;
     jvm.fail_pin = c.fail_pin;
     jvm.fail_new_array = c.fail_new_array;
+    jvm.reported_length = c.reported_length;
     for (std::size_t i = 0; i < c.length; ++i) jvm.java_array.push_back(1.0 + static_cast<double>(i));
     const auto before = jvm.java_array;
 
