@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test of the project in three configurations:
+# Runs every test of the project in three configurations, then the fuzzers:
 #   1. aarch64 Linux cross-build, tests under qemu-user;
 #   2. host build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. host release build (static library too), including the
-#      cross-architecture fingerprint check against the aarch64 build of step 1.
+#      cross-architecture fingerprint check against the aarch64 build of step 1;
+#   4. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
+#      (default 30) from its seed corpus; findings are kept under
+#      build/fuzz/crashes/ (tests/fuzz/run_fuzzers.sh).
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,7 +14,7 @@ jobs=$(nproc)
 
 "$root/tools/setup-debian.sh" cmake make g++ binutils googletest \
   g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev libfftw3-dev gnuplot-nox \
-  pkg-config
+  pkg-config clang libclang-rt-14-dev llvm
 
 configure_and_test() {
   local name=$1
@@ -31,4 +34,13 @@ configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release \
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
 configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON \
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint"
+
+echo "=== fuzz: configure and build"
+fuzz_dir="$root/build/fuzz"
+cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$fuzz_dir.configure.log" 2>&1 ||
+  { cat "$fuzz_dir.configure.log"; exit 1; }
+cmake --build "$fuzz_dir" -j "$jobs"
+echo "=== fuzz: run"
+"$root/tests/fuzz/run_fuzzers.sh" "$fuzz_dir"
 echo "=== all configurations passed"

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Writes the structured seeds of the fuzz corpus (tests/fuzz/corpus/).
+
+    make_seeds.py
+
+The binary targets read their input through libFuzzer's FuzzedDataProvider,
+which takes integers from the end of the input, most significant byte first,
+using as many bytes as the range needs.  Seeds are built as the list of
+values a target consumes, then laid out that way.  The table seeds are text:
+one byte choosing the sample count, then the table.
+"""
+import os
+import struct
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CORPUS = os.path.join(ROOT, "tests", "fuzz", "corpus")
+SAMPLES = 1501
+
+
+class Seed:
+    """Values in the order a target consumes them."""
+
+    def __init__(self):
+        self.stream = bytearray()
+
+    def integer(self, value, low, high):
+        span = high - low
+        count = 0
+        while count < 8 and (span >> (8 * count)) > 0:
+            count += 1
+        offset = value - low
+        assert 0 <= offset <= span
+        self.stream += offset.to_bytes(count, "big") if count else b""
+        return self
+
+    def kind(self, value):  # fuzz::ValueKind
+        return self.integer(value, 0, 3)
+
+    def positive(self, v):  # ValueKind::kPositive: uint16 + uint8 / 256
+        whole = max(0, min(65535, int(v)))
+        fraction = max(0, min(255, int(round((v - whole) * 256))))
+        return self.integer(whole, 0, 65535).integer(fraction, 0, 255)
+
+    def moderate(self, v):  # ValueKind::kModerate: int16 / 256
+        return self.integer(max(-32768, min(32767, int(round(v * 256)))), -32768, 32767)
+
+    def small(self, v):  # ValueKind::kSmallInteger
+        return self.integer(v, -8, 8)
+
+    def raw(self, v):  # ValueKind::kRawBits
+        return self.integer(struct.unpack("<Q", struct.pack("<d", v))[0], 0, 2**64 - 1)
+
+    def data(self):
+        return bytes(reversed(self.stream))
+
+
+def spectrum(path, column):
+    values = []
+    with open(path) as f:
+        for line in f:
+            fields = line.replace(",", " ").split()
+            try:
+                values.append(float(fields[column]))
+            except (ValueError, IndexError):
+                continue
+    assert len(values) == SAMPLES, path
+    return values
+
+
+def write(target, name, content):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(content)
+
+
+def main():
+    example = spectrum(os.path.join(ROOT, "data", "example", "raman_example.csv"), 1)
+    basalt = spectrum(os.path.join(ROOT, "tests", "data", "rock_basalt_ipgp_G2_phase3.txt"), 0)
+    peak = max(max(example), max(basalt))
+    # Counts up to 65535: the measured spectra rescaled to that range.
+    example_counts = [v * 60000.0 / peak for v in example]
+    basalt_counts = [v * 60000.0 / peak for v in basalt]
+
+    for name, counts in (("example_spectrum", example_counts), ("basalt_spectrum", basalt_counts)):
+        seed = Seed().kind(3).integer(3, -20, 20)
+        for v in counts:
+            seed.positive(v)
+        write("raman_denoise", name, seed.data())
+
+        seed = Seed().kind(3).kind(2)
+        for v in counts:
+            seed.positive(v)
+        for i in range(SAMPLES):
+            seed.small((i % 17) - 8)
+        write("histcounts", name, seed.data())
+
+    seed = Seed().kind(0).integer(0, -20, 20)
+    for i, v in enumerate(example):
+        seed.raw(float("nan") if i == 700 else v)
+    write("raman_denoise", "example_with_nan", seed.data())
+
+    # Medians and selections: the measured values, then many ties.
+    for name, kind, encode in (("spectrum", 1, None), ("ties", 2, None)):
+        seed = Seed().kind(kind).integer(1, -2, 40).integer(SAMPLES, -2, SAMPLES + 2)
+        seed.integer(1000, -2, SAMPLES + 2).integer(751, -2, SAMPLES + 2)
+        for i in range(SAMPLES):
+            if kind == 1:
+                seed.moderate(example[i] / peak * 100.0)
+            else:
+                seed.small((i * 7) % 5 - 2)
+        write("selection", name, seed.data())
+
+    # Cubic fits: abscissae 1..1501 scaled into the moderate range, the
+    # measured spectrum as ordinates; and small integers on a cubic.
+    seed = Seed().integer(2, -30, 30).integer(SAMPLES, -2, SAMPLES + 2).integer(1, 0, 255)
+    for c in (1, -2, 0, 3):
+        seed.integer(c, -8, 8)
+    seed.kind(1).kind(1)
+    for i in range(SAMPLES):
+        seed.moderate((i - 750) / 8.0)
+    for v in example:
+        seed.moderate(v / peak * 100.0)
+    write("polyfit", "spectrum_fit", seed.data())
+    seed = Seed().integer(0, -30, 30).integer(9, -2, SAMPLES + 2).integer(1, 0, 255)
+    for c in (1, -2, 0, 3):
+        seed.integer(c, -8, 8)
+    seed.kind(2).kind(2)
+    for t in (-4, -3, -1, 0, 1, 2, 4, 5, 7):
+        seed.small(t)
+    write("polyfit", "small_cubic", seed.data())
+
+    # MODWT: the spectrum analysed, and a 5 x 64 matrix synthesised.
+    seed = Seed().integer(1, -30, 30).integer(1, 0, 255).integer(SAMPLES, 0, SAMPLES + 2)
+    for v in example:
+        seed.moderate(v / peak * 100.0)
+    write("modwt", "spectrum_analysis", seed.data())
+    seed = Seed().integer(-1, -30, 30).integer(0, 0, 255).integer(5, -1, 24).integer(64, -1, 3000)
+    for i in range(5 * 64):
+        seed.moderate(((i * 37) % 101 - 50) / 4.0)
+    write("modwt", "matrix_synthesis", seed.data())
+
+    # Transforms: a Bluestein length, a power of two, a one-point input.
+    for name, n, m in (("bluestein_1501", 1501, 1501), ("radix2_256", 256, 300), ("single", 1, 1)):
+        seed = Seed().integer(0, 0, 255).integer(n, -2, 5000).integer(5, -30, 30).integer(m, 0, 5000)
+        for i in range(m):
+            seed.moderate(example[i % SAMPLES] / peak * 100.0)
+        write("transforms", name, seed.data())
+
+    # Dynamic arrays: grow, write, shrink, grow again, permute.
+    seed = Seed().integer(2, 1, 3)
+    for rows, cols in ((10, 1), (5, 1), (10, 1), (1501, 2), (3, 4)):
+        seed.integer(0, 0, 2).integer(1, 0, 3).integer(rows, -3, 2100)
+        seed.integer(1, 0, 3).integer(cols, -3, 2100).integer(1, 0, 255)
+        if rows * cols <= 64:  # a write consumes one value per element
+            seed.integer(1, 0, 2)
+            for i in range(rows * cols):
+                seed.moderate(i + 1.0)
+    seed.integer(2, 0, 2).integer(1, 0, 3).integer(1501, -3, 2100).integer(1, 0, 3).integer(1, -3, 2100)
+    seed.integer(1, 0, 3).integer(2, 0, 3)
+    write("dynarray", "grow_shrink_permute", seed.data())
+
+    # Tables: the bundled example (header, two columns), one intensity per
+    # line, tab- and blank-separated small tables, CRLF line ends.
+    with open(os.path.join(ROOT, "data", "example", "raman_example.csv"), "rb") as f:
+        write("table", "example_csv", b"\x05" + f.read())
+    with open(os.path.join(ROOT, "tests", "data", "rock_basalt_ipgp_G2_phase3.txt"), "rb") as f:
+        write("table", "one_column", b"\x05" + f.read())
+    write("table", "tabs_with_header", b"\x02shift\ta\tb\n100\t1.5\t2\n101\t-3e2\tnan\n")
+    write("table", "blanks_crlf", b"\x02  1  2.5 \r\n  2   inf\r\n")
+    write("table", "three_samples", b"\x04intensity\n1\n2\n3\n")
+
+
+if __name__ == "__main__":
+    main()
