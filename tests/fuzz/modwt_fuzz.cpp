@@ -5,8 +5,9 @@
 //  - a row and a column of the same values give the same bits;
 //  - scaling by 2^k scales every coefficient (and every synthesised value)
 //    by 2^k, bit for bit (moderate inputs);
-//  - c_imodwt(c_modwt(x)) = x within eps * log2(M) * sum |x| units (times
-//    the wraps of the longest filter round a short signal);
+//  - both agree with direct long-double transforms with the same filter
+//    taps, and the round trip with the long-double round trip, within
+//    eps * log2(M) * sum |input| units per level;
 //  - one row is returned as it is.
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "reference.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
@@ -24,13 +26,13 @@ constexpr int32_T kLongestAnalysis = 1501;  // c_modwt's static work storage
 constexpr int32_T kRows = 5;                // 4 detail levels and the scaling row
 constexpr int32_T kLongestSynthesis = 3000;
 constexpr int32_T kMostSynthesisRows = 24;
-// Taps of the level-4 filter: the 8 taps upsampled by 2^3, (2^4 - 1) * 7 + 1.
-constexpr int32_T kLongestFilter = 106;
-// Bound on the round-trip error, in units of eps * log2(M) * sum |x| times
-// the number of times the longest filter wraps round the signal: 4 units
-// for each of the 16 transforms chained (a forward and an inverse transform
-// per level, in the analysis and again in the synthesis).
-constexpr double kRoundTripUnits = 4.0 * 16.0;
+// Bound on the error of one value, in units of eps * log2(M) * sum |input|
+// per level (each level a forward and an inverse transform of length M).
+constexpr double kUnitsPerLevel = 8.0;
+constexpr double kErrorUnits = kUnitsPerLevel * (kRows - 1);
+// Synthesis checked against the direct O(R N) long double inverse up to
+// this many rows.
+constexpr int32_T kMostReferenceRows = 12;
 constexpr double kUnwritten = -12345.0;
 
 // A caller's array record around values it owns.
@@ -88,6 +90,23 @@ int32_T radix2_length(int32_T n) {
   return m;
 }
 
+long double size_of(const std::vector<double> &v) {
+  long double sum = 0.0L;
+  for (const double value : v) sum += std::fabs(static_cast<long double>(value));
+  return sum;
+}
+
+// Largest |value - expected| in units of eps * log2(M) * `size`.
+double error_units(const std::vector<double> &values, const std::vector<long double> &expected,
+                   int32_T n, long double size) {
+  long double worst = 0.0L;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    worst = std::max(worst, std::fabs(static_cast<long double>(values[i]) - expected[i]));
+  }
+  const long double unit = kEps * std::log2(2.0L * radix2_length(n)) * size;
+  return unit > 0.0L ? static_cast<double>(worst / unit) : (worst == 0.0L ? 0.0 : INFINITY);
+}
+
 void check_analysis(const std::vector<double> &x, int k) {
   const auto n = static_cast<int32_T>(x.size());
   const bool runs = n >= 1 && n <= kLongestAnalysis;
@@ -103,19 +122,18 @@ void check_analysis(const std::vector<double> &x, int k) {
   const Coefficients scaled_row = analyse(scaled(x, k), 1, n, room);
   FUZZ_CHECK(same_bits(scaled_row.w, scaled(row.w, k), room), "c_modwt: scaling by 2^k");
 
+  // Against the direct long-double transform with the same filter taps.
+  const auto expected = reference::modwt(x, dv0, dv1, kRows - 1);
+  FUZZ_CHECK(error_units(row.w, expected, n, size_of(x)) <= kErrorUnits,
+             "c_modwt: agrees with the long-double MODWT");
+
+  // The round trip, against the long-double round trip (the taps are
+  // rounded, so even exact arithmetic would not give x back exactly).
   const Signal back = synthesise(row.w, kRows, n, x.size());
   FUZZ_CHECK(back.size[0] == 1 && back.size[1] == n, "c_imodwt: {1, N}");
-  long double input_size = 0.0L;
-  long double worst = 0.0L;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    input_size += std::fabs(static_cast<long double>(x[i]));
-    worst = std::max(worst, std::fabs(static_cast<long double>(back.x[i]) - x[i]));
-  }
-  // A signal shorter than the longest filter sums each coefficient over that
-  // many more terms (the filter wraps round the period).
-  const int32_T wraps = (kLongestFilter + n - 1) / n;
-  const long double unit = kEps * std::log2(2.0L * radix2_length(n)) * input_size * wraps;
-  FUZZ_CHECK(worst <= kRoundTripUnits * unit, "c_imodwt(c_modwt(x)) = x");
+  const auto rebuilt = reference::imodwt(expected, x.size(), dv0, dv1, kRows - 1);
+  FUZZ_CHECK(error_units(back.x, rebuilt, n, size_of(x)) <= 2.0 * kErrorUnits,
+             "c_imodwt(c_modwt(x)) = the long-double round trip");
 }
 
 void check_synthesis(const std::vector<double> &w, int32_T rows, int32_T cols, int k) {
@@ -128,6 +146,12 @@ void check_synthesis(const std::vector<double> &w, int32_T rows, int32_T cols, i
     return;
   }
   if (rows == 1) FUZZ_CHECK(same_bits(plain.x, w, room), "c_imodwt: one row is returned as it is");
+  if (rows <= kMostReferenceRows) {
+    const std::vector<long double> coefficients(w.begin(), w.end());
+    const auto expected = reference::imodwt(coefficients, room, dv0, dv1, rows - 1);
+    FUZZ_CHECK(error_units(plain.x, expected, cols, size_of(w)) <= kErrorUnits,
+               "c_imodwt: agrees with the long-double inverse MODWT");
+  }
   const Signal scaled_signal = synthesise(scaled(w, k), rows, cols, room);
   FUZZ_CHECK(same_bits(scaled_signal.x, scaled(plain.x, k), room), "c_imodwt: scaling by 2^k");
 }
