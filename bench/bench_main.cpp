@@ -178,8 +178,8 @@ void BM_modwt_runtime_round_trip(benchmark::State &state) {
 }
 BENCHMARK(BM_modwt_runtime_round_trip)->Unit(benchmark::kMicrosecond);
 
-// Console output plus, at the end, the ratios that the performance figures
-// of the library are stated in (medians of the repetitions).
+// Console output plus, at the end, the ratios the README's performance
+// figures quote (medians of the repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {

@@ -95,7 +95,7 @@ real_T value_of(uint64_t key) {
 // The median of 5 <= n <= 1501 values without NaN and without -0.0, for
 // median and b_median.  Equal values then have equal bits, so the values of
 // the middle ranks are the same whichever exact selection finds them: this
-// is the value the specified quickselect yields, found by a faster
+// is the value the exported quickselect yields, found by a faster
 // selection.  With an even n the result is the upper middle value when the
 // two middle values are equal (the quickselect's shortcut, and what the mean
 // of two equal values gives), else their mean taken upper first.

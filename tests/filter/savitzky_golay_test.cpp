@@ -54,7 +54,7 @@ TEST(SavitzkyGolay, ImpulseResponses) {
   struct Case {
     const char *name;
     int impulse;
-    int first;  // first output of the stated response
+    int first;  // first output of the response
     std::vector<double> response;
   };
   const Case cases[] = {

@@ -70,7 +70,7 @@ TEST(Vander, PowersFormedByRepeatedProducts) {
   EXPECT_EQ(V_size[1], 4);
 }
 
-TEST(Polyfit, StatedSmallCases) {
+TEST(Polyfit, KnownSmallCases) {
   struct Case {
     const char *name;
     std::vector<double> x, y;
@@ -111,7 +111,7 @@ TEST(Polyfit, BasicSolutionLeavesLastPivotsZero) {
 TEST(Polyfit, CubicThroughFivePoints) {
   const auto f = fit({-2, -1, 0, 1, 2}, {-8, -1, 0, 1, 8});
   EXPECT_EQ(f.rank, 4);
-  // The stated order of operations gives exactly this rounding.
+  // The fixed order of operations gives exactly this rounding.
   EXPECT_EQ(f.p[0], 1.0 + 0x1p-52);
   for (int j = 1; j < 4; ++j) EXPECT_NEAR(f.p[j], 0.0, 8 * kEps) << j;
 }

@@ -15,7 +15,7 @@ const double kEps = std::numeric_limits<double>::epsilon();
 
 // ---- Level-1 / level-2 kernels ---------------------------------------------
 
-TEST(Xnrm2, StatedValues) {
+TEST(Xnrm2, ExactValues) {
   struct Case { const char *name; std::vector<double> x; int32_T n, px; double expected, rel_tol; };
   const Case cases[] = {
       {"3-4-5 is exact", {3, 4}, 2, 1, 5.0, 0.0},
@@ -137,7 +137,7 @@ TEST(Xzlarfg, AnnihilatesTheTail) {
   }
 }
 
-TEST(Xzlarfg, StatedCases) {
+TEST(Xzlarfg, KnownCases) {
   // alpha = 0 counts as positive: beta = -||tail||, tau = 1.
   double alpha = 0.0;
   double tail[] = {3.0, 4.0};

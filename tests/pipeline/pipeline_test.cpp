@@ -144,7 +144,7 @@ TEST(ThresholdRule, FallsBySqrt2PerLevel) {
   EXPECT_EQ(wsj::detail_threshold(0.0, 2.0), 0.0);
 }
 
-TEST(FusionWeights, StatedValues) {
+TEST(FusionWeights, ExactValues) {
   EXPECT_EQ(wsj::fusion_weight(1.0), 1.0 / (std::exp(-25.0) + 1.0)) << "at r = M";
   EXPECT_EQ(wsj::fusion_weight(0.0), 1.0 / (std::exp(25.0) + 1.0)) << "at r = 0";
   EXPECT_EQ(wsj::fusion_weight(1.0 / 16.0), 0.5) << "|r| = M / 16";

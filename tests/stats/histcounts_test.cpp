@@ -72,7 +72,7 @@ void expect_same_bits(const std::vector<double> &expected, const std::vector<dou
   }
 }
 
-TEST(Histcounts, StatedBinnings) {
+TEST(Histcounts, KnownBinnings) {
   struct Case {
     const char *name;
     std::vector<double> x;

@@ -110,9 +110,9 @@ TEST(Median, RowMedianMatchesSortBasedMedianForEveryLength) {
 }
 
 // median and b_median may select with another algorithm than the one the
-// exported quickselect and vmedian specify; their results must keep the
+// exported quickselect and vmedian use; their results must keep the
 // same bits on every shape (signed zeros included), odd and even lengths.
-TEST(Median, SameBitsAsTheSpecifiedSelection) {
+TEST(Median, SameBitsAsTheExportedSelection) {
   const auto bits = [](double v) {
     std::uint64_t b = 0;
     std::memcpy(&b, &v, sizeof b);
@@ -123,8 +123,8 @@ TEST(Median, SameBitsAsTheSpecifiedSelection) {
       const auto v = make(shape.value, n);
       std::vector<double> copy = v;
       const int32_T size[2] = {1, n};
-      const double specified = vmedian(copy.data(), size, n);
-      EXPECT_EQ(bits(b_median(v.data(), size)), bits(specified)) << shape.name << ", n = " << n;
+      const double selected = vmedian(copy.data(), size, n);
+      EXPECT_EQ(bits(b_median(v.data(), size)), bits(selected)) << shape.name << ", n = " << n;
       if (n == kLength) {
         copy = v;
         double value = 0;
@@ -163,7 +163,7 @@ TEST(Median, AnyNaNGivesNaN) {
   }
 }
 
-TEST(Median, StatedRowMedians) {
+TEST(Median, KnownRowMedians) {
   struct Case {
     const char *name;
     std::vector<double> x;

@@ -28,7 +28,7 @@ long double direct_std(const std::vector<double> &x) {
   return std::sqrt(squares / (x.size() - 1));
 }
 
-TEST(Std, SampleNumbersGiveTheStatedValue) {
+TEST(Std, SampleNumbersGiveTheirExactValue) {
   const auto x = make([](int k) { return k + 1.0; });
   EXPECT_EQ(combineVectorElements(x.data()) / 1501.0, 751.0);
   EXPECT_EQ(b_std(x.data()), 433.4456905618818);

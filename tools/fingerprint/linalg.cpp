@@ -22,7 +22,7 @@ void hash_fit(fingerprint::Hasher &hash, const std::vector<double> &x,
 }  // namespace
 
 WSJ_FINGERPRINT(polyfit) {
-  // Small stated cases.
+  // Small known cases.
   hash_fit(hash, {0.5}, {2.0});
   hash_fit(hash, {-1, 0, 1}, {1, 0, 1});
   hash_fit(hash, {-2, -1, 0, 1, 2}, {-8, -1, 0, 1, 8});
