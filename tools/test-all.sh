@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs every test of the project in three configurations, then the fuzzers:
+# Runs every test of the project in four configurations, then the fuzzers:
 #   1. aarch64 Linux cross-build, tests under qemu-user;
 #   2. host build with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. host release build (static library too), including the
+#   3. host release build with clang (the Android NDK's compiler): the same
+#      bits, and kernels as wide as with GCC;
+#   4. host release build (static library too), including the
 #      cross-architecture fingerprint check against the aarch64 build of step 1;
-#   4. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
+#   5. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
 #      (default 30) from its seed corpus; findings are kept under
 #      build/fuzz/crashes/ (tests/fuzz/run_fuzzers.sh).
+# Every build treats compiler warnings as errors.
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +24,7 @@ configure_and_test() {
   shift
   local dir="$root/build/$name"
   echo "=== $name: configure and build"
-  cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 ||
+  cmake -S "$root" -B "$dir" -DWSJ_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs"
   echo "=== $name: test"
@@ -32,12 +35,13 @@ mkdir -p "$root/build"
 configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
+configure_and_test clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON \
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint"
 
 echo "=== fuzz: configure and build"
 fuzz_dir="$root/build/fuzz"
-cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_FUZZ=ON \
+cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_FUZZ=ON -DWSJ_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$fuzz_dir.configure.log" 2>&1 ||
   { cat "$fuzz_dir.configure.log"; exit 1; }
 cmake --build "$fuzz_dir" -j "$jobs"

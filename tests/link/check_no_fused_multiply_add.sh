@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # One mnemonic per instruction line of the disassembly.
 "$objdump" -d --no-show-raw-insn "$so" > "$tmp/disassembly" || { echo "FAIL: $objdump could not read $so"; exit 1; }
-awk -F'\t' 'NF >= 2 && $1 ~ /^ *[0-9a-f]+:$/ { split($2, word, " "); print word[1] }' "$tmp/disassembly" > "$tmp/mnemonics"
+awk -F'\t' 'NF >= 2 && $1 ~ /^ *[0-9a-f]+: *$/ { split($2, word, " "); print word[1] }' "$tmp/disassembly" > "$tmp/mnemonics"
 count=$(wc -l < "$tmp/mnemonics")
 [ "$count" -gt 1000 ] || { echo "FAIL: only $count instructions disassembled"; exit 1; }
 
