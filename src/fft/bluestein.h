@@ -21,13 +21,4 @@ void fill_chirp(int32_T n, real_T signed_pi, creal_T *w);
 // for 2n - 1 <= 2^30.
 int32_T bluestein_length(int32_T n);
 
-// Division of an inverse transform's output by its length with zero
-// components forced to +0.0: a component that is exactly zero is not divided
-// (which would keep its sign).
-inline creal_T divide_keeping_positive_zero(const creal_T &z, real_T length) {
-  if (z.im == 0.0) return {z.re / length, 0.0};
-  if (z.re == 0.0) return {0.0, z.im / length};
-  return {z.re / length, z.im / length};
-}
-
 }  // namespace wsj

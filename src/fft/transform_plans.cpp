@@ -12,6 +12,7 @@
 
 #include "fft/bluestein.h"
 #include "fft/radix2.h"
+#include "fft/zero_rule.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/wavelet.h"

@@ -1,7 +1,7 @@
 // Vector kernels with two values per 128-bit register: SSE2 on
 // x86-64 (part of the base instruction set), NEON on AArch64.  Compiled with
 // the library's common flags only.
-#include "fft/vector_engine.h"
+#include "fft/vector_kernel_set.h"
 
 namespace wsj {
 

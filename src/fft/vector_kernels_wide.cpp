@@ -16,7 +16,7 @@
 
 #if defined(__AVX2__)
 
-#include "fft/vector_engine.h"
+#include "fft/vector_kernel_set.h"
 
 namespace wsj {
 

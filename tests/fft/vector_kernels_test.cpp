@@ -10,6 +10,7 @@
 #include "fft/radix2.h"
 #include "fft/twiddle_plan.h"
 #include "fft/vector_kernels.h"
+#include "fft/zero_rule.h"
 #include "support.h"
 
 namespace {

@@ -1,0 +1,220 @@
+// Bluestein's algorithm on the vector kernels: one convolution of the
+// chirp-weighted input with the chirp over M points (fft/vector_kernels.h,
+// ChirpConvolution), in three sweeps over the data:
+//   1. the weighted input conj(w[k]) x[k], made as the bit-reversed copy
+//      reads it, and the forward transform up to its last pass;
+//   2. the forward transform's last three stages, the product with the
+//      chirp spectrum and the inverse transform's first three stages in one
+//      pass, each column in registers;
+//   3. the inverse transform's other passes, its last pass fused with the
+//      output weighting (only the wanted rows are made).
+// Every value is formed by the operations of the scalar Bluestein steps
+// (fft/bluestein_steps.cpp), in their order.
+//
+// Part of the vector engine (fft/README.md): internal linkage only.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/bit_reversal.h"
+#include "fft/complex_products.h"
+#include "fft/vector_butterflies.h"
+#include "fft/vector_input.h"
+#include "fft/vector_kernels.h"
+#include "fft/vector_layout.h"
+#include "fft/vector_passes.h"
+#include "fft/vector_rows.h"
+#include "fft/zero_rule.h"
+
+namespace wsj {
+namespace {
+
+template <int W>
+struct Bluestein {
+  using L = Lanes<W>;
+  using V = typename L::V;
+  using Z = Split<W>;
+  using F = Butterflies<W, false>;
+  using I = Butterflies<W, true>;
+  using R = Rows<W>;
+
+  // ---- The weighted input --------------------------------------------------
+
+  // conj(w[k]) x[k] of real or complex x, w the chirp's upper half.
+  struct RealWeights {
+    const real_T *w_re;
+    const real_T *w_im;
+    const real_T *x;
+    WSJ_VECTOR_INLINE Z vector(int32_T k) const {
+      return conj_times_real(Z{L::load(w_re + k), L::load(w_im + k)}, L::load(x + k));
+    }
+    creal_T scalar(int32_T k) const { return conj_times_real(creal_T{w_re[k], w_im[k]}, x[k]); }
+  };
+  struct ComplexWeights {
+    const real_T *w_re;
+    const real_T *w_im;
+    const creal_T *x;
+    WSJ_VECTOR_INLINE Z vector(int32_T k) const {
+      Z v;
+      L::deinterleave(x + k, v.re, v.im);
+      return conj_times(Z{L::load(w_re + k), L::load(w_im + k)}, v);
+    }
+    creal_T scalar(int32_T k) const { return conj_times(creal_T{w_re[k], w_im[k]}, x[k]); }
+  };
+
+  // ---- Forward stages, product, inverse stages ----------------------------
+
+  // The last three forward stages, the product with the chirp spectrum and
+  // the first three inverse stages in one pass.  The inverse's bit-reversed
+  // copy puts the eight values p + k M/8 of one forward column into one
+  // group of eight, so each column stays in registers: lane l of the
+  // columns p..p+W-1, p = rev(q), goes to group q + rev(l).  The plan's last
+  // pass is these three forward stages.
+  static void forward_product_inverse(const ChirpConvolution &c) {
+    const int32_T bits = log2_of(c.length) - 3;
+    ColumnsToGroups work(c);
+    // Column 0 (its twiddle 1) apart, so the loop has no branch on it.
+    work.template step<true>(0, 0);
+    int32_T p = 0;
+    for (int32_T q = 1; q < c.length / (8 * W); ++q) {
+      p = next_reversed(p, bits);
+      work.template step<false>(q, p);
+    }
+  }
+
+  // One step of forward_product_inverse: the columns p..p+W-1 to the groups
+  // q + rev(l).
+  struct ColumnsToGroups {
+    const ChirpConvolution &c;
+    const TwiddlePass &top;
+    int32_T rows[8];
+    int32_T offsets[W];
+    explicit ColumnsToGroups(const ChirpConvolution &convolution)
+        : c(convolution), top(convolution.plan.passes[convolution.plan.pass_count - 1]) {
+      R::offsets(kPadded, c.length / 8, rows);
+      R::lane_offsets(c.length, kPadded, offsets);
+    }
+    template <bool First>
+    WSJ_VECTOR_INLINE void step(int32_T q, int32_T p) const {
+      const int32_T at = kPadded.at(p);
+      Z e[8];
+      R::load(e, c.spectrum + at, rows);
+      F::template radix8<First>(e, First ? top.table : F::template column_twiddles<8>(top.table, p));
+      // The products in place; position r of the inverse's group is row
+      // reversed(r).
+      const real_T *b = c.chirp_spectrum + at;
+#pragma GCC unroll 8
+      for (int32_T k = 0; k < 8; ++k) e[k] = times(e[k], load_split<W>(b + rows[k]));
+      I::first_stages(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.plan.early);
+      int32_T groups[W];
+      R::lane_groups(offsets, q, kPadded, groups);
+      R::store_groups(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.convolution, groups);
+    }
+  };
+
+  // ---- The output weighting --------------------------------------------------
+
+  // The constants of the output weighting, splat once per pass.
+  struct OutputConstants {
+    V scale;
+    V n;
+  };
+  // The convolution values j..j+W-1 in v: those among the wanted ones
+  // (n-1..2n-2) weighted (and divided) into out.
+  WSJ_VECTOR_INLINE static void output_row(const ChirpConvolution &c, const OutputConstants &k, const Z &v,
+                                           int32_T j, creal_T *out) {
+    const int32_T first = c.n - 1;
+    const int32_T end = 2 * c.n - 1;
+    if (j + W <= first || j >= end) return;
+    if (j < first || j + W > end) {
+      output_edge(c, v, j, out);
+      return;
+    }
+    const Z w = {L::load(c.chirp_re + (j - first)), L::load(c.chirp_im + (j - first))};
+    Z y = conj_times(w, Z{v.re * k.scale, v.im * k.scale});
+    if (c.divide) y = divide_lanes_keeping_positive_zero(y, k.n);
+    L::interleave(y.re, y.im, out + (j - first));
+  }
+  // A register on the edge of the wanted values: lane by lane.
+  __attribute__((noinline)) static void output_edge(const ChirpConvolution &c, const Z &v, int32_T j,
+                                                   creal_T *out) {
+    const int32_T first = c.n - 1;
+    const int32_T end = 2 * c.n - 1;
+    real_T re[W];
+    real_T im[W];
+    L::store(re, v.re);
+    L::store(im, v.im);
+    for (int32_T l = 0; l < W; ++l) {
+      const int32_T k = j + l - first;
+      if (k < 0 || j + l >= end) continue;
+      const creal_T scaled = {re[l] * c.scale, im[l] * c.scale};
+      creal_T y = conj_times(creal_T{c.chirp_re[k], c.chirp_im[k]}, scaled);
+      if (c.divide) y = divide_keeping_positive_zero(y, static_cast<real_T>(c.n));
+      out[k] = y;
+    }
+  }
+
+  // The last inverse pass (the plan's top three stages) fused with the
+  // output weighting: each column is transformed in registers and only its
+  // wanted rows are written; the convolution buffer itself is not updated.
+  static void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
+    const int32_T row = c.length / 8;
+    const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
+    const OutputConstants k = {L::splat(c.scale), L::splat(static_cast<real_T>(c.n))};
+    int32_T rows[8];
+    R::offsets(kPadded, row, rows);
+    for_each_column<W>(row, kPadded, [&](auto first, int32_T at, int32_T p) {
+      constexpr bool kFirst = decltype(first)::value;
+      output_column<kFirst>(c, k, c.convolution + at, rows,
+                            kFirst ? top.table : I::template column_twiddles<8>(top.table, p), p, out);
+    });
+  }
+  // The column's last stage makes only the wanted rows: fewer than half of
+  // them are (the wanted values span at most half the length), and a
+  // butterfly neither of whose rows is wanted is skipped.
+  template <bool First>
+  static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
+                            const int32_T (&rows)[8], const real_T *tw, int32_T j, creal_T *out) {
+    const int32_T row = c.length / 8;
+    Z e[8];
+    R::load(e, column, rows);
+    I::template radix8_first_two<First>(e, tw);
+    // Stage 4h: the pair (r, r + 4) gives the rows r and r + 4.
+    output_pair<First>(c, k, e[0], e[4], tw, 3, j, row, out);
+    output_pair<false>(c, k, e[1], e[5], tw, 4, j + row, row, out);
+    output_pair<false>(c, k, e[2], e[6], tw, 5, j + 2 * row, row, out);
+    output_pair<false>(c, k, e[3], e[7], tw, 6, j + 3 * row, row, out);
+  }
+  static bool wanted(const ChirpConvolution &c, int32_T j) { return j + W > c.n - 1 && j < 2 * c.n - 1; }
+  // The butterfly t = w * bottom, top - t (row j + 4 row), t + top (row j).
+  template <bool First>
+  WSJ_VECTOR_INLINE static void output_pair(const ChirpConvolution &c, const OutputConstants &k, const Z &top,
+                                            const Z &bottom, const real_T *tw, int32_T twiddle, int32_T j,
+                                            int32_T row, creal_T *out) {
+    const bool upper = wanted(c, j);
+    const bool lower = wanted(c, j + 4 * row);
+    if (!upper && !lower) return;
+    const Z t = I::template rotated<First>(bottom, I::tc(tw, twiddle), I::ts(tw, twiddle));
+    if (lower) output_row(c, k, Z{top.re - t.re, top.im - t.im}, j + 4 * row, out);
+    if (upper) output_row(c, k, Z{t.re + top.re, t.im + top.im}, j, out);
+  }
+
+  // ---- The convolution -------------------------------------------------------
+
+  template <class Weights>
+  static void convolve_from(const ChirpConvolution &c, const Weights &weighted, int32_T count, creal_T *out) {
+    Passes<W, false>::transform(weighted, count, c.length, c.plan.pass_count - 1, c.plan, c.spectrum, kPadded);
+    forward_product_inverse(c);
+    Passes<W, true>::passes_in_place(c.convolution, c.length, 0, c.plan.pass_count - 1, c.plan, kPadded);
+    last_pass_to_output(c, out);
+  }
+  static void convolve_real(const ChirpConvolution &c, const real_T *x, int32_T count, creal_T *out) {
+    convolve_from(c, RealWeights{c.chirp_re, c.chirp_im, x}, count, out);
+  }
+  static void convolve_complex(const ChirpConvolution &c, const creal_T *x, int32_T count, creal_T *out) {
+    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, x}, count, out);
+  }
+};
+
+}  // namespace
+}  // namespace wsj

@@ -1,0 +1,93 @@
+// The vector kernel set of one width (fft/vector_kernels.h, VectorKernels):
+// the radix-2 transforms into creal_T values or into the padded split form,
+// and Bluestein's convolution, built from the passes.
+//
+// Included by exactly one unit per width (vector_kernels_narrow.cpp,
+// vector_kernels_wide.cpp); like the rest of the vector engine
+// (fft/README.md) it has internal linkage only.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/twiddle_plan.h"
+#include "fft/vector_bluestein.h"
+#include "fft/vector_butterflies.h"
+#include "fft/vector_input.h"
+#include "fft/vector_kernels.h"
+#include "fft/vector_layout.h"
+#include "fft/vector_passes.h"
+#include "fft/vector_rows.h"
+
+namespace wsj {
+namespace {
+
+// The last pass of a transform (the plan's top three stages) from the padded
+// split buffer y into creal_T values, each component multiplied by scale
+// unless it is 0.
+template <int W, bool Conjugate>
+void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale,
+                           creal_T *out) {
+  using B = Butterflies<W, Conjugate>;
+  using L = Lanes<W>;
+  using Z = Split<W>;
+  const int32_T row = length / 8;
+  const TwiddlePass &top = plan.passes[plan.pass_count - 1];
+  const typename L::V factor = L::splat(scale);
+  int32_T rows[8];
+  Rows<W>::offsets(kPadded, row, rows);
+  for_each_column<W>(row, kPadded, [&](auto first, int32_T at, int32_T p) {
+    constexpr bool kFirst = decltype(first)::value;
+    Z e[8];
+    Rows<W>::load(e, y + at, rows);
+    B::template radix8<kFirst>(e, kFirst ? top.table : B::template column_twiddles<8>(top.table, p));
+    for (int32_T k = 0; k < 8; ++k) {
+      Z v = e[k];
+      if (scale != 0.0) v = {v.re * factor, v.im * factor};
+      L::interleave(v.re, v.im, out + p + k * row);
+    }
+  });
+}
+
+// Forward or inverse transform into creal_T values through the padded split
+// scratch (the passes' rows then avoid cache-set conflicts).
+template <int W>
+void transform(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, bool conjugate,
+               real_T *scratch, real_T scale, creal_T *y) {
+  const int32_T used = count < length ? count : length;
+  const int32_T passes = plan.pass_count - 1;
+  if (conjugate) {
+    Passes<W, true>::transform(ComplexValues<W>{x}, used, length, passes, plan, scratch, kPadded);
+    last_pass_interleaved<W, true>(scratch, length, plan, scale, y);
+  } else {
+    Passes<W, false>::transform(ComplexValues<W>{x}, used, length, passes, plan, scratch, kPadded);
+    last_pass_interleaved<W, false>(scratch, length, plan, scale, y);
+  }
+}
+
+// The forward transform into the padded split form.
+template <int W>
+void transform_split(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, real_T *y) {
+  Passes<W, false>::transform(ComplexValues<W>{x}, count < length ? count : length, length, plan.pass_count, plan,
+                              y, kPadded);
+}
+
+template <int W>
+void transform_real(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan, real_T *scratch,
+                    creal_T *y) {
+  Passes<W, false>::transform(RealValues<W>{x}, count < length ? count : length, length, plan.pass_count - 1,
+                              plan, scratch, kPadded);
+  last_pass_interleaved<W, false>(scratch, length, plan, 0.0, y);
+}
+
+template <int W>
+constexpr VectorKernels kernels_of_width(const char *name) {
+  return {name,
+          &transform<W>,
+          &transform_split<W>,
+          &transform_real<W>,
+          &Bluestein<W>::convolve_real,
+          &Bluestein<W>::convolve_complex};
+}
+
+}  // namespace
+}  // namespace wsj
