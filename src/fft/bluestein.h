@@ -2,6 +2,8 @@
 // transforms.
 #pragma once
 
+#include <cstdint>
+
 #include "wavelet_smooth_jni/types.h"
 
 namespace wsj {
@@ -17,8 +19,24 @@ constexpr real_T kInverseChirpPi = 3.141592653589793;
 void fill_chirp(int32_T n, real_T signed_pi, creal_T *w);
 
 // Convolution length of a Bluestein transform of length n >= 2: the smallest
-// power of two not below 2n - 1, found by bisection on the exponent.  Valid
+// power of two not below 2n - 1, found by bisection on the exponent p of
+// M = 2^p (the lower end keeps 2^p < 2n, the upper end 2^p >= 2n).  Valid
 // for 2n - 1 <= 2^30.
-int32_T bluestein_length(int32_T n);
+constexpr int32_T bluestein_length(int32_T n) {
+  const int64_t target = 2 * static_cast<int64_t>(n) - 1;
+  int32_T low = 0;
+  int32_T high = 31;
+  while (high - low > 1) {
+    const int32_T p = (low + high) / 2;
+    const int64_t power = int64_t{1} << p;
+    if (power == target) return static_cast<int32_T>(power);
+    if (power < target + 1) {
+      low = p;
+    } else {
+      high = p;
+    }
+  }
+  return static_cast<int32_T>(int64_t{1} << high);
+}
 
 }  // namespace wsj

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fft/arrays.h"
+#include "runtime/array_shape.h"
 #include "wavelet_smooth_jni/fft.h"
 
 namespace wsj {

@@ -2,8 +2,13 @@
 // run-time-length kernels built on them.
 #include "fft/radix2.h"
 
-#include "fft/arrays.h"
-#include "fft/transform_plans.h"
+#include "fft/complex_products.h"
+#include "fft/fixed_plans.h"
+#include "fft/keep_invariants.h"
+#include "fft/plan_transforms.h"
+#include "fft/stored_tables.h"
+#include "runtime/array_shape.h"
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/fft.h"
 
 namespace wsj {
@@ -12,8 +17,8 @@ namespace wsj {
 //   y        length values in bit-reversed order, replaced by the transform
 //   costab   cos(2*pi*j/length), sintab -/+sin(2*pi*j/length) (direction)
 // Stage of half-span h combines pairs h apart with the twiddle of index
-// p*length/(2h).  Every product is rounded before it is added: the
-// arithmetic is written out term by term so no step can be fused.
+// p*length/(2h).  Every product is rounded before it is added
+// (fft/complex_products.h), so no step can be fused.
 void butterfly_stages(creal_T *y, int32_T length, const real_T *costab, const real_T *sintab) {
   // First stage: twiddle 1 for every pair.
   if (length >= 2) {
@@ -36,17 +41,13 @@ void butterfly_stages(creal_T *y, int32_T length, const real_T *costab, const re
     }
     // The other offsets p, one twiddle each, applied in every group.
     for (int32_T p = 1; p < half; ++p) {
-      const real_T wr = costab[p * stride];
-      const real_T wi = sintab[p * stride];
+      const creal_T w = {costab[p * stride], sintab[p * stride]};
       for (int32_T g = 0; g < length; g += span) {
         creal_T &top = y[g + p];
         creal_T &bottom = y[g + p + half];
-        const real_T a = bottom.re;
-        const real_T b = bottom.im;
-        const real_T tr = wr * a - wi * b;
-        const real_T ti = wi * a + wr * b;
-        bottom = {top.re - tr, top.im - ti};
-        top = {tr + top.re, ti + top.im};
+        const creal_T t = times(w, bottom);
+        bottom = {top.re - t.re, top.im - t.im};
+        top = {t.re + top.re, t.im + top.im};
       }
     }
   }
@@ -67,19 +68,23 @@ void scale_by_reciprocal_length(creal_T *y, int32_T length) {
 
 namespace {
 
-constexpr int32_T kFixedLength = 4096;
+constexpr int32_T kFixedLength = wsj::kStoredTablesLength;
 // 1/4096, exact.
-constexpr real_T kFixedInverseScale = 0x1p-12;
+constexpr real_T kFixedInverseScale = 1.0 / kFixedLength;
+static_assert(kFixedInverseScale == 0x1p-12, "the reciprocal of a power of two is exact");
 
-// The fixed kernels on the stored tables run on the vector kernels (dv4 is
-// dv3 negated: the inverse is the conjugated forward plan); on other tables,
-// or without vector kernels, on the scalar kernel.  Same bits either way.
-// scale: the factor of every component of the result, or 0 for none.
+// The fixed kernels on the stored tables run on the fixed plan's vector
+// kernels (dv4 is dv3 negated: the inverse is the conjugated forward plan);
+// on other tables, or without vector kernels, on the scalar kernel.  Same
+// bits either way.  scale: the factor of every component of the result, or
+// 0 for none.
 void fixed_transform(const creal_T *x, int32_T count, const real_T *costab, const real_T *sintab,
                      real_T scale, creal_T *y) {
-  if (costab == dv2 && (sintab == dv3 || sintab == dv4)) {
-    if (const wsj::TwiddlePlan *plan = wsj::stored_tables_plan()) {
-      wsj::vector_transform(x, count, *plan, sintab == dv4, scale, y);
+  const wsj::StoredTables tables = wsj::stored_tables_of(costab, sintab);
+  if (wsj::kKeepInvariants && tables != wsj::StoredTables::kNone) {
+    const wsj::LengthPlan &plan = wsj::fixed_plan();
+    if (plan.kernels != nullptr) {
+      wsj::vector_transform(*plan.kernels, x, count, plan.plan, tables == wsj::StoredTables::kInverse, scale, y);
       return;
     }
   }
@@ -113,12 +118,12 @@ extern "C" {
 
 void r2br_r2dit_trig_impl(const creal_T x[1501], const real_T costab[2049], const real_T sintab[2049],
                           creal_T y[4096]) {
-  fixed_transform(x, 1501, costab, sintab, 0.0, y);
+  fixed_transform(x, wsj::kSpectrumLength, costab, sintab, 0.0, y);
 }
 
 void r2br_r2dit_trig(const creal_T x[3001], const real_T costab[2049], const real_T sintab[2049],
                      creal_T y[4096]) {
-  fixed_transform(x, 3001, costab, sintab, 0.0, y);
+  fixed_transform(x, 2 * wsj::kSpectrumLength - 1, costab, sintab, 0.0, y);
 }
 
 void b_r2br_r2dit_trig(const creal_T x[4096], const real_T costab[2049], const real_T sintab[2049],

@@ -6,6 +6,7 @@
 // sine: inverse); scaling is a separate step done only by the inverses.
 #pragma once
 
+#include "fft/bit_reversal.h"
 #include "wavelet_smooth_jni/types.h"
 
 namespace wsj {
@@ -39,17 +40,13 @@ void radix2_transform(const Sample *x, int32_T count, int32_T length, const real
   if (count < length) {
     for (int32_T i = 0; i < length; ++i) y[i] = {0.0, 0.0};
   }
-  // Bit-reversed copy: r counts 0, 1, 2, ... with its bits mirrored, carrying
-  // from the top bit down.
+  // Bit-reversed copy: value i goes to position rev(i).
   const int32_T copied = count < length ? count : length;
   if (copied >= 1) y[0] = as_complex(x[0]);
+  const int32_T bits = copied >= 2 ? log2_of(length) : 0;
   int32_T reversed = 0;
   for (int32_T i = 1; i < copied; ++i) {
-    int32_T bit = length;
-    do {
-      bit >>= 1;
-      reversed ^= bit;
-    } while ((reversed & bit) == 0);
+    reversed = next_reversed(reversed, bits);
     y[reversed] = as_complex(x[i]);
   }
   butterfly_stages(y, length, costab, sintab);

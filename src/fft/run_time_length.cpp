@@ -9,34 +9,12 @@
 // call.
 #include <cstdint>
 
-#include "fft/arrays.h"
+#include "runtime/array_shape.h"
 #include "fft/radix2.h"
 #include "fft/transform_plans.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
-namespace wsj {
-
-// Bisection on the exponent p of M = 2^p: the lower end keeps 2^p < 2n, the
-// upper end 2^p >= 2n.
-int32_T bluestein_length(int32_T n) {
-  const int64_t target = 2 * static_cast<int64_t>(n) - 1;
-  int32_T low = 0;
-  int32_T high = 31;
-  while (high - low > 1) {
-    const int32_T p = (low + high) / 2;
-    const int64_t power = int64_t{1} << p;
-    if (power == target) return static_cast<int32_T>(power);
-    if (power < target + 1) {
-      low = p;
-    } else {
-      high = p;
-    }
-  }
-  return static_cast<int32_T>(int64_t{1} << high);
-}
-
-}  // namespace wsj
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Twiddle tables of run-time length by the quarter-wave construction.
 #include <cmath>
 
-#include "fft/arrays.h"
+#include "runtime/array_shape.h"
 #include "fft/radix2.h"
 #include "wavelet_smooth_jni/fft.h"
 

@@ -25,6 +25,12 @@ namespace wsj {
 // and its imaginary part 4 doubles further (gap 1 padded, 0 plain).
 inline constexpr int32_T kSplitSegment = 512;
 
+namespace {
+// Doubles of a padded split buffer of `length` values (a multiple of 4).
+// (Internal linkage: the wide kernel unit includes this header.)
+constexpr int32_T split_capacity(int32_T length) { return 8 * (length / 4 + length / kSplitSegment); }
+}  // namespace
+
 // One Bluestein convolution of length-n data with its chirp over M points,
 // its buffers in the padded split form.  A plain aggregate, like TwiddlePlan.
 struct ChirpConvolution {

@@ -6,13 +6,16 @@
 // first, then every finite sample is counted in the bin holding it.
 #include <cmath>
 
+#include "runtime/array_shape.h"
+#include "runtime/spectrum_length.h"
 #include "stats/histogram.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/stats.h"
 
 namespace {
 
-constexpr int32_T kSpectrumLength = 1501;
+using wsj::kSpectrumLength;
+using wsj::resize_row;
 constexpr real_T kIntegerLimit = 4503599627370496.0;      // 2^52: doubles are 1 apart here
 constexpr real_T kMaxIntegerRange = 50.0;                 // widest range binned per integer
 constexpr real_T kSequenceTolerance = 4.440892098500626e-16;  // 2^-51
@@ -23,13 +26,6 @@ constexpr real_T kLargest = 1.7976931348623157e308;       // largest finite doub
 constexpr real_T kHalfLargest = 8.988465674311579e307;    // half the largest double
 
 bool is_finite(real_T v) { return !rtIsInf(v) && !rtIsNaN(v); }
-
-void resize_row(DynArray_real_T *a, int32_T n) {
-  const int32_T old_numel = a->size[0] * a->size[1];
-  a->size[0] = 1;
-  a->size[1] = n;
-  emxEnsureCapacity_real_T(a, old_numel);
-}
 
 void single_bin(real_T left, real_T right, DynArray_real_T *edges) {
   resize_row(edges, 2);

@@ -1,4 +1,4 @@
-// Shape helpers for the dynamic arrays the transforms read and write.
+// Shape helpers for the dynamic arrays the building blocks read and write.
 //
 // Resizing follows the growth protocol of the dynamic arrays: take the old
 // element count, write the new sizes, then make room.  Lengths read from an

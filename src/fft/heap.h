@@ -1,0 +1,24 @@
+// Heap blocks of the transform data (plans, chirps, workspaces beyond the
+// static ones).  Allocation failure leaves the numeric code nothing
+// sensible to do (it would write through a null pointer): the process ends
+// instead, as with the dynamic arrays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace wsj {
+
+inline void *allocate_or_abort(size_t bytes) {
+  void *block = std::malloc(bytes > 0 ? bytes : 1);
+  if (block == nullptr) std::abort();
+  return block;
+}
+
+template <typename T>
+T *allocate_array(int64_t count) {
+  return static_cast<T *>(allocate_or_abort(sizeof(T) * static_cast<size_t>(count)));
+}
+
+}  // namespace wsj

@@ -1,0 +1,78 @@
+// Everything a transform of one length needs besides its input, and how a
+// plan is made, owned and freed.
+//
+// A transform of length n needs only data that depends on n and the
+// direction: the twiddle tables of its radix-2 length, their vector layout,
+// and on the Bluestein route the chirps and their spectra.  All of it is
+// computed by exactly the operations (and the platform's sin and cos) an
+// uncached transform would use, so keeping it changes no bit of any result.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/kernel_sets.h"
+#include "fft/twiddle_plan.h"
+#include "fft/vector_kernels.h"
+#include "wavelet_smooth_jni/types.h"
+
+namespace wsj {
+
+enum Direction { kForward = 0, kInverse = 1 };
+
+struct LengthPlan {
+  int32_T n;
+  int32_T length;  // radix-2 length: n itself (direct) or the Bluestein M
+  bool direct;
+  // Tables of `length`: cosine, forward (negated) sine, positive sine (the
+  // inverse transform's sine table on either route).
+  const real_T *costab;
+  const real_T *sintab;
+  const real_T *sintab_inverse;
+  // The vector kernels this plan runs on, or null for the scalar kernel:
+  // set when the plan's kernel set is a vector set that takes this length.
+  // Then `plan` is the vector layout of the forward twiddles; the inverse
+  // uses it conjugated (its sine table is the exact negation of the forward
+  // one, checked when the plan is made).
+  const VectorKernels *kernels;
+  TwiddlePlan plan;
+  // Bluestein route, per direction, made on first use.  For the scalar
+  // steps: the chirp (2n - 1 values) and its forward transform of `length`.
+  // For the vector convolution: the chirp's upper half w[n - 1 + k],
+  // k = 0..n-1, as real and imaginary parts, and the chirp's transform in
+  // the padded split form (fft/vector_kernels.h).
+  const creal_T *chirp[2];
+  const creal_T *chirp_spectrum[2];
+  const real_T *chirp_re[2];
+  const real_T *chirp_im[2];
+  const real_T *chirp_split_spectrum[2];
+  // Forward transforms of dv0 and dv1 to length n; made on first use.
+  const creal_T *filter_spectrum[2];
+  void *owned[8];  // blocks to free with the plan
+};
+
+// Whether a Bluestein transform of this plan runs on the vector convolution
+// (split buffers, split chirp data) rather than on the scalar steps
+// (creal_T buffers).
+inline bool vector_convolution(const LengthPlan &p) { return p.kernels != nullptr && !p.direct; }
+
+// An empty plan (every member zero) on the heap, and its release with every
+// block it owns; `own` hands a heap block to the plan.
+LengthPlan *new_plan();
+void free_plan(LengthPlan *p);
+void own(LengthPlan &p, void *block);
+
+// A plan of run-time length n >= 1 for the kernel set: tables built by the
+// run-time generator (on the direct route the inverse sine table is the
+// inverse form's sine table), and their vector layout where the set's
+// kernels take the length.
+LengthPlan *new_run_time_plan(int32_T n, KernelSet set);
+
+// The fixed length 1501 over the stored 4096-point tables dv2, dv3, dv4.
+void set_fixed_tables(LengthPlan &p);
+
+// Adds the vector layout of the plan's forward twiddles for the set (into
+// `values`, twiddle_plan_values(length) doubles, or a block of the plan's
+// own when values is null), if the set's kernels take the plan's length.
+void add_vector_layout(LengthPlan &p, KernelSet set, real_T *values = nullptr);
+
+}  // namespace wsj

@@ -1,0 +1,106 @@
+// The transforms of one length on its plan.
+#include "fft/plan_transforms.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <type_traits>
+
+#include "fft/bluestein_steps.h"
+#include "fft/chirp_data.h"
+#include "fft/heap.h"
+#include "fft/radix2.h"
+#include "fft/workspace.h"
+#include "wavelet_smooth_jni/wavelet.h"
+
+namespace wsj {
+namespace {
+
+// Bluestein transform of the n values x[0..count-1] (zero beyond), real or
+// complex; the inverse divides by n with the zero rule.  x is read in full
+// before y is written.
+template <typename Sample>
+void bluestein(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
+  prepare_chirp(p, d);
+  if (!vector_convolution(p)) {
+    bluestein_in_steps(p, d, x, count, y);
+    return;
+  }
+  const ScopedWorkspace work(p.length);
+  const ChirpConvolution c = {p.n,           p.length,      p.chirp_re[d], p.chirp_im[d],
+                              p.chirp_split_spectrum[d], p.plan, 1.0 / p.length, d == kInverse,
+                              work->first,   work->second};
+  if constexpr (std::is_same_v<Sample, real_T>) {
+    p.kernels->convolve_real(c, x, count, y);
+  } else {
+    p.kernels->convolve_complex(c, x, count, y);
+  }
+}
+
+}  // namespace
+
+void vector_transform(const VectorKernels &kernels, const creal_T *x, int32_T count, const TwiddlePlan &plan,
+                      bool inverse, real_T scale, creal_T *y) {
+  const ScopedWorkspace work(plan.length);
+  kernels.transform(x, count, plan.length, plan, inverse, work->first, scale, y);
+}
+
+void radix2(const LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y) {
+  if (p.kernels != nullptr) {
+    vector_transform(*p.kernels, x, count, p.plan, inverse, 0.0, y);
+  } else {
+    radix2_transform(x, count, p.length, p.costab, inverse ? p.sintab_inverse : p.sintab, y);
+  }
+}
+
+void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y) {
+  const int32_T n = p.n;
+  const int32_T used = count < n ? count : n;
+  if (!p.direct) {
+    bluestein(p, kForward, x, used, y);
+  } else if (p.kernels != nullptr) {
+    const ScopedWorkspace work(n);
+    p.kernels->transform_real(x, used, n, p.plan, work->first, y);
+  } else {
+    radix2_transform(x, used, n, p.costab, p.sintab, y);
+  }
+}
+
+void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y) {
+  const int32_T n = p.n;
+  const int32_T used = count < n ? count : n;
+  if (!p.direct) {
+    bluestein(p, kInverse, x, used, y);
+    return;
+  }
+  if (p.kernels != nullptr) {
+    // The kernels read x in full before writing y; the scaling by 1.0/n
+    // (n >= 2 here) happens as the values are written.
+    vector_transform(*p.kernels, x, used, p.plan, true, 1.0 / n, y);
+    return;
+  }
+  const ScopedWorkspace work(n);
+  creal_T *result = complex_view(work->first);
+  radix2(p, x, used, true, result);
+  std::memcpy(static_cast<void *>(y), result, sizeof(creal_T) * static_cast<size_t>(n));
+  scale_by_reciprocal_length(y, n);
+}
+
+const creal_T *filter_spectrum(LengthPlan &p, int32_T which) {
+  if (p.filter_spectrum[which] == nullptr) {
+    creal_T *spectrum = allocate_array<creal_T>(p.n);
+    own(p, spectrum);
+    forward_real(p, which == 0 ? dv0 : dv1, 8, spectrum);
+    p.filter_spectrum[which] = spectrum;
+  }
+  return p.filter_spectrum[which];
+}
+
+void complete(LengthPlan &p) {
+  if (!p.direct) {
+    for (Direction d : {kForward, kInverse}) prepare_chirp(p, d);
+  }
+  filter_spectrum(p, 0);
+  filter_spectrum(p, 1);
+}
+
+}  // namespace wsj
