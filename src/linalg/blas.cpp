@@ -5,39 +5,19 @@
 #include <cmath>
 
 #include "linalg/column_major.h"
+#include "runtime/scaled_norm.h"
 #include "wavelet_smooth_jni/linalg.h"
 
 using wsj::at;
 
-namespace {
-// 2^-563: the initial scale keeps the squares of tiny elements away from
-// underflow and those of huge ones away from overflow.
-constexpr real_T kInitialNormScale = 3.312168642111238e-170;
-}  // namespace
-
 extern "C" {
 
-// Euclidean norm of x(px), ..., x(px + n - 1) as scale * sqrt(sum), where
-// scale is the largest magnitude seen so far and sum the squares relative to
-// it.  A NaN never becomes the scale but poisons the sum.
+// Euclidean norm of x(px), ..., x(px + n - 1) by the running scale of
+// runtime/scaled_norm.h; one element is its own magnitude.
 real_T b_xnrm2(int32_T n, const real_T x_data[], int32_T ix0) {
   if (n < 1) return 0.0;
   if (n == 1) return std::fabs(at(x_data, ix0));
-  real_T scale = kInitialNormScale;
-  real_T sum = 0.0;
-  for (int32_T k = 0; k < n; ++k) {
-    const real_T magnitude = std::fabs(at(x_data, ix0 + k));
-    if (magnitude > scale) {
-      // New largest element: rescale the partial sum to it.
-      const real_T t = scale / magnitude;
-      sum = t * (sum * t) + 1.0;
-      scale = magnitude;
-    } else {
-      const real_T t = magnitude / scale;
-      sum = sum + t * t;
-    }
-  }
-  return scale * std::sqrt(sum);
+  return wsj::scaled_norm(&at(x_data, ix0), n);
 }
 
 // 1-based index, within the n elements from x(px), of the first element of
