@@ -26,6 +26,9 @@
 
 namespace {
 
+// Samples of one spectrum.
+constexpr int kSamples = RAMAN_DENOISE_SAMPLES;
+
 std::vector<double> spectrum() { return synthetic::make(7).noisy; }
 
 void BM_raman_denoise(benchmark::State &state) {
@@ -73,7 +76,7 @@ void BM_fftw_4096(benchmark::State &state) {
   const fftw_plan plan = fftw_plan_dft_1d(4096, in, out, FFTW_FORWARD, FFTW_MEASURE);
   const auto input = synthetic::make(8).noisy;
   for (int i = 0; i < 4096; ++i) {
-    in[i][0] = input[i % 1501];
+    in[i][0] = input[i % kSamples];
     in[i][1] = 0.0;
   }
   for (auto _ : state) {
@@ -89,7 +92,7 @@ BENCHMARK(BM_fftw_4096)->Unit(benchmark::kMicrosecond);
 
 void BM_fft_1501_forward(benchmark::State &state) {
   const auto input = spectrum();
-  std::vector<creal_T> out(1501);
+  std::vector<creal_T> out(kSamples);
   for (auto _ : state) {
     b_fft(input.data(), out.data());
     benchmark::DoNotOptimize(out.data());
@@ -98,7 +101,7 @@ void BM_fft_1501_forward(benchmark::State &state) {
 BENCHMARK(BM_fft_1501_forward)->Unit(benchmark::kMicrosecond);
 
 void BM_fft_1501_inverse(benchmark::State &state) {
-  std::vector<creal_T> spectrum_in(1501), out(1501);
+  std::vector<creal_T> spectrum_in(kSamples), out(kSamples);
   const auto input = spectrum();
   b_fft(input.data(), spectrum_in.data());
   for (auto _ : state) {
@@ -113,7 +116,7 @@ BENCHMARK(BM_fft_1501_inverse)->Unit(benchmark::kMicrosecond);
 void BM_radix2_4096(benchmark::State &state) {
   std::vector<creal_T> x(4096), y(4096);
   const auto input = synthetic::make(8).noisy;
-  for (int i = 0; i < 4096; ++i) x[i] = {input[i % 1501], 0.0};
+  for (int i = 0; i < 4096; ++i) x[i] = {input[i % kSamples], 0.0};
   for (auto _ : state) {
     b_r2br_r2dit_trig(x.data(), dv2, dv3, y.data());
     benchmark::DoNotOptimize(y.data());
@@ -139,11 +142,11 @@ void BM_fft_runtime(benchmark::State &state) {
   emxFree_creal_T(&forward);
   emxFree_creal_T(&back);
 }
-BENCHMARK(BM_fft_runtime)->Arg(1024)->Arg(1501)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fft_runtime)->Arg(1024)->Arg(kSamples)->Unit(benchmark::kMicrosecond);
 
 void BM_modwt_10_levels(benchmark::State &state) {
   const auto input = spectrum();
-  std::vector<double> w(11 * 1501);
+  std::vector<double> w(11 * kSamples);
   for (auto _ : state) {
     modwt(input.data(), w.data());
     benchmark::DoNotOptimize(w.data());
@@ -153,7 +156,7 @@ BENCHMARK(BM_modwt_10_levels)->Unit(benchmark::kMicrosecond);
 
 void BM_modwt_4_levels_round_trip(benchmark::State &state) {
   const auto input = spectrum();
-  std::vector<double> w(5 * 1501), x(1501);
+  std::vector<double> w(5 * kSamples), x(kSamples);
   for (auto _ : state) {
     b_modwt(input.data(), w.data());
     b_imodwt(w.data(), x.data());
@@ -164,14 +167,14 @@ BENCHMARK(BM_modwt_4_levels_round_trip)->Unit(benchmark::kMicrosecond);
 
 void BM_modwt_runtime_round_trip(benchmark::State &state) {
   auto input = spectrum();
-  int32_T size[2] = {1, 1501};
-  DynArray_real_T row{input.data(), size, 1501, 2, false};
-  std::vector<double> w(5 * 1501), x(1501);
+  int32_T size[2] = {1, kSamples};
+  DynArray_real_T row{input.data(), size, kSamples, 2, false};
+  std::vector<double> w(5 * kSamples), x(kSamples);
   int32_T w_size[2], x_size[2];
   for (auto _ : state) {
     c_modwt(&row, w.data(), w_size);
     int32_T matrix_size[2] = {w_size[0], w_size[1]};
-    DynArray_real_T matrix{w.data(), matrix_size, 5 * 1501, 2, false};
+    DynArray_real_T matrix{w.data(), matrix_size, 5 * kSamples, 2, false};
     c_imodwt(&matrix, x.data(), x_size);
     benchmark::DoNotOptimize(x.data());
   }

@@ -9,10 +9,11 @@
 // fft/transform_plans.h).  The scratch of a call is a static workspace;
 // nothing is allocated unless several transforms run at once.
 #include "fft/transform_plans.h"
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/fft.h"
 
 namespace {
-constexpr int32_T kLength = 1501;
+constexpr int32_T kLength = wsj::kSpectrumLength;
 }  // namespace
 
 extern "C" {

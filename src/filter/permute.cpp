@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "runtime/growth.h"
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/filter.h"
 #include "wavelet_smooth_jni/runtime.h"
 
 namespace {
-constexpr int32_T kLength = 1501;
+constexpr int32_T kLength = wsj::kSpectrumLength;
 }  // namespace
 
 extern "C" {

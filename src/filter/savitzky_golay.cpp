@@ -8,11 +8,12 @@
 // Every output is an inner product accumulated from the window's highest
 // sample index down to its lowest, starting from 0, each product rounded
 // before it is added.
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/filter.h"
 
 namespace {
 
-constexpr int32_T kLength = 1501;
+constexpr int32_T kLength = wsj::kSpectrumLength;
 constexpr int32_T kFrame = 9;
 constexpr int32_T kEdge = 4;  // samples at either end served by an edge window
 

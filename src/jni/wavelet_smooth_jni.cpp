@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr jsize kSamples = 1501;
+constexpr jsize kSamples = RAMAN_DENOISE_SAMPLES;
 
 void throw_new(JNIEnv *env, const char *class_name, const char *message) {
   jclass type = env->FindClass(class_name);

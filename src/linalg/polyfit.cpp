@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "linalg/column_major.h"
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/linalg.h"
 
 using wsj::at;
@@ -11,7 +12,7 @@ using wsj::position_of;
 namespace {
 
 constexpr int32_T kColumns = 4;        // x^3, x^2, x, 1
-constexpr int32_T kMaxPoints = 1501;   // one spectrum: the storage bound
+constexpr int32_T kMaxPoints = wsj::kSpectrumLength;  // one spectrum: the storage bound
 constexpr real_T kEps = 2.220446049250313e-16;  // 2^-52
 
 // The Vandermonde matrix of the last fit.  Static to keep 48 KB off the

@@ -2,10 +2,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/runtime.h"
 
 namespace {
-constexpr int32_T kSpectrumLength = 1501;
+using wsj::kSpectrumLength;
 constexpr real_T kLn2 = 0.6931471805599453;  // the double nearest ln 2
 }  // namespace
 

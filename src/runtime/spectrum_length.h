@@ -6,4 +6,6 @@
 
 namespace wsj {
 inline constexpr int32_T kSpectrumLength = RAMAN_DENOISE_SAMPLES;
+// The middle rank (counted from 1) of a spectrum's samples: 751.
+inline constexpr int32_T kSpectrumMiddleRank = (kSpectrumLength + 1) / 2;
 }  // namespace wsj

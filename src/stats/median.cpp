@@ -3,15 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/spectrum_length.h"
 #include "stats/selection.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/stats.h"
 
 namespace {
 
-constexpr int32_T kSpectrumLength = 1501;
-constexpr int32_T kMedianRank = 751;     // middle rank of 1501 values
-constexpr int32_T kCopyCapacity = 1501;  // values a local working copy holds
+using wsj::kSpectrumLength;
+// Values a local working copy holds: one spectrum.
+constexpr int32_T kCopyCapacity = kSpectrumLength;
 
 // A NaN is the one value unequal to itself; the whole row is scanned
 // without an early exit, so the loop needs no branch per value.
@@ -169,7 +170,7 @@ real_T median(const real_T x[1501]) {
   if (!contains_negative_zero(x, kSpectrumLength)) return median_of_distinct_bits(x, kSpectrumLength);
   real_T copy[kSpectrumLength];
   std::memcpy(copy, x, sizeof copy);
-  return wsj::select_rank(copy, kMedianRank, kSpectrumLength).value;
+  return wsj::select_rank(copy, wsj::kSpectrumMiddleRank, kSpectrumLength).value;
 }
 
 real_T b_median(const real_T x_data[], const int32_T x_size[2]) {

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/stats.h"
 
@@ -196,7 +197,7 @@ void sort3(int32_T i1, real_T v1, int32_T i2, real_T v2, int32_T i3, real_T v3, 
 }
 
 void quickselect(real_T v[1501], real_T *value, int32_T *a, int32_T *b) {
-  b_quickselect(v, 751, 1501, value, a, b);
+  b_quickselect(v, wsj::kSpectrumMiddleRank, wsj::kSpectrumLength, value, a, b);
 }
 
 void b_quickselect(real_T v_data[], int32_T k, int32_T vlen, real_T *value, int32_T *a,

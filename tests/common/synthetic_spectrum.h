@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "reference.h"
+#include "wavelet_smooth_jni/types.h"
 
 namespace synthetic {
 
-inline constexpr int kSamples = 1501;
+inline constexpr int kSamples = RAMAN_DENOISE_SAMPLES;
 
 struct Peak {
   double center;  // sample index

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kN = 1501;
+constexpr int kN = RAMAN_DENOISE_SAMPLES;
 
 class PermuteTest : public ::testing::Test {
  protected:

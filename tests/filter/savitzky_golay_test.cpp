@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kN = 1501;
+constexpr int kN = RAMAN_DENOISE_SAMPLES;
 const double kEps = std::numeric_limits<double>::epsilon();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

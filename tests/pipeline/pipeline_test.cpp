@@ -16,7 +16,7 @@
 namespace {
 
 using Vector = std::vector<double>;
-constexpr int kN = 1501;
+constexpr int kN = RAMAN_DENOISE_SAMPLES;
 
 struct Result {
   Vector out;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLength = 1501;
+constexpr int kLength = RAMAN_DENOISE_SAMPLES;
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTwo52 = 4503599627370496.0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kLength = 1501;
+constexpr int kLength = RAMAN_DENOISE_SAMPLES;
 
 std::vector<double> make(const std::function<double(int)> &value) {
   std::vector<double> x(kLength);

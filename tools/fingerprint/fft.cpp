@@ -34,7 +34,7 @@ WSJ_FINGERPRINT(fft_stored_tables) {
 }
 
 WSJ_FINGERPRINT(fft_1501_chirps) {
-  std::vector<creal_T> w(3001);
+  std::vector<creal_T> w(2 * fingerprint::kSamples - 1);
   bluestein_setup_impl(w.data());
   hash.values(w.data(), w.size());
   bluesteinSetup(w.data());
@@ -42,17 +42,17 @@ WSJ_FINGERPRINT(fft_1501_chirps) {
 }
 
 WSJ_FINGERPRINT(fft_1501_transforms) {
-  std::vector<creal_T> y(1501), back(1501);
+  std::vector<creal_T> y(fingerprint::kSamples), back(fingerprint::kSamples);
   fft(dv0, y.data());
   hash.values(y.data(), y.size());
   fft(dv1, y.data());
   hash.values(y.data(), y.size());
-  const auto x = fingerprint::uniform(1501, 32);
+  const auto x = fingerprint::uniform(fingerprint::kSamples, 32);
   b_fft(x.data(), y.data());
   hash.values(y.data(), y.size());
   ifft(y.data(), back.data());
   hash.values(back.data(), back.size());
-  const auto spectrum = complex_input(1501, 33);
+  const auto spectrum = complex_input(fingerprint::kSamples, 33);
   ifft(spectrum.data(), back.data());
   hash.values(back.data(), back.size());
 }
@@ -104,7 +104,7 @@ void hash_array(fingerprint::Hasher &hash, const DynArray_creal_T *y) {
 }  // namespace
 
 // Powers of two (radix-2 route) and other lengths (Bluestein route).
-constexpr int32_T kProbeLengths[] = {1, 2, 3, 7, 8, 12, 16, 100, 256, 1000, 1024, 1501};
+constexpr int32_T kProbeLengths[] = {1, 2, 3, 7, 8, 12, 16, 100, 256, 1000, 1024, fingerprint::kSamples};
 
 WSJ_FINGERPRINT(fft_run_time_transforms) {
   for (int32_T n : kProbeLengths) {
@@ -129,7 +129,7 @@ WSJ_FINGERPRINT(fft_run_time_transforms) {
 }
 
 WSJ_FINGERPRINT(fft_run_time_filter_transforms) {
-  std::vector<creal_T> buffer(1501);
+  std::vector<creal_T> buffer(fingerprint::kSamples);
   for (int32_T n : kProbeLengths) {
     DynArray_creal_T *y = nullptr;
     emxInit_creal_T(&y, 2);

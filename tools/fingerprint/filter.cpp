@@ -6,30 +6,30 @@
 
 WSJ_FINGERPRINT(SavitzkyGolayFilterColumns) {
   for (std::uint64_t seed : {51, 52}) {
-    const auto x = fingerprint::uniform(1501, seed);
-    std::vector<double> y(1501);
+    const auto x = fingerprint::uniform(fingerprint::kSamples, seed);
+    std::vector<double> y(fingerprint::kSamples);
     int32_T size[2];
     SavitzkyGolayFilterColumns(x.data(), y.data(), size);
     hash.values(y.data(), y.size());
     hash.values(size, 2);
   }
-  std::vector<double> ones(1501, 1.0), y(1501);
+  std::vector<double> ones(fingerprint::kSamples, 1.0), y(fingerprint::kSamples);
   int32_T size[2];
   SavitzkyGolayFilterColumns(ones.data(), y.data(), size);
   hash.values(y.data(), y.size());
 }
 
 WSJ_FINGERPRINT(filter_fir) {
-  const auto x = fingerprint::uniform(1501, 53);
-  std::vector<double> y(1501);
+  const auto x = fingerprint::uniform(fingerprint::kSamples, 53);
+  std::vector<double> y(fingerprint::kSamples);
   int32_T size[2];
   filter(x.data(), y.data(), size);
   hash.values(y.data(), y.size());
 }
 
 WSJ_FINGERPRINT(permute_ipermute) {
-  const auto x = fingerprint::uniform(1501, 54);
-  std::vector<double> column(1501);
+  const auto x = fingerprint::uniform(fingerprint::kSamples, 54);
+  std::vector<double> column(fingerprint::kSamples);
   int32_T column_size[2];
   permute(x.data(), column.data(), column_size);
   DynArray_real_T *row = nullptr;
@@ -37,6 +37,6 @@ WSJ_FINGERPRINT(permute_ipermute) {
   const int32_T order[2] = {2, 1};
   ipermute(column.data(), column_size, order, row);
   hash.values(row->size, 2);
-  hash.values(row->data, 1501);
+  hash.values(row->data, fingerprint::kSamples);
   emxFree_real_T(&row);
 }

@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "wavelet_smooth_jni/types.h"
+
 namespace fingerprint {
+
+// Samples of one spectrum.
+inline constexpr int kSamples = RAMAN_DENOISE_SAMPLES;
 
 // 64-bit FNV-1a over raw bytes.
 class Hasher {

@@ -29,9 +29,9 @@ WSJ_FINGERPRINT(polyfit) {
 
   // Pipeline-like: the centred, scaled sample numbers with a baseline-like
   // ordinate, once over every sample and once over a scattered subset.
-  const auto noise = fingerprint::uniform(1501, 31);
+  const auto noise = fingerprint::uniform(fingerprint::kSamples, 31);
   std::vector<double> x, y, x_subset, y_subset;
-  for (int k = 1; k <= 1501; ++k) {
+  for (int k = 1; k <= fingerprint::kSamples; ++k) {
     const double t = (k - 751) / kSampleNumberStd;
     const double baseline = ((0.02 * t - 0.1) * t + 0.3) * t + 0.7;
     x.push_back(t);
@@ -67,7 +67,7 @@ WSJ_FINGERPRINT(qrsolve_rank) {
 }
 
 WSJ_FINGERPRINT(xgeqp3) {
-  for (int32_T m : {1, 3, 4, 25, 1501}) {
+  for (int32_T m : {1, 3, 4, 25, fingerprint::kSamples}) {
     auto A = fingerprint::uniform(static_cast<std::size_t>(m) * 4, 40 + m);
     // A nearly dependent column exercises the norm recomputation.
     for (int32_T r = 0; r < m; ++r) A[3 * m + r] = A[r] + 1e-9 * A[3 * m + r];

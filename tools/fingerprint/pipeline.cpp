@@ -10,10 +10,10 @@ namespace {
 // A cubic background, a few Lorentzian bands and uniform noise; only
 // arithmetic, so the input bits are the same on every platform.
 std::vector<double> spectrum(std::uint64_t seed, double noise) {
-  const auto jitter = fingerprint::uniform(1501, seed);
+  const auto jitter = fingerprint::uniform(fingerprint::kSamples, seed);
   const auto shape = fingerprint::uniform(16, seed + 1000);
-  std::vector<double> x(1501);
-  for (int i = 0; i < 1501; ++i) {
+  std::vector<double> x(fingerprint::kSamples);
+  for (int i = 0; i < fingerprint::kSamples; ++i) {
     const double t = (i - 750) / 750.0;
     double value = 600.0 + 150.0 * shape[0] * t + 80.0 * shape[1] * t * t + 40.0 * t * t * t;
     for (int k = 0; k < 5; ++k) {
@@ -28,7 +28,7 @@ std::vector<double> spectrum(std::uint64_t seed, double noise) {
 }
 
 void denoise_into(fingerprint::Hasher &hash, std::vector<double> input) {
-  std::vector<double> out(1501);
+  std::vector<double> out(fingerprint::kSamples);
   raman_denoise(input.data(), out.data());
   hash.values(out.data(), out.size());
   hash.values(input.data(), input.size());
@@ -41,9 +41,9 @@ WSJ_FINGERPRINT(raman_denoise) {
 }
 
 WSJ_FINGERPRINT(raman_denoise_degenerate) {
-  denoise_into(hash, std::vector<double>(1501, 1.0));             // flat
-  std::vector<double> impulse(1501, 0.0);
+  denoise_into(hash, std::vector<double>(fingerprint::kSamples, 1.0));             // flat
+  std::vector<double> impulse(fingerprint::kSamples, 0.0);
   impulse[700] = 1.0;
   denoise_into(hash, impulse);
-  denoise_into(hash, fingerprint::uniform(1501, 77));             // zero-mean noise
+  denoise_into(hash, fingerprint::uniform(fingerprint::kSamples, 77));             // zero-mean noise
 }

@@ -8,7 +8,7 @@
 
 WSJ_FINGERPRINT(median) {
   for (std::uint64_t seed = 40; seed < 44; ++seed) {
-    auto x = fingerprint::uniform(1501, seed);
+    auto x = fingerprint::uniform(fingerprint::kSamples, seed);
     hash.value(median(x.data()));
     for (auto &v : x) v = std::fabs(v);
     hash.value(median(x.data()));
@@ -16,8 +16,8 @@ WSJ_FINGERPRINT(median) {
 }
 
 WSJ_FINGERPRINT(b_median) {
-  const auto x = fingerprint::uniform(1501, 45);
-  for (int32_T n : {1, 2, 3, 4, 5, 6, 7, 8, 100, 375, 376, 751, 1000, 1500, 1501}) {
+  const auto x = fingerprint::uniform(fingerprint::kSamples, 45);
+  for (int32_T n : {1, 2, 3, 4, 5, 6, 7, 8, 100, 375, 376, 751, 1000, 1500, fingerprint::kSamples}) {
     const int32_T size[2] = {1, n};
     hash.value(b_median(x.data(), size));
   }
@@ -26,15 +26,15 @@ WSJ_FINGERPRINT(b_median) {
 // Counts and edges of both binning rules and the nearly-constant case.
 WSJ_FINGERPRINT(histcounts) {
   std::vector<std::vector<double>> inputs;
-  for (std::uint64_t seed = 46; seed < 49; ++seed) inputs.push_back(fingerprint::uniform(1501, seed));
-  auto spectrum = fingerprint::uniform(1501, 49);
+  for (std::uint64_t seed = 46; seed < 49; ++seed) inputs.push_back(fingerprint::uniform(fingerprint::kSamples, seed));
+  auto spectrum = fingerprint::uniform(fingerprint::kSamples, 49);
   for (std::size_t k = 0; k < spectrum.size(); ++k) {
     const double t = (static_cast<double>(k) - 600.0) / 40.0;
-    spectrum[k] = (1.0 + 0.05 * spectrum[k] + 4.0 * std::exp(-0.5 * t * t)) / 1501.0;
+    spectrum[k] = (1.0 + 0.05 * spectrum[k] + 4.0 * std::exp(-0.5 * t * t)) / static_cast<double>(fingerprint::kSamples);
   }
   inputs.push_back(spectrum);
-  std::vector<double> integers(1501), tenths(1501), constant(1501, 0.25);
-  for (int k = 0; k < 1501; ++k) {
+  std::vector<double> integers(fingerprint::kSamples), tenths(fingerprint::kSamples), constant(fingerprint::kSamples, 0.25);
+  for (int k = 0; k < fingerprint::kSamples; ++k) {
     integers[static_cast<std::size_t>(k)] = k % 37 - 10;
     tenths[static_cast<std::size_t>(k)] = k / 1500.0;
   }
@@ -58,11 +58,11 @@ WSJ_FINGERPRINT(histcounts) {
 }
 
 WSJ_FINGERPRINT(b_std) {
-  std::vector<double> numbers(1501);
-  for (int k = 0; k < 1501; ++k) numbers[static_cast<std::size_t>(k)] = k + 1.0;
+  std::vector<double> numbers(fingerprint::kSamples);
+  for (int k = 0; k < fingerprint::kSamples; ++k) numbers[static_cast<std::size_t>(k)] = k + 1.0;
   hash.value(b_std(numbers.data()));
   for (std::uint64_t seed = 51; seed < 54; ++seed) {
-    auto x = fingerprint::uniform(1501, seed);
+    auto x = fingerprint::uniform(fingerprint::kSamples, seed);
     hash.value(b_std(x.data()));
     hash.value(combineVectorElements(x.data()));
     hash.value(xnrm2(x.data()));

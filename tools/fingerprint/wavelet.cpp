@@ -6,8 +6,8 @@
 #include "wavelet_smooth_jni.h"
 
 WSJ_FINGERPRINT(wavelet_modwt_imodwt) {
-  const auto x = fingerprint::uniform(1501, 41);
-  std::vector<double> w(11 * 1501), rebuilt(1501);
+  const auto x = fingerprint::uniform(fingerprint::kSamples, 41);
+  std::vector<double> w(11 * fingerprint::kSamples), rebuilt(fingerprint::kSamples);
   modwt(x.data(), w.data());
   hash.values(w.data(), w.size());
   imodwt(w.data(), rebuilt.data());
@@ -15,8 +15,8 @@ WSJ_FINGERPRINT(wavelet_modwt_imodwt) {
 }
 
 WSJ_FINGERPRINT(wavelet_b_modwt_b_imodwt) {
-  const auto x = fingerprint::uniform(1501, 42);
-  std::vector<double> w(5 * 1501), rebuilt(1501);
+  const auto x = fingerprint::uniform(fingerprint::kSamples, 42);
+  std::vector<double> w(5 * fingerprint::kSamples), rebuilt(fingerprint::kSamples);
   b_modwt(x.data(), w.data());
   hash.values(w.data(), w.size());
   b_imodwt(w.data(), rebuilt.data());
@@ -24,15 +24,15 @@ WSJ_FINGERPRINT(wavelet_b_modwt_b_imodwt) {
 }
 
 WSJ_FINGERPRINT(wavelet_wden) {
-  auto x = fingerprint::uniform(1501, 43);
+  auto x = fingerprint::uniform(fingerprint::kSamples, 43);
   for (std::size_t n = 0; n < x.size(); ++n) x[n] = 0.1 * x[n] + (n % 300 < 20 ? 2.0 : 0.5);
-  std::vector<double> xd(1501);
+  std::vector<double> xd(fingerprint::kSamples);
   wden(x.data(), xd.data());
   hash.values(xd.data(), xd.size());
 }
 
 WSJ_FINGERPRINT(wavelet_wthresh) {
-  auto x = fingerprint::uniform(1501, 44);
+  auto x = fingerprint::uniform(fingerprint::kSamples, 44);
   x[0] = -0.0;
   x[1] = 0.0;
   wthresh(x.data(), 0.3);
@@ -45,7 +45,7 @@ WSJ_FINGERPRINT(wavelet_wthresh) {
 // Run-time lengths: the periodic extension (1, 3), a power of two (8), a
 // Bluestein length (1000) and the full spectrum.
 WSJ_FINGERPRINT(wavelet_c_modwt_c_imodwt) {
-  for (const int n : {1, 3, 8, 1000, 1501}) {
+  for (const int n : {1, 3, 8, 1000, fingerprint::kSamples}) {
     auto x = fingerprint::uniform(static_cast<std::size_t>(n), 45 + n);
     int32_T x_size[2] = {1, n};
     const DynArray_real_T signal{x.data(), x_size, n, 2, false};
