@@ -64,9 +64,9 @@ WSJ_API void bluesteinSetup(creal_T wwc[3001]);
  * c_fft/d_fft: n from 1 to 1501 into a caller's buffer of at least n values;
  *   for any other n, y_size becomes (1, 0) / 0 and nothing is written.
  *   c_fft writes straight into the caller's buffer.
- * The others: supported n are 1..2^29 and the powers of two up to 2^30; any
- *   other n (in particular n < 1, or a row with no columns) gives an empty
- *   result (1 x 0 for the row entry points, 0 elements for the workers).
+ * The others: supported n are 1..2^20 (1,048,576); any other n (in
+ *   particular n < 1, or a row with no columns) gives an empty result
+ *   (1 x 0 for the row entry points, 0 elements for the workers).
  * e_fft/h_fft/j_fft/b_ifft return a 1 x n row; b_ifft accepts x == y.  The
  * workers f_fft/g_fft need x and y distinct.  g_fft/b_ifft scale by 1/n: by
  * multiplying with 1.0/n on the power-of-two route, by dividing with the zero
@@ -82,7 +82,7 @@ WSJ_API void k_fft(int32_T n, DynArray_creal_T *y);
 WSJ_API void b_ifft(const DynArray_creal_T *x, DynArray_creal_T *y);
 WSJ_API void g_fft(const DynArray_creal_T *x, int32_T n, DynArray_creal_T *y);
 /* Run-time chirps of 2n - 1 values, w[n - 1 + m], resized as one dimension;
- * n outside 1..2^30 empties wwc. */
+ * n outside 1..2^20 (1,048,576) empties wwc. */
 WSJ_API void b_bluesteinSetup(int32_T n, DynArray_creal_T *wwc);
 WSJ_API void c_bluesteinSetup(int32_T n, DynArray_creal_T *wwc);
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fft/run_time_limits.h"
 #include "runtime/array_shape.h"
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/fft.h"
 
 namespace wsj {
@@ -39,16 +41,14 @@ void fill_chirp(int32_T n, real_T signed_pi, creal_T *w) {
 
 namespace {
 
-constexpr int32_T kFixedLength = 1501;
-// Longest run-time chirp whose 2n - 1 elements fit a 32-bit size.
-constexpr int32_T kMaximumChirpLength = 1073741824;
-
+// A run-time chirp of 2n - 1 values, or an empty one for an unsupported n.
 void run_time_chirp(int32_T n, real_T signed_pi, DynArray_creal_T *wwc) {
-  if (n < 1 || n > kMaximumChirpLength) {
+  if (!wsj::supported_run_time_length(n)) {
     wsj::resize_vector(wwc, 0);
     return;
   }
-  wsj::resize_vector(wwc, 2 * n - 1);
+  const int64_t values = 2 * static_cast<int64_t>(n) - 1;  // below 2^21
+  wsj::resize_vector(wwc, static_cast<int32_T>(values));
   wsj::fill_chirp(n, signed_pi, wwc->data);
 }
 
@@ -56,9 +56,9 @@ void run_time_chirp(int32_T n, real_T signed_pi, DynArray_creal_T *wwc) {
 
 extern "C" {
 
-void bluestein_setup_impl(creal_T wwc[3001]) { wsj::fill_chirp(kFixedLength, wsj::kForwardChirpPi, wwc); }
+void bluestein_setup_impl(creal_T wwc[3001]) { wsj::fill_chirp(wsj::kSpectrumLength, wsj::kForwardChirpPi, wwc); }
 
-void bluesteinSetup(creal_T wwc[3001]) { wsj::fill_chirp(kFixedLength, wsj::kInverseChirpPi, wwc); }
+void bluesteinSetup(creal_T wwc[3001]) { wsj::fill_chirp(wsj::kSpectrumLength, wsj::kInverseChirpPi, wwc); }
 
 void b_bluesteinSetup(int32_T n, DynArray_creal_T *wwc) { run_time_chirp(n, wsj::kForwardChirpPi, wwc); }
 

@@ -63,7 +63,7 @@ LengthPlan *new_run_time_plan(int32_T n, KernelSet set) {
   LengthPlan *p = new_plan();
   p->n = n;
   p->direct = is_power_of_two(n);
-  p->length = p->direct ? n : bluestein_length(n);
+  p->length = radix2_length_of(n);
 
   const int32_T entries = table_entries(p->length);
   real_T *tables = allocate_array<real_T>(3 * static_cast<int64_t>(entries));

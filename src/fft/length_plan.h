@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+#include "fft/bluestein.h"
 #include "fft/kernel_sets.h"
+#include "fft/radix2.h"
 #include "fft/twiddle_plan.h"
 #include "fft/vector_kernels.h"
 #include "wavelet_smooth_jni/types.h"
@@ -18,6 +20,10 @@
 namespace wsj {
 
 enum Direction { kForward = 0, kInverse = 1 };
+
+// The radix-2 length a transform of n >= 1 points works on: n itself when
+// it is a power of two (the direct route), else the Bluestein length.
+constexpr int32_T radix2_length_of(int32_T n) { return is_power_of_two(n) ? n : bluestein_length(n); }
 
 struct LengthPlan {
   int32_T n;

@@ -9,24 +9,17 @@
 // call.
 #include <cstdint>
 
-#include "runtime/array_shape.h"
-#include "fft/radix2.h"
+#include "fft/run_time_limits.h"
 #include "fft/transform_plans.h"
+#include "runtime/array_shape.h"
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
-
 namespace {
 
-// Bluestein lengths up to 2^29 keep 2n - 1 <= 2^30, so that the convolution
-// length M stays within the powers of two of a 32-bit signed integer.
-constexpr int32_T kLongestBluesteinLength = 536870912;
 // d_fft's result buffer holds this many values.
-constexpr int32_T kBoundedLength = 1501;
-
-bool supported_length(int32_T n) {
-  return wsj::is_power_of_two(n) || (n >= 1 && n <= kLongestBluesteinLength);
-}
+constexpr int32_T kBoundedLength = wsj::kSpectrumLength;
 
 // A real_T length argument truncated toward zero; NaN and values below 1
 // give 0, values beyond the 32-bit range the largest 32-bit length (both
@@ -40,7 +33,7 @@ int32_T truncated_length(real_T n) {
 // Resizes a worker's output to the n values of a supported length and
 // returns true, or empties it.
 bool prepare_output(int32_T n, DynArray_creal_T *y) {
-  const bool supported = supported_length(n);
+  const bool supported = wsj::supported_run_time_length(n);
   wsj::resize_vector(y, supported ? n : 0);
   return supported;
 }

@@ -1,11 +1,10 @@
 // Transforms of length 1501 (Bluestein over 4096 points) and their chirps.
-#include <cstdio>
-
+#include "runtime/spectrum_length.h"
 #include "support.h"
 
 namespace {
 
-constexpr int32_T kN = 1501;
+constexpr int32_T kN = wsj::kSpectrumLength;
 
 std::vector<creal_T> forward_chirp() {
   std::vector<creal_T> w(2 * kN - 1);
@@ -48,16 +47,14 @@ TEST(Chirp1501, ValuesSymmetryAndConjugacy) {
   } cases[] = {{"m=-1", 1499, pi / kN}, {"m=+1", 1501, pi / kN}, {"m=55", 1555, 23 * pi / kN}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(forward[c.index].re, static_cast<double>(std::cos(c.angle)), 1.2e-16);
-    EXPECT_NEAR(forward[c.index].im, static_cast<double>(std::sin(c.angle)), 1.2e-16);
+    EXPECT_NEAR(forward[c.index].re, static_cast<double>(std::cos(c.angle)), fft_test::kChirpTolerance);
+    EXPECT_NEAR(forward[c.index].im, static_cast<double>(std::sin(c.angle)), fft_test::kChirpTolerance);
   }
 }
 
 TEST(Fft1501, ForwardMatchesDirectDft) {
   const auto x = reference::Random(21).uniform_vector(kN);
-  const double error = fft_test::max_error(b_fft_of(x), reference::dft_real(x, kN));
-  std::printf("  b_fft error vs direct DFT: %.3g\n", error);
-  EXPECT_LE(error, 1e-13);
+  EXPECT_LE(fft_test::max_error(b_fft_of(x), reference::dft_real(x, kN)), fft_test::dft_tolerance(kN, fft_test::norm2(x)));
 }
 
 TEST(Fft1501, FilterTransformsMatchDirectDft) {
@@ -70,50 +67,47 @@ TEST(Fft1501, FilterTransformsMatchDirectDft) {
     std::vector<creal_T> y(kN);
     fft(c.taps, y.data());
     const std::vector<double> taps(c.taps, c.taps + 8);
-    const double error = fft_test::max_error(y, reference::dft_real(taps, kN));
-    std::printf("  fft(%s) error vs direct DFT: %.3g\n", c.name, error);
-    EXPECT_LE(error, 1e-14);
-    // Same transform as b_fft of the zero-padded taps.
+    EXPECT_LE(fft_test::max_error(y, reference::dft_real(taps, kN)), fft_test::dft_tolerance(kN, fft_test::norm2(taps)));
+    // The same transform as b_fft of the zero-padded taps, bit for bit
+    // (whether served from the kept filter spectrum or not).
     auto padded = taps;
     padded.resize(kN, 0.0);
-    EXPECT_LE(fft_test::max_error(y, fft_test::widen(b_fft_of(padded))), 1e-15);
+    EXPECT_TRUE(fft_test::same_bits(y, b_fft_of(padded)));
+    const std::vector<double> copy = taps;
+    std::vector<creal_T> from_copy(kN);
+    fft(copy.data(), from_copy.data());
+    EXPECT_TRUE(fft_test::same_bits(y, from_copy)) << "taps at another address";
   }
-  std::vector<creal_T> y(kN);
-  fft(dv0, y.data());
-  EXPECT_NEAR(y[0].re, 1.0, 1e-15);  // the scaling filter sums to 1
 }
 
 TEST(Fft1501, ImpulseAndConstant) {
   std::vector<double> impulse(kN, 0.0);
   impulse[0] = 1.0;
   std::vector<reference::ComplexL> ones(kN, {1.0L, 0.0L});
-  EXPECT_LE(fft_test::max_error(b_fft_of(impulse), ones), 1e-14);
+  EXPECT_LE(fft_test::max_error(b_fft_of(impulse), ones), fft_test::dft_tolerance(kN, 1.0));
 
-  const auto spectrum = b_fft_of(std::vector<double>(kN, 1.0));
-  EXPECT_NEAR(spectrum[0].re, kN, 1e-12);
+  const std::vector<double> constant_input(kN, 1.0);
+  const auto spectrum = b_fft_of(constant_input);
   std::vector<reference::ComplexL> constant(kN);
   constant[0] = {kN, 0.0L};
-  EXPECT_LE(fft_test::max_error(spectrum, constant), 1e-12);
+  EXPECT_LE(fft_test::max_error(spectrum, constant), fft_test::same_sign_dft_tolerance(kN, kN));
 }
 
 TEST(Ifft1501, MatchesDirectInverseAndRoundTrips) {
   const auto spectrum = fft_test::random_complex(kN, 22);
-  const double error = fft_test::max_error(ifft_of(spectrum), reference::dft(fft_test::widen(spectrum), kN, true));
-  std::printf("  ifft error vs direct inverse DFT: %.3g\n", error);
-  EXPECT_LE(error, 1e-16);
+  EXPECT_LE(fft_test::max_error(ifft_of(spectrum), reference::dft(fft_test::widen(spectrum), kN, true)),
+            fft_test::inverse_dft_tolerance(kN, fft_test::norm2(spectrum)));
 
   const auto x = reference::Random(23).uniform_vector(kN);
   const auto back = ifft_of(b_fft_of(x));
-  double largest = 0.0, worst_real = 0.0, worst_imag = 0.0;
+  const double tolerance = fft_test::round_trip_tolerance(kN, fft_test::largest(x));
+  double worst_real = 0.0, worst_imag = 0.0;
   for (int32_T i = 0; i < kN; ++i) {
-    largest = std::max(largest, std::fabs(x[i]));
     worst_real = std::max(worst_real, std::fabs(back[i].re - x[i]));
     worst_imag = std::max(worst_imag, std::fabs(back[i].im));
   }
-  std::printf("  ifft(b_fft(x)): error %.3g relative to max|x|, largest imaginary part %.3g\n",
-              worst_real / largest, worst_imag);
-  EXPECT_LE(worst_real, 1e-14 * largest);
-  EXPECT_LE(worst_imag, 1e-14 * largest);
+  EXPECT_LE(worst_real, tolerance);
+  EXPECT_LE(worst_imag, tolerance);
 }
 
 TEST(Ifft1501, InPlace) {

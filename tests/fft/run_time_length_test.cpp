@@ -1,9 +1,10 @@
 // Transforms of run-time length: radix-2 for powers of two, Bluestein
 // otherwise; entry points on rows, workers on columns, bounded-buffer forms.
-#include <cstdio>
+#include <algorithm>
 #include <limits>
 
 #include "fft/bluestein.h"
+#include "fft/run_time_limits.h"
 #include "support.h"
 
 namespace {
@@ -53,25 +54,32 @@ TEST(BluesteinLength, SmallestPowerOfTwoNotBelowTwiceLengthMinusOne) {
   const struct {
     int32_T n, padded;
   } cases[] = {{2, 4},      {3, 8},       {5, 16},       {7, 16},         {12, 32},
-               {100, 256},  {1000, 2048}, {1501, 4096},  {2049, 8192},    {536870911, 1073741824}};
+               {100, 256},  {1000, 2048}, {1501, 4096},  {2049, 8192},    {536870911, 1073741824},
+               {wsj::kLongestRunTimeLength - 1, 2 * wsj::kLongestRunTimeLength}};
   for (const auto &c : cases) EXPECT_EQ(wsj::bluestein_length(c.n), c.padded) << c.n;
 }
 
+// Lengths on both routes, inputs of the transform's length, shorter
+// (zero-padded) and longer (truncated).  Every length from 1 to 512 on
+// every kernel set is in every_length_test.cpp.
 struct LengthCase {
   const char *name;
   int32_T n;
   int32_T input_length;
-  double tolerance;  // absolute, inputs in [-1, 1]
 };
 
 const LengthCase kLengthCases[] = {
-    {"n=1", 1, 1, 0.0},           {"n=2", 2, 2, 4.5e-16},         {"n=3 (M=8)", 3, 3, 1e-15},
-    {"n=5 (M=16)", 5, 5, 1e-15},  {"n=7 (M=16)", 7, 7, 2e-15},    {"n=8", 8, 8, 1e-15},
-    {"n=12 (M=32)", 12, 12, 2e-15}, {"n=16", 16, 16, 2e-15},      {"n=100 (M=256)", 100, 100, 1e-14},
-    {"n=1000 (M=2048)", 1000, 1000, 1e-13},
-    {"n=12 from 20 values", 12, 20, 2e-15}, {"n=12 from 5 values", 12, 5, 2e-15},
-    {"n=16 from 9 values", 16, 9, 2e-15},   {"n=16 from 30 values", 16, 30, 2e-15},
+    {"n=1", 1, 1},           {"n=2", 2, 2},           {"n=3 (M=8)", 3, 3},
+    {"n=8", 8, 8},           {"n=12 (M=32)", 12, 12}, {"n=100 (M=256)", 100, 100},
+    {"n=1000 (M=2048)", 1000, 1000},
+    {"n=12 from 20 values", 12, 20}, {"n=12 from 5 values", 12, 5},
+    {"n=16 from 9 values", 16, 9},   {"n=16 from 30 values", 16, 30},
 };
+
+template <typename T>
+double norm_of_used(const std::vector<T> &x, int32_T n) {
+  return fft_test::norm2(std::vector<T>(x.begin(), x.begin() + std::min<std::size_t>(x.size(), n)));
+}
 
 TEST(RunTimeForward, MatchesDirectDft) {
   for (const auto &c : kLengthCases) {
@@ -79,9 +87,7 @@ TEST(RunTimeForward, MatchesDirectDft) {
     const auto x = reference::Random(40 + c.n + c.input_length).uniform_vector(c.input_length);
     const auto want = reference::dft_real(x, c.n);
     const auto got = c.input_length == c.n ? e_fft_of(x) : f_fft_of(x, c.n);
-    const double error = fft_test::max_error(got, want);
-    std::printf("  %-22s forward error %.3g\n", c.name, error);
-    EXPECT_LE(error, c.tolerance);
+    EXPECT_LE(fft_test::max_error(got, want), fft_test::dft_tolerance(c.n, norm_of_used(x, c.n)));
   }
 }
 
@@ -91,7 +97,7 @@ TEST(RunTimeInverse, MatchesDirectInverseDft) {
     const auto x = fft_test::random_complex(c.input_length, 60 + c.n + c.input_length);
     const auto want = reference::dft(fft_test::widen(x), c.n, true);
     const auto got = c.input_length == c.n ? b_ifft_of(x) : g_fft_of(x, c.n);
-    EXPECT_LE(fft_test::max_error(got, want), 2.0 * c.tolerance / c.n);
+    EXPECT_LE(fft_test::max_error(got, want), fft_test::inverse_dft_tolerance(c.n, norm_of_used(x, c.n)));
   }
 }
 
@@ -107,12 +113,9 @@ TEST(RunTimeTransforms, RoundTrip) {
     SCOPED_TRACE(n);
     const auto x = reference::Random(80 + n).uniform_vector(n);
     const auto back = b_ifft_of(e_fft_of(x));
-    double largest = 0.0, worst = 0.0;
-    for (int32_T i = 0; i < n; ++i) {
-      largest = std::max(largest, std::fabs(x[i]));
-      worst = std::max({worst, std::fabs(back[i].re - x[i]), std::fabs(back[i].im)});
-    }
-    EXPECT_LE(worst, 1e-14 * largest);
+    double worst = 0.0;
+    for (int32_T i = 0; i < n; ++i) worst = std::max({worst, std::fabs(back[i].re - x[i]), std::fabs(back[i].im)});
+    EXPECT_LE(worst, fft_test::round_trip_tolerance(n, fft_test::largest(x)));
   }
 }
 
@@ -120,22 +123,19 @@ TEST(RunTimeTransforms, RoundTrip) {
 // as the fixed one; with run-time tables equal to the stored ones (as with
 // glibc) the results are the same bits.
 TEST(RunTimeTransforms, AgreeWithFixedLengthTransformsAt1501) {
-  auto expect_same = [](const std::vector<creal_T> &run_time, const std::vector<creal_T> &fixed) {
-    EXPECT_LE(fft_test::max_error(run_time, fft_test::widen(fixed)), 1e-13);
-#ifdef __GLIBC__
-    EXPECT_TRUE(fft_test::same_bits(run_time, fixed));
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the stored tables were made with glibc's cos and sin; this C library may round them otherwise";
 #endif
-  };
   const auto x = reference::Random(90).uniform_vector(1501);
   std::vector<creal_T> fixed(1501), back(1501);
   b_fft(x.data(), fixed.data());
-  expect_same(e_fft_of(x), fixed);
+  EXPECT_TRUE(fft_test::same_bits(e_fft_of(x), fixed)) << "forward";
   ifft(fixed.data(), back.data());
-  expect_same(b_ifft_of(fixed), back);
+  EXPECT_TRUE(fft_test::same_bits(b_ifft_of(fixed), back)) << "inverse";
   fft(dv0, fixed.data());
-  expect_same(filter_fft(h_fft, 1501.0), fixed);
+  EXPECT_TRUE(fft_test::same_bits(filter_fft(h_fft, 1501.0), fixed)) << "scaling filter";
   fft(dv1, fixed.data());
-  expect_same(filter_fft(j_fft, 1501.0), fixed);
+  EXPECT_TRUE(fft_test::same_bits(filter_fft(j_fft, 1501.0), fixed)) << "wavelet filter";
 }
 
 TEST(FilterTransforms, TruncateOrPadTheTaps) {
@@ -152,7 +152,8 @@ TEST(FilterTransforms, TruncateOrPadTheTaps) {
     used.resize(c.length, 0.0);  // the first n taps, or the taps and zeros
     const auto want = f_fft_of(used, c.length);
     EXPECT_TRUE(fft_test::same_bits(filter_fft(h_fft, c.n), want));
-    EXPECT_LE(fft_test::max_error(want, reference::dft_real(taps, c.length)), 2e-15);
+    EXPECT_LE(fft_test::max_error(want, reference::dft_real(taps, c.length)),
+              fft_test::dft_tolerance(c.length, fft_test::norm2(used)));
   }
   EXPECT_TRUE(fft_test::same_bits(filter_fft(h_fft, 1.0), {{dv0[0], 0.0}}));
   const std::vector<double> wavelet_taps(dv1, dv1 + 8);
@@ -212,7 +213,7 @@ TEST(RunTimeTransforms, UnsupportedLengthsGiveEmptyResults) {
   }
   const RealArray x(std::vector<double>{1.0, 2.0, 3.0}, false);
   const ComplexArray z(std::vector<creal_T>{{1.0, 0.0}}, false);
-  for (int32_T n : {0, -4, 536870913}) {
+  for (int32_T n : {0, -4, wsj::kLongestRunTimeLength + 1, 1 << 21, 1 << 30}) {
     ComplexArray out(1);
     f_fft(x.a, n, out.a);
     EXPECT_EQ(out.numel(), 0) << n;
@@ -276,6 +277,72 @@ TEST(RunTimeChirps, ValuesSymmetryAndConjugacy) {
   ComplexArray w(1);
   b_bluesteinSetup(0, w.a);
   EXPECT_EQ(w.numel(), 0);
+}
+
+// ---- The longest supported length ----------------------------------------------
+
+// Both routes at their longest: 2^20 - 1 (Bluestein over 2^21 points) and
+// 2^20 (radix-2).  The transform of an impulse at 1 is exp(-2 pi i k / n):
+// every bin has magnitude 1 and a known phase; its inverse is the impulse
+// again.
+TEST(LongestLength, ImpulseTransformsAndBack) {
+  const long double pi = 3.141592653589793238462643383279502884L;
+  for (const int32_T n : {wsj::kLongestRunTimeLength - 1, wsj::kLongestRunTimeLength}) {
+    SCOPED_TRACE(n);
+    std::vector<double> impulse(n, 0.0);
+    impulse[1] = 1.0;
+    const auto spectrum = e_fft_of(impulse);
+    ASSERT_EQ(spectrum.size(), static_cast<std::size_t>(n));
+    const double tolerance = fft_test::dft_tolerance(n, 1.0);
+    double worst_magnitude = 0.0;
+    for (const creal_T &v : spectrum) worst_magnitude = std::max(worst_magnitude, std::fabs(std::hypot(v.re, v.im) - 1.0));
+    EXPECT_LE(worst_magnitude, 2.0 * tolerance);
+    for (const int32_T k : {0, 1, 2, 3, n / 4, n / 3, n / 2, n / 2 + 1, n - 2, n - 1}) {
+      const long double angle = -2.0L * pi * k / n;
+      EXPECT_NEAR(spectrum[k].re, static_cast<double>(std::cos(angle)), tolerance) << "bin " << k;
+      EXPECT_NEAR(spectrum[k].im, static_cast<double>(std::sin(angle)), tolerance) << "bin " << k;
+    }
+
+    const auto back = b_ifft_of(spectrum);
+    ASSERT_EQ(back.size(), static_cast<std::size_t>(n));
+    const double round_trip = fft_test::round_trip_tolerance(n, 1.0);
+    double worst = 0.0;
+    for (int32_T i = 0; i < n; ++i) {
+      worst = std::max({worst, std::fabs(back[i].re - impulse[i]), std::fabs(back[i].im)});
+    }
+    EXPECT_LE(worst, round_trip);
+  }
+}
+
+// The chirps of the longest length: 2n - 1 values, exact centre and
+// symmetry, conjugate directions, and values exp(+-i pi m^2 / n) at offsets
+// where m^2 wraps modulo 2n many times.
+TEST(LongestLength, Chirps) {
+  const long double pi = 3.141592653589793238462643383279502884L;
+  const int32_T n = wsj::kLongestRunTimeLength;
+  ComplexArray forward(1), inverse(1);
+  b_bluesteinSetup(n, forward.a);
+  c_bluesteinSetup(n, inverse.a);
+  ASSERT_EQ(forward.numel(), 2 * n - 1);
+  ASSERT_EQ(inverse.numel(), 2 * n - 1);
+  const creal_T *w = forward.a->data;
+  EXPECT_TRUE(w[n - 1].re == 1.0 && w[n - 1].im == 0.0);
+  for (int32_T m = 1; m < n; ++m) {
+    ASSERT_TRUE(fft_test::same_bits(&w[n - 1 + m], &w[n - 1 - m], 1)) << m;
+    ASSERT_TRUE(inverse.a->data[n - 1 + m].re == w[n - 1 + m].re && inverse.a->data[n - 1 + m].im == -w[n - 1 + m].im)
+        << m;
+  }
+  for (const int64_t m : {int64_t{1}, int64_t{1449}, int64_t{1023} * 1023 + 7, int64_t{n} - 1}) {
+    const long double angle = pi * static_cast<long double>((m * m) % (2 * static_cast<int64_t>(n))) / n;
+    EXPECT_NEAR(w[n - 1 + m].re, static_cast<double>(std::cos(angle)), fft_test::kChirpTolerance) << m;
+    EXPECT_NEAR(w[n - 1 + m].im, static_cast<double>(std::sin(angle)), fft_test::kChirpTolerance) << m;
+  }
+
+  ComplexArray beyond(1);
+  b_bluesteinSetup(n + 1, beyond.a);
+  EXPECT_EQ(beyond.numel(), 0);
+  c_bluesteinSetup(n + 1, beyond.a);
+  EXPECT_EQ(beyond.numel(), 0);
 }
 
 }  // namespace

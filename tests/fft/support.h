@@ -1,5 +1,6 @@
 // Test-side helpers for the Fourier transforms: owned dynamic arrays,
-// conversions and error measures against the long-double reference.
+// conversions, error measures against the long-double reference and the
+// tolerances they are held to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +8,104 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "fft/kernel_sets.h"
+#include "fft/length_plan.h"
 #include "reference.h"
 #include "wavelet_smooth_jni.h"
 
 namespace fft_test {
+
+inline constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// ---- Tolerances ---------------------------------------------------------------
+
+// Largest componentwise error allowed for a forward transform of n points
+// of an input of 2-norm `input_norm`.  The transform works on radix-2
+// transforms of M points (M = n on the direct route, the Bluestein length
+// otherwise); the rounding errors of one output, accumulated over log2(M)
+// stages (three transforms on the Bluestein route), grow like
+// eps log2(2M) ||x||_2 for inputs of random sign.  Over every length up to
+// 512 the largest error seen is 1.4 times that, forward and inverse; the
+// factor 4 leaves room for other inputs and platforms.
+inline double dft_tolerance(int32_T n, double input_norm) {
+  return 4.0 * kEps * std::log2(2.0 * wsj::radix2_length_of(n)) * input_norm;
+}
+// For inputs of one sign the rounding errors add up instead of cancelling
+// at random: eps log2(2M) ||x||_1 (||x||_1 is the largest output itself).
+inline double same_sign_dft_tolerance(int32_T n, double input_norm1) {
+  return kEps * std::log2(2.0 * wsj::radix2_length_of(n)) * input_norm1;
+}
+// The inverse transform, scaled by 1/n.
+inline double inverse_dft_tolerance(int32_T n, double input_norm) { return dft_tolerance(n, input_norm) / n; }
+// A forward transform and its inverse: each value comes back with the
+// errors of both transforms, each growing like eps log2(2M) times the
+// largest input magnitude (every output a combination of all inputs), with
+// the factor of dft_tolerance.
+inline double round_trip_tolerance(int32_T n, double largest) {
+  return 2.0 * 4.0 * kEps * std::log2(2.0 * wsj::radix2_length_of(n)) * largest;
+}
+
+// A chirp value exp(-i theta), theta = (r * pi) / n: pi and the two
+// operations are rounded, so |delta theta| <= 2.5 eps theta < 5 pi eps, and
+// cos and sin add an ulp.
+inline constexpr double kChirpTolerance = (5.0 * 3.141592653589793 + 1.0) * kEps;
+
+// A stored or generated twiddle cos(2 pi j / M) or sin(...), faithfully
+// rounded: within one ulp of a value below 1.
+inline constexpr double kTwiddleTolerance = kEps / 2;
+
+// Largest magnitude of a component.
+inline double largest(const std::vector<double> &x) {
+  double m = 0.0;
+  for (const double v : x) m = std::max(m, std::fabs(v));
+  return m;
+}
+inline double largest(const std::vector<creal_T> &x) {
+  double m = 0.0;
+  for (const creal_T &v : x) m = std::max({m, std::fabs(v.re), std::fabs(v.im)});
+  return m;
+}
+
+inline double norm2(const std::vector<double> &x) {
+  long double sum = 0.0L;
+  for (const double v : x) sum += static_cast<long double>(v) * v;
+  return static_cast<double>(std::sqrt(sum));
+}
+inline double norm2(const std::vector<creal_T> &x) {
+  long double sum = 0.0L;
+  for (const creal_T &v : x) sum += static_cast<long double>(v.re) * v.re + static_cast<long double>(v.im) * v.im;
+  return static_cast<double>(std::sqrt(sum));
+}
+
+// ---- Kernel sets ---------------------------------------------------------------
+
+// A test run once per kernel set (fft/kernel_sets.h); skipped, and reported
+// so, for a set this build or processor cannot run.
+class OnEveryKernelSet : public testing::TestWithParam<wsj::KernelSet> {
+ protected:
+  void SetUp() override {
+    if (!wsj::processor_runs(GetParam())) {
+      GTEST_SKIP() << "the " << wsj::kernel_set_name(GetParam())
+                   << " kernels are not built for this processor, or it lacks their instructions";
+    }
+  }
+};
+
+inline std::string kernel_set_test_name(const testing::TestParamInfo<wsj::KernelSet> &info) {
+  switch (info.param) {
+    case wsj::KernelSet::kScalar: return "Scalar";
+    case wsj::KernelSet::kNarrow: return "Vector128";
+    case wsj::KernelSet::kWide: return "Vector256";
+  }
+  return "Unknown";
+}
+
+// ---- Arrays --------------------------------------------------------------------
 
 // A dynamic array owned by the test, destroyed with it.
 struct RealArray {
@@ -111,15 +204,19 @@ inline std::vector<reference::ComplexL> chirp_reference(int32_T n, bool forward)
 }
 
 // Checks a chirp of length n: exact centre and symmetry, and values to the
-// accuracy allowed by the rounded angle (r * pi) / n, off by up to ~3 ulp of
-// an angle below 2*pi.
+// accuracy allowed by the rounded angle (r * pi) / n.
 inline void expect_chirp(const creal_T *w, int32_T n, bool forward) {
   SCOPED_TRACE(forward ? "forward chirp" : "inverse chirp");
   EXPECT_TRUE(w[n - 1].re == 1.0 && w[n - 1].im == 0.0);
   for (int32_T m = 1; m < n; ++m) {
     ASSERT_TRUE(same_bits(&w[n - 1 + m], &w[n - 1 - m], 1)) << m;
   }
-  EXPECT_LE(max_error(w, chirp_reference(n, forward)), 2e-15);
+  EXPECT_LE(max_error(w, chirp_reference(n, forward)), kChirpTolerance);
 }
 
 }  // namespace fft_test
+
+namespace wsj {
+// Kernel sets by name in test messages.
+inline void PrintTo(KernelSet set, std::ostream *out) { *out << kernel_set_name(set); }
+}  // namespace wsj

@@ -1,6 +1,6 @@
 // The vector kernels against the scalar kernel and the scalar Bluestein
-// steps, bit for bit, for every kernel set this processor can run (the
-// 128-bit set always, the AVX2 set where the processor has it).
+// steps, bit for bit, for every vector kernel set this processor can run
+// (the 128-bit set always, the AVX2 set where the processor has it).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,15 +17,7 @@ namespace {
 
 using fft_test::same_bits;
 
-std::vector<const wsj::VectorKernels *> kernel_sets() {
-  std::vector<const wsj::VectorKernels *> sets = {&wsj::narrow_vector_kernels()};
-#if defined(__x86_64__)
-  if (wsj::wide_vector_kernels() != nullptr && __builtin_cpu_supports("avx2")) {
-    sets.push_back(wsj::wide_vector_kernels());
-  }
-#endif
-  return sets;
-}
+using VectorKernels = fft_test::OnEveryKernelSet;
 
 // The run-time tables of a length and the vector plan laid out from them.
 struct Tables {
@@ -42,13 +34,14 @@ struct Tables {
   }
 };
 
-// Value j of a padded split buffer (fft/vector_kernels.h).
+// Value j of a padded split buffer, from the layout documented in
+// fft/vector_kernels.h.
 creal_T split_value(const std::vector<real_T> &buffer, int32_T j) {
   const int32_T at = 8 * (j / 4 + j / wsj::kSplitSegment) + j % 4;
   return {buffer[static_cast<size_t>(at)], buffer[static_cast<size_t>(at + 4)]};
 }
 
-size_t split_capacity(int32_T length) { return static_cast<size_t>(8 * (length / 4 + length / wsj::kSplitSegment)); }
+size_t split_capacity(int32_T length) { return static_cast<size_t>(wsj::split_capacity(length)); }
 
 std::vector<creal_T> scalar_transform(const creal_T *x, int32_T count, int32_T length, const real_T *c,
                                       const real_T *s) {
@@ -60,48 +53,47 @@ std::vector<creal_T> scalar_transform(const creal_T *x, int32_T count, int32_T l
 // Every power-of-two length the vector kernels serve, up to 2^15; full,
 // zero-padded and single-value inputs; forward, inverse (the negated sine
 // table), scaled, split output and real input.
-TEST(VectorKernels, TransformsEqualScalarKernel) {
+TEST_P(VectorKernels, TransformsEqualScalarKernel) {
+  const wsj::VectorKernels *kernels = wsj::vector_kernels_of(GetParam());
   for (int32_T length = wsj::kShortestPlanLength; length <= 32768; length *= 2) {
     const Tables t(length);
     const auto x = fft_test::random_complex(static_cast<size_t>(length), 500 + length);
     std::vector<real_T> real_x(x.size());
     for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
-    for (const wsj::VectorKernels *kernels : kernel_sets()) {
-      for (const int32_T count : {length, length / 2 + 3, 1}) {
-        SCOPED_TRACE(testing::Message() << kernels->name << ", length " << length << ", count " << count);
-        const auto forward = scalar_transform(x.data(), count, length, t.cosine.data(), t.sine.data());
-        const auto inverse = scalar_transform(x.data(), count, length, t.cosine.data(), t.inverse_sine.data());
-        std::vector<creal_T> y(static_cast<size_t>(length));
-        std::vector<real_T> scratch(split_capacity(length));
-        kernels->transform(x.data(), count, length, t.plan, false, scratch.data(), 0.0, y.data());
-        EXPECT_TRUE(same_bits(y, forward)) << "forward";
-        kernels->transform(x.data(), count, length, t.plan, true, scratch.data(), 0.0, y.data());
-        EXPECT_TRUE(same_bits(y, inverse)) << "inverse";
+    for (const int32_T count : {length, length / 2 + 3, 1}) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", count " << count);
+      const auto forward = scalar_transform(x.data(), count, length, t.cosine.data(), t.sine.data());
+      const auto inverse = scalar_transform(x.data(), count, length, t.cosine.data(), t.inverse_sine.data());
+      std::vector<creal_T> y(static_cast<size_t>(length));
+      std::vector<real_T> scratch(split_capacity(length));
+      kernels->transform(x.data(), count, length, t.plan, false, scratch.data(), 0.0, y.data());
+      EXPECT_TRUE(same_bits(y, forward)) << "forward";
+      kernels->transform(x.data(), count, length, t.plan, true, scratch.data(), 0.0, y.data());
+      EXPECT_TRUE(same_bits(y, inverse)) << "inverse";
 
-        auto scaled = inverse;
-        wsj::scale_components(scaled.data(), length, 1.0 / length);
-        kernels->transform(x.data(), count, length, t.plan, true, scratch.data(), 1.0 / length, y.data());
-        EXPECT_TRUE(same_bits(y, scaled)) << "scaled inverse";
+      auto scaled = inverse;
+      wsj::scale_components(scaled.data(), length, 1.0 / length);
+      kernels->transform(x.data(), count, length, t.plan, true, scratch.data(), 1.0 / length, y.data());
+      EXPECT_TRUE(same_bits(y, scaled)) << "scaled inverse";
 
-        // In place: the input is read in full before the output is written.
-        std::vector<creal_T> in_place = x;
-        kernels->transform(in_place.data(), count, length, t.plan, false, scratch.data(), 0.0, in_place.data());
-        EXPECT_TRUE(same_bits(in_place, forward)) << "forward in place";
+      // In place: the input is read in full before the output is written.
+      std::vector<creal_T> in_place = x;
+      kernels->transform(in_place.data(), count, length, t.plan, false, scratch.data(), 0.0, in_place.data());
+      EXPECT_TRUE(same_bits(in_place, forward)) << "forward in place";
 
-        std::vector<real_T> split(split_capacity(length));
-        kernels->transform_split(x.data(), count, length, t.plan, split.data());
-        bool split_same = true;
-        for (int32_T j = 0; j < length; ++j) {
-          const creal_T v = split_value(split, j);
-          split_same = split_same && same_bits(&v, &forward[static_cast<size_t>(j)], 1);
-        }
-        EXPECT_TRUE(split_same) << "split forward";
-
-        std::vector<creal_T> real_reference(static_cast<size_t>(length));
-        wsj::radix2_transform(real_x.data(), count, length, t.cosine.data(), t.sine.data(), real_reference.data());
-        kernels->transform_real(real_x.data(), count, length, t.plan, scratch.data(), y.data());
-        EXPECT_TRUE(same_bits(y, real_reference)) << "real input";
+      std::vector<real_T> split(split_capacity(length));
+      kernels->transform_split(x.data(), count, length, t.plan, split.data());
+      bool split_same = true;
+      for (int32_T j = 0; j < length; ++j) {
+        const creal_T v = split_value(split, j);
+        split_same = split_same && same_bits(&v, &forward[static_cast<size_t>(j)], 1);
       }
+      EXPECT_TRUE(split_same) << "split forward";
+
+      std::vector<creal_T> real_reference(static_cast<size_t>(length));
+      wsj::radix2_transform(real_x.data(), count, length, t.cosine.data(), t.sine.data(), real_reference.data());
+      kernels->transform_real(real_x.data(), count, length, t.plan, scratch.data(), y.data());
+      EXPECT_TRUE(same_bits(y, real_reference)) << "real input";
     }
   }
 }
@@ -139,7 +131,8 @@ std::vector<creal_T> scalar_bluestein(const std::vector<creal_T> &x, bool invers
 // The one-pass vector convolution against the scalar steps, forward (real
 // input) and inverse (complex input), for transform lengths on either side
 // of the padded buffers' segment length and odd and even n.
-TEST(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
+TEST_P(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
+  const wsj::VectorKernels *kernels = wsj::vector_kernels_of(GetParam());
   for (const int32_T n : {32, 33, 100, 257, 1000, 1501, 2100}) {
     const int32_T length = wsj::bluestein_length(n);
     const Tables t(length);
@@ -158,25 +151,25 @@ TEST(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
       std::vector<real_T> real_x(x.size());
       for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
       const auto reference = scalar_bluestein(x, inverse, n, length, t, w);
-
-      for (const wsj::VectorKernels *kernels : kernel_sets()) {
-        SCOPED_TRACE(testing::Message() << kernels->name << ", n " << n << (inverse ? ", inverse" : ", forward"));
-        std::vector<real_T> spectrum(split_capacity(length));
-        kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
-        std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
-        const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
-                                         spectrum.data(), t.plan, 1.0 / length, inverse,
-                                         scratch.data(), convolution.data()};
-        std::vector<creal_T> y(static_cast<size_t>(n));
-        if (inverse) {
-          kernels->convolve_complex(c, x.data(), n, y.data());
-        } else {
-          kernels->convolve_real(c, real_x.data(), n, y.data());
-        }
-        EXPECT_TRUE(same_bits(y, reference));
+      SCOPED_TRACE(testing::Message() << "n " << n << (inverse ? ", inverse" : ", forward"));
+      std::vector<real_T> spectrum(split_capacity(length));
+      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
+      std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
+      const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
+                                       spectrum.data(), t.plan, 1.0 / length, inverse,
+                                       scratch.data(), convolution.data()};
+      std::vector<creal_T> y(static_cast<size_t>(n));
+      if (inverse) {
+        kernels->convolve_complex(c, x.data(), n, y.data());
+      } else {
+        kernels->convolve_real(c, real_x.data(), n, y.data());
       }
+      EXPECT_TRUE(same_bits(y, reference));
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KernelSets, VectorKernels, testing::Values(wsj::KernelSet::kNarrow, wsj::KernelSet::kWide),
+                         fft_test::kernel_set_test_name);
 
 }  // namespace
