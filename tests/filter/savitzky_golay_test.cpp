@@ -114,7 +114,7 @@ TEST(SavitzkyGolay, MatchesLeastSquaresQuadraticOfEachWindow) {
   // The centred quadratic window passes cubics in the interior; the
   // off-centre end windows do not (y[0] = 84/5).
   const auto y = smooth(cube);
-  EXPECT_NEAR(y[0], 16.8, 1e-12);
+  EXPECT_NEAR(y[0], 16.8, 8 * kEps * cube[8]);
   for (int k = 4; k <= 1496; ++k) ASSERT_NEAR(y[k], cube[k], 8 * kEps * cube[k + 4]) << k;
 }
 

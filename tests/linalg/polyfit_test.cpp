@@ -11,6 +11,15 @@
 namespace {
 
 const double kEps = std::numeric_limits<double>::epsilon();
+
+// Relative error allowed for the coefficients of a fit through m points:
+// the Householder QR's backward error grows like sqrt(m) eps for data of
+// random sign.  An exact cubic on the scaled sample numbers comes back
+// within 0.6 sqrt(m) eps; a least-squares fit matches the long-double
+// normal equations within 3.5 sqrt(m) eps of the largest coefficient (the
+// offset abscissae, the worst conditioned here).  The factors leave room.
+double exact_fit_tolerance(std::size_t m) { return 2.0 * std::sqrt(static_cast<double>(m)) * kEps; }
+double least_squares_tolerance(std::size_t m) { return 64.0 * std::sqrt(static_cast<double>(m)) * kEps; }
 // Standard deviation of the sample numbers 1 ... 1501 as the system computes it.
 constexpr double kSampleNumberStd = 433.4456905618818;
 
@@ -128,10 +137,10 @@ TEST(Polyfit, RepeatedAbscissaeAreRankDeficient) {
 
 TEST(Polyfit, RecoversCubicOnScaledSampleNumbers) {
   const double p_true[4] = {0.25, -0.5, 2.0, 1.0};
-  struct Case { const char *name; int step; double rel_tol; };
+  struct Case { const char *name; int step; };
   const Case cases[] = {
-      {"151 points, every tenth sample", 10, 2e-15},
-      {"all 1501 samples", 1, 1e-14},
+      {"151 points, every tenth sample", 10},
+      {"all 1501 samples", 1},
   };
   for (const auto &c : cases) {
     std::vector<double> x;
@@ -139,7 +148,7 @@ TEST(Polyfit, RecoversCubicOnScaledSampleNumbers) {
     const auto f = fit(x, cubic(x, p_true));
     EXPECT_EQ(f.rank, 4) << c.name;
     for (int j = 0; j < 4; ++j) {
-      EXPECT_NEAR(f.p[j], p_true[j], c.rel_tol * std::fabs(p_true[j])) << c.name << " p" << j;
+      EXPECT_NEAR(f.p[j], p_true[j], exact_fit_tolerance(x.size()) * std::fabs(p_true[j])) << c.name << " p" << j;
     }
     const int32_T expected_piv[] = {1, 2, 4, 3};  // x^3, x^2, 1, x
     for (int j = 0; j < 4; ++j) EXPECT_EQ(f.piv[j], expected_piv[j]) << c.name << " " << j;
@@ -167,7 +176,7 @@ TEST(Polyfit, MatchesLongDoubleLeastSquares) {
     long double size = 0;
     for (long double r : ref) size = std::fmax(size, std::fabs(r));
     for (int j = 0; j < 4; ++j) {
-      EXPECT_NEAR(f.p[j], static_cast<double>(ref[j]), 1e-12 * static_cast<double>(size))
+      EXPECT_NEAR(f.p[j], static_cast<double>(ref[j]), least_squares_tolerance(c.n) * static_cast<double>(size))
           << c.name << " p" << j;
     }
     // Residual orthogonality: V^T (V p - y) ~ 0 relative to |V|^2 |p| + |V| |y|.

@@ -11,6 +11,13 @@
 namespace {
 
 constexpr int kLength = RAMAN_DENOISE_SAMPLES;
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+// Relative error allowed for the standard deviation: the norm accumulates n
+// rounded squares (errors of random sign: sqrt(n) eps), each deviation from
+// the mean is rounded at most once, and an error in the mean moves the
+// result only to second order.  Over the inputs here the largest error seen
+// is a sixth of this.
+const double kStdTolerance = 4.0 * std::sqrt(static_cast<double>(kLength)) * kEps;
 
 std::vector<double> make(const std::function<double(int)> &value) {
   std::vector<double> x(kLength);
@@ -46,37 +53,38 @@ TEST(Std, ConstantInputs) {
     const auto x = make([&](int) { return c.value; });
     EXPECT_EQ(b_std(x.data()), 0.0) << c.name;
   }
-  // The running sum of 1501 copies of 0.1 rounds, so the mean is not 0.1.
+  // The running sum of 1501 copies of 0.1 rounds, so the mean is not 0.1:
+  // off by at most the sum's worst-case error, n eps times the sum, over n.
   const auto tenth = make([](int) { return 0.1; });
   const double s = b_std(tenth.data());
-  EXPECT_GT(s, 1e-15);
-  EXPECT_LT(s, 1e-14);
+  EXPECT_GT(s, 0.0);
+  EXPECT_LT(s, kLength * kEps * 0.1);
 }
 
 TEST(Std, MatchesDirectComputation) {
   struct Case {
     const char *name;
     std::function<double(int)> value;
-    double tolerance;  // relative; rounding of 1501 accumulated terms
   };
   reference::Random rng(9);
   const auto noise = rng.uniform_vector(kLength);
   const Case cases[] = {
-      {"alternating 0 1", [](int k) { return k % 2; }, 1e-13},
-      {"uniform", [&](int k) { return noise[static_cast<std::size_t>(k)]; }, 1e-13},
-      {"near 1e300", [&](int k) { return 1e300 * (1.5 + noise[static_cast<std::size_t>(k)]); }, 1e-13},
-      {"tiny", [&](int k) { return 1e-300 * noise[static_cast<std::size_t>(k)]; }, 1e-13},
-      {"large offset", [&](int k) { return 1e8 + noise[static_cast<std::size_t>(k)]; }, 1e-7},
+      {"alternating 0 1", [](int k) { return k % 2; }},
+      {"uniform", [&](int k) { return noise[static_cast<std::size_t>(k)]; }},
+      {"near 1e300", [&](int k) { return 1e300 * (1.5 + noise[static_cast<std::size_t>(k)]); }},
+      {"tiny", [&](int k) { return 1e-300 * noise[static_cast<std::size_t>(k)]; }},
+      {"large offset", [&](int k) { return 1e8 + noise[static_cast<std::size_t>(k)]; }},
   };
   for (const auto &c : cases) {
     const auto x = make(c.value);
     const long double expected = direct_std(x);
     const double got = b_std(x.data());
     ASSERT_TRUE(std::isfinite(got)) << c.name;
-    EXPECT_NEAR(got / expected, 1.0L, c.tolerance) << c.name;
+    EXPECT_NEAR(got / expected, 1.0L, kStdTolerance) << c.name;
   }
   const auto alternating = make([](int k) { return k % 2; });
-  EXPECT_NEAR(b_std(alternating.data()), std::sqrt(751.0 / 3002.0), 1e-13);
+  const double exact = std::sqrt(751.0 / 3002.0);
+  EXPECT_NEAR(b_std(alternating.data()), exact, kStdTolerance * exact);
 }
 
 TEST(Std, NormIsScaledAndNonFiniteSpreads) {
