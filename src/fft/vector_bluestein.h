@@ -103,8 +103,14 @@ struct Bluestein {
       // The products in place; position r of the inverse's group is row
       // reversed(r).
       const real_T *b = c.chirp_spectrum + at;
-#pragma GCC unroll 8
-      for (int32_T k = 0; k < 8; ++k) e[k] = times(e[k], load_split<W>(b + rows[k]));
+      e[0] = times(e[0], load_split<W>(b + rows[0]));
+      e[1] = times(e[1], load_split<W>(b + rows[1]));
+      e[2] = times(e[2], load_split<W>(b + rows[2]));
+      e[3] = times(e[3], load_split<W>(b + rows[3]));
+      e[4] = times(e[4], load_split<W>(b + rows[4]));
+      e[5] = times(e[5], load_split<W>(b + rows[5]));
+      e[6] = times(e[6], load_split<W>(b + rows[6]));
+      e[7] = times(e[7], load_split<W>(b + rows[7]));
       I::first_stages(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.plan.early);
       int32_T groups[W];
       R::lane_groups(offsets, q, kPadded, groups);
@@ -157,15 +163,16 @@ struct Bluestein {
   // The last inverse pass (the plan's top three stages) fused with the
   // output weighting: each column is transformed in registers and only its
   // wanted rows are written; the convolution buffer itself is not updated.
-  static void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
+  __attribute__((noinline)) static void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
     const int32_T row = c.length / 8;
     const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
     const OutputConstants k = {L::splat(c.scale), L::splat(static_cast<real_T>(c.n))};
     int32_T rows[8];
     R::offsets(kPadded, row, rows);
-    for_each_column<W>(row, kPadded, [&](auto first, int32_T at, int32_T p) {
+    for_each_column<W>(static_cast<const real_T *>(c.convolution), row, kPadded,
+                       [&](auto first, const real_T *at, int32_T p) {
       constexpr bool kFirst = decltype(first)::value;
-      output_column<kFirst>(c, k, c.convolution + at, rows,
+      output_column<kFirst>(c, k, at, rows,
                             kFirst ? top.table : I::template column_twiddles<8>(top.table, p), p, out);
     });
   }
@@ -173,7 +180,7 @@ struct Bluestein {
   // them are (the wanted values span at most half the length), and a
   // butterfly neither of whose rows is wanted is skipped.
   template <bool First>
-  static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
+  WSJ_VECTOR_INLINE static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
                             const int32_T (&rows)[8], const real_T *tw, int32_T j, creal_T *out) {
     const int32_T row = c.length / 8;
     Z e[8];

@@ -45,23 +45,15 @@ struct RealValues {
   creal_T scalar(int32_T k) const { return {x[k], 0.0}; }
 };
 
-// The values x[0..count-1] of a source, zeros beyond, for a transform whose
-// rows are `row` values long.  Rows whose values all lie at or beyond count
-// are zero and not read.
+// The values x[0..count-1] of a source, zeros beyond (not read), for a
+// transform whose rows are `row` values long.
 template <int W, class Source>
 struct PaddedInput {
   using Z = Split<W>;
   Source source;
   int32_T count;
-  int32_T rows[8];
-  bool live[8];
+  int32_T row;
 
-  PaddedInput(const Source &values, int32_T used, int32_T row) : source(values), count(used) {
-    for (int32_T r = 0; r < 8; ++r) {
-      rows[r] = kMirrored[r] * row;
-      live[r] = rows[r] < count;
-    }
-  }
   WSJ_VECTOR_INLINE Z at(int32_T i) const {
     if (i + W <= count) return source.vector(i);
     if (i >= count) return zero_split<W>();
@@ -78,10 +70,11 @@ struct PaddedInput {
     }
     return {Lanes<W>::load(re), Lanes<W>::load(im)};
   }
-  // e[r] = the W values of row r from base: base + rows[r] onwards.
+  // e[r] = the W values of row r from base: base + kMirrored[r] row
+  // onwards.
   WSJ_VECTOR_INLINE void gather(int32_T base, Z (&e)[8]) const {
 #pragma GCC unroll 8
-    for (int32_T r = 0; r < 8; ++r) e[r] = live[r] ? at(base + rows[r]) : zero_split<W>();
+    for (int32_T r = 0; r < 8; ++r) e[r] = at(base + kMirrored[r] * row);
   }
 };
 

@@ -25,7 +25,7 @@ namespace {
 // split buffer y into creal_T values, each component multiplied by scale
 // unless it is 0.
 template <int W, bool Conjugate>
-void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale,
+__attribute__((noinline)) void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale,
                            creal_T *out) {
   using B = Butterflies<W, Conjugate>;
   using L = Lanes<W>;
@@ -35,10 +35,10 @@ void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &p
   const typename L::V factor = L::splat(scale);
   int32_T rows[8];
   Rows<W>::offsets(kPadded, row, rows);
-  for_each_column<W>(row, kPadded, [&](auto first, int32_T at, int32_T p) {
+  for_each_column<W>(y, row, kPadded, [&](auto first, const real_T *at, int32_T p) {
     constexpr bool kFirst = decltype(first)::value;
     Z e[8];
-    Rows<W>::load(e, y + at, rows);
+    Rows<W>::load(e, at, rows);
     B::template radix8<kFirst>(e, kFirst ? top.table : B::template column_twiddles<8>(top.table, p));
     for (int32_T k = 0; k < 8; ++k) {
       Z v = e[k];

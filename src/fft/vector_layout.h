@@ -32,16 +32,16 @@ inline int32_T in_segment(int32_T p) { return 8 * (p / 4) + p % 4; }
 template <bool First>
 using IsFirst = std::integral_constant<bool, First>;
 
-// The columns of the values 0..count-1 of a row (count a multiple of W), W
-// neighbouring values each: they run in segments of contiguous blocks.
-// column(first, at, p) is called for the column of values p..p+W-1, whose
-// first real part lies `at` doubles after the row's; first is
-// IsFirst<true> for the column of value 0 (its twiddle is 1), IsFirst<false>
-// for the others.
-template <int W, class Column>
-WSJ_VECTOR_INLINE void for_each_column(int32_T count, Layout layout, Column &&column) {
+// The columns of the values 0..count-1 of a row starting at y (count a
+// multiple of W), W neighbouring values each: they run in segments of
+// contiguous blocks.  column(first, at, p) is called for the column of
+// values p..p+W-1, whose first real part is at `at`; first is
+// IsFirst<true> for the column of value 0 (its twiddle is 1),
+// IsFirst<false> for the others.
+template <int W, class Real, class Column>
+WSJ_VECTOR_INLINE void for_each_column(Real *y, int32_T count, Layout layout, Column &&column) {
   for (int32_T start = 0; start < count; start += kSplitSegment) {
-    const int32_T segment = layout.at(start);
+    Real *segment = y + layout.at(start);
     const int32_T end = count - start < kSplitSegment ? count - start : kSplitSegment;
     int32_T p = 0;
     if (start == 0) {

@@ -49,10 +49,9 @@ struct Passes {
     int32_T rows[Radix];
     R::offsets(layout, h, rows);
     for (int32_T g = 0; g < count; g += Radix * h) {
-      real_T *group = y + layout.at(g);
-      for_each_column<W>(h, layout, [&](auto first, int32_T at, int32_T p) {
+      for_each_column<W>(y + layout.at(g), h, layout, [&](auto first, real_T *at, int32_T p) {
         constexpr bool kFirst = decltype(first)::value;
-        column<Radix, kFirst>(group + at, rows, kFirst ? table : B::template column_twiddles<Radix>(table, p));
+        column<Radix, kFirst>(at, rows, kFirst ? table : B::template column_twiddles<Radix>(table, p));
       });
     }
   }
@@ -90,8 +89,10 @@ struct Passes {
 
   // Bit-reversed copy of the groups q_begin..q_end-1 (and of their partner
   // groups q + rev(l)) fused with stages 1 to 3.
+  // (Out of line: inlined into its callers, it leaves the compiler fewer
+  // registers for the butterflies.)
   template <class Input>
-  static void first_pass(const Input &x, int32_T length, int32_T q_begin, int32_T q_end, const TwiddlePlan &plan,
+  __attribute__((noinline)) static void first_pass(const Input &x, int32_T length, int32_T q_begin, int32_T q_end, const TwiddlePlan &plan,
                          real_T *y, Layout layout) {
     const int32_T bits = log2_of(length) - 3;
     int32_T offsets[W];
@@ -116,7 +117,7 @@ struct Passes {
   template <class Source>
   static void transform(const Source &source, int32_T count, int32_T length, int32_T passes,
                         const TwiddlePlan &plan, real_T *y, Layout layout) {
-    const PaddedInput<W, Source> x(source, count, length / 8);
+    const PaddedInput<W, Source> x{source, count, length / 8};
     const int32_T widest = log2_of(length / W);
     int32_T block = 0;
     int32_T in_block = passes_within(plan, widest < kBlockStages ? widest : kBlockStages, &block);
