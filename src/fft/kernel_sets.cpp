@@ -22,7 +22,7 @@ const char *kernel_set_name(KernelSet set) {
   switch (set) {
     case KernelSet::kScalar: return "scalar";
     case KernelSet::kNarrow: return narrow_vector_kernels().name;
-    case KernelSet::kWide: return "256-bit AVX2";
+    case KernelSet::kWide: return wide_vector_kernels() != nullptr ? wide_vector_kernels()->name : "256-bit";
   }
   return "unknown";
 }

@@ -21,11 +21,15 @@ instructions() {
 }
 instructions "$object" > "$tmp/object" || { echo "FAIL: $objdump could not read $object"; exit 1; }
 total=$(wc -l < "$tmp/object")
-wide=$(grep -c 'ymm' "$tmp/object")
 [ "$total" -gt 1000 ] || { echo "FAIL: only $total instructions in $object"; exit 1; }
-# Most of the unit's floating-point work is on ymm registers: far more than
-# the few 128-bit moves of the edge cases.
-[ "$wide" -gt $((total / 4)) ] || { echo "FAIL: $wide of $total instructions use ymm registers"; exit 1; }
+# The butterflies' packed products and sums run on ymm registers: most of
+# them (the rest are the lane-by-lane edges), and many (whatever else a
+# build adds, such as sanitizer checks).
+grep -E '(^|[[:space:]])v?(mul|add|sub)pd[[:space:]]' "$tmp/object" > "$tmp/arithmetic"
+arithmetic=$(wc -l < "$tmp/arithmetic")
+wide=$(grep -c 'ymm' "$tmp/arithmetic")
+[ "$wide" -gt 500 ] && [ $((2 * wide)) -gt "$arithmetic" ] ||
+  { echo "FAIL: $wide of $arithmetic packed multiplications and additions use ymm registers"; exit 1; }
 if grep -qE '(^|[[:space:]])vfn?m(add|sub)[a-z0-9]*' "$tmp/object"; then
   echo "FAIL: fused multiply-add in $object"
   exit 1
@@ -38,6 +42,6 @@ if [ "$(cat "$tmp/globals")" != "_ZN3wsj19wide_vector_kernelsEv" ]; then
   exit 1
 fi
 
-in_library=$(instructions "$so" | grep -c 'ymm')
-[ "$in_library" -ge "$wide" ] || { echo "FAIL: $so holds $in_library ymm instructions, the object $wide"; exit 1; }
-echo "ok: $wide of $total instructions on ymm registers, no fused multiply-add, one global symbol"
+in_library=$(instructions "$so" | grep -E '(^|[[:space:]])v?(mul|add|sub)pd[[:space:]]' | grep -c 'ymm')
+[ "$in_library" -ge "$wide" ] || { echo "FAIL: $so holds $in_library ymm products and sums, the object $wide"; exit 1; }
+echo "ok: $wide of $arithmetic packed products and sums on ymm registers, no fused multiply-add, one global symbol"
