@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include "fft/run_time_limits.h"
 #include "fuzz_support.h"
 #include "reference.h"
 #include "wavelet_smooth_jni/fft.h"
@@ -37,10 +38,7 @@ constexpr int32_T kLongestReference = 300;
 // Bound on the error of one output, in units of eps * log2(M) * sum |x|.
 constexpr double kErrorUnits = 4.0;
 
-bool supported(int64_t n) {
-  const bool power_of_two = n >= 1 && (n & (n - 1)) == 0 && n <= (int64_t{1} << 30);
-  return power_of_two || (n >= 1 && n <= (int64_t{1} << 29));
-}
+bool supported(int64_t n) { return n >= 1 && n <= wsj::kLongestRunTimeLength; }
 
 // Radix-2 length behind a transform of length n.
 int32_T radix2_length(int32_T n) {
@@ -289,9 +287,9 @@ void check_chirps(int32_T n) {
 
 // A length: mostly small, sometimes one of the edges of the supported range.
 int32_T length(FuzzedDataProvider &data) {
-  static constexpr int32_T kEdges[] = {INT32_MIN, -1,   0,    536870913, (1 << 30) + 1,
-                                       INT32_MAX, 1,    2,    1501,      1502,
-                                       4096,      4097, 2047, 2048,      2049};
+  static constexpr int32_T kEdges[] = {INT32_MIN, -1,   0,    wsj::kLongestRunTimeLength + 1, 1 << 21,
+                                       INT32_MAX, 1,    2,    1501,                           1502,
+                                       4096,      4097, 2047, 2048,                           2049};
   if (data.ConsumeBool()) return data.PickValueInArray(kEdges);
   return data.ConsumeIntegralInRange<int32_T>(-2, kLongestRun);
 }
