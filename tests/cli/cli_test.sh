@@ -70,16 +70,16 @@ expect_failure "bad plot name" 2 "must end in .svg or .png" --plot figure.pdf si
 sed '5s/.*/nan/; 6s/.*/-inf/' single.txt > nan.txt
 tool nan.txt > nan.out 2> nan.err && ok || bad "NaN input accepted"
 grep -q "warning: nan.txt:5: 2 NaN or infinite" nan.err && ok || bad "NaN warning: $(cat nan.err)"
-[ "$(grep -cE '^-?nan$' nan.out)" -eq 1501 ] && ok || bad "NaN spectrum gives 1501 NaN"
+[ "$(grep -cx NaN nan.out)" -eq 1501 ] && ok || bad "NaN spectrum gives 1501 NaN"
 
-tool --help | grep -q "Example:" && ok || bad "--help shows an example"
+tool --help | grep -q "Examples:" && ok || bad "--help shows an example"
 
 # Plots: valid, non-trivial files.
 if command -v gnuplot >/dev/null 2>&1; then
-  tool --plot plot.svg -o /dev/null "$example" && ok || bad "svg plot"
+  tool --plot plot.svg -o plot_out.csv "$example" && ok || bad "svg plot"
   grep -q '<svg' plot.svg && [ "$(wc -c < plot.svg)" -gt 20000 ] && ok || bad "svg is a real figure"
   grep -q 'denoised' plot.svg && ok || bad "svg has a legend"
-  tool --plot plot.png -o /dev/null "$example" && ok || bad "png plot"
+  tool --plot plot.png -o plot_out.csv "$example" && ok || bad "png plot"
   [ "$(head -c 8 plot.png | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] && ok || bad "png signature"
   [ "$(wc -c < plot.png)" -gt 20000 ] && ok || bad "png is non-trivial"
 else

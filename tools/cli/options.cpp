@@ -1,0 +1,243 @@
+#include "options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "message_text.h"
+#include "progress.h"
+
+namespace cli {
+
+const char kHelp[] = R"(usage: wavelet-smooth [OPTIONS] [INPUT...]
+
+Denoises Raman spectra of exactly 1501 samples, keeping their background and
+scale.  INPUT is a file, or standard input when omitted or "-".  With one
+input the result goes to standard output (or -o FILE); with several, each
+INPUT goes to its own file named after it: DIR/NAME.EXT gives
+DIR/NAME.denoised.EXT (DIR/NAME gives DIR/NAME.denoised).
+
+Input: a text table or a JCAMP-DX file.
+  one column            the intensities of one spectrum
+  two or more columns   the Raman shift (or pixel), then one spectrum per column
+  map in long format    header X, Y, ..., Wave, Intensity: one row per point
+                        and shift, read as one spectrum per point
+Fields are separated by ',' ';' tabs or blanks, with a decimal point or a
+decimal comma; UTF-8 (with or without BOM), Latin-1 metadata, UTF-16 with
+BOM, any line endings.  Lines starting with '#' and metadata above the table
+are skipped; the header lines are the lines just above it with one field
+per column.  JCAMP-DX: ##XYDATA=(X++(Y..Y)) in plain numbers, or
+##XYPOINTS=(XY..XY).  A file that could be read two ways (a comma that may
+be a decimal comma or a separator, as in "3189,305") is refused: --decimal
+says which.
+
+Output: the layout, header and separators of the input, with the denoised
+intensities in place of the input ones; the axis column passed through as
+written; metadata and comment lines are not copied.  Numbers have 17
+significant digits (they read back exactly); NaN, Inf, -Inf as such.
+
+Options:
+  -o, --output FILE      write the result to FILE (one input only)
+      --baseline-free    also write, after each denoised column, the
+                         normalised baseline-free intermediate the library
+                         computes
+      --decimal . | ,    the decimal mark of the input (a point: commas
+                         separate columns; a comma: it is a decimal comma)
+      --precision N      significant digits of the numbers written (1-17)
+      --plot FILE        draw input, denoised spectra and residual into FILE
+                         (.svg or .png; one input only; needs gnuplot)
+      --axis FIRST:LAST  x axis of the plot for single-column input: the
+                         shift of the first and of the last sample
+      --plot-columns LIST
+                         spectra to plot, by number from 1 (e.g. 1,4,10-12);
+                         default: all up to 8, else 8 spread evenly, with a
+                         note; more than 8 are drawn as an offset stack
+  -h, --help             show this help
+      --version          show the program's and the library's version
+  --                     the arguments after it are input files
+
+NaN and infinite values are accepted (a spectrum containing NaN is denoised
+to NaN) and reported as a warning on standard error.  A progress bar is shown
+on standard error when it is a terminal, for files of 100 spectra or more and
+for several files.
+
+Limits: an input of at most 128 MiB, 1,000,000 lines of at most 1 MiB each,
+16,777,216 numbers; the first byte past a limit ends the reading.
+
+Output files: a new or regular file is written whole to a temporary file
+beside it, then renamed into place (a failure leaves the old file as it
+was); a FIFO or device is written directly; a symbolic link is followed.  A
+read-only file, a folder or a link to nothing is refused.
+
+Exit status:
+  0  success
+  1  bad input data (wrong sample count, ambiguous or broken table, file
+     too large); nothing is written
+  2  wrong command-line usage
+  3  a file could not be read or written, or the plot could not be made
+With several inputs, each is done on its own; the status is the worst.
+
+Examples:
+  wavelet-smooth --plot spectrum.svg -o denoised.csv spectrum.csv
+  wavelet-smooth --decimal , export.txt > denoised.txt
+  wavelet-smooth map_*.txt          # writes map_*.denoised.txt
+)";
+
+namespace {
+
+int usage_error(const std::string &message) {
+  print_message(message + "\nTry 'wavelet-smooth --help'.");
+  return kUsage;
+}
+
+bool ends_with_ignoring_case(const std::string &text, const std::string &suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
+    return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+  });
+}
+
+std::optional<double> number_argument(const std::string &text) {
+  const ParsedNumber parsed = parse_number(text, DecimalMark::point);
+  if (parsed.status != ParsedNumber::Status::ok || !std::isfinite(parsed.value)) return std::nullopt;
+  return parsed.value;
+}
+
+std::optional<std::size_t> count_argument(const std::string &text) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+bool parse_axis(const std::string &text, Options &options) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  const auto first = number_argument(text.substr(0, colon));
+  const auto last = number_argument(text.substr(colon + 1));
+  if (!first || !last || *first == *last) return false;
+  options.axis = std::make_pair(*first, *last);
+  return true;
+}
+
+bool parse_plot_columns(const std::string &text, Options &options) {
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    const std::size_t end = std::min(text.find(',', begin), text.size());
+    const std::string item = text.substr(begin, end - begin);
+    const std::size_t dash = item.find('-');
+    const auto low = count_argument(item.substr(0, dash));
+    const auto high = dash == std::string::npos ? low : count_argument(item.substr(dash + 1));
+    if (!low || !high || *low == 0 || *high < *low || *high - *low > 1'000'000) return false;
+    for (std::size_t k = *low; k <= *high; ++k) {
+      if (std::find(options.plot_columns.begin(), options.plot_columns.end(), k) == options.plot_columns.end()) {
+        options.plot_columns.push_back(k);
+      }
+    }
+    begin = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string derived_output_name(const std::string &input) {
+  const std::size_t slash = input.find_last_of('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = input.find_last_of('.');
+  const bool has_extension = dot != std::string::npos && dot > name && dot + 1 < input.size();
+  if (!has_extension) return input + ".denoised";
+  return input.substr(0, dot) + ".denoised" + input.substr(dot);
+}
+
+int parse_arguments(int argc, char **argv, Options &options) {
+  bool only_inputs = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (only_inputs || arg == "-" || arg.empty() || arg[0] != '-') {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_inputs = true;
+      continue;
+    }
+    // "--name=value" and "-oVALUE" give the value in the same argument.
+    std::optional<std::string> attached;
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      attached = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+    } else if (arg.size() > 2 && arg[1] == 'o') {
+      attached = arg.substr(2);
+      arg = "-o";
+    }
+    auto value = [&](std::string &into) {
+      if (attached) {
+        into = *attached;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    const bool takes_value = arg == "-o" || arg == "--output" || arg == "--plot" || arg == "--decimal" ||
+                             arg == "--precision" || arg == "--axis" || arg == "--plot-columns";
+    if (attached && !takes_value) return usage_error(shown(arg) + " takes no value");
+    std::string text;
+    if (takes_value && !value(text)) return usage_error(shown(arg) + " needs a value");
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (text.empty()) return usage_error(arg + " needs a file name");
+      options.output = text;
+    } else if (arg == "--plot") {
+      options.plot = text;
+      options.plot_png = ends_with_ignoring_case(text, ".png");
+      if (!options.plot_png && !ends_with_ignoring_case(text, ".svg")) {
+        return usage_error("--plot file must end in .svg or .png: " + shown(text));
+      }
+    } else if (arg == "--baseline-free") {
+      options.baseline_free = true;
+    } else if (arg == "--decimal") {
+      if (text == "." || text == "point") {
+        options.decimal = DecimalMark::point;
+      } else if (text == "," || text == "comma") {
+        options.decimal = DecimalMark::comma;
+      } else {
+        return usage_error("--decimal takes . or , (or point, comma), not " + shown(text));
+      }
+    } else if (arg == "--precision") {
+      const auto digits = count_argument(text);
+      if (!digits || *digits < 1 || *digits > 17) return usage_error("--precision takes 1 to 17, not " + shown(text));
+      options.digits = static_cast<int>(*digits);
+    } else if (arg == "--axis") {
+      if (!parse_axis(text, options)) {
+        return usage_error("--axis takes FIRST:LAST, two different numbers such as 150:1650, not " + shown(text));
+      }
+    } else if (arg == "--plot-columns") {
+      if (!parse_plot_columns(text, options)) {
+        return usage_error("--plot-columns takes numbers from 1 and ranges, such as 1,4,10-12, not " + shown(text));
+      }
+    } else {
+      return usage_error("unknown option " + shown(arg));
+    }
+  }
+
+  if (options.help || options.version) return kOk;
+  const bool several = options.inputs.size() > 1;
+  if (several && !options.output.empty()) {
+    return usage_error("-o takes one input; with several, each is written to NAME.denoised.EXT");
+  }
+  if (several && !options.plot.empty()) return usage_error("--plot takes one input");
+  if (several && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end()) {
+    return usage_error("standard input (-) cannot be one of several inputs");
+  }
+  if ((options.axis || !options.plot_columns.empty()) && options.plot.empty()) {
+    return usage_error(std::string(options.axis ? "--axis" : "--plot-columns") + " needs --plot");
+  }
+  return kOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+// The command line of wavelet-smooth.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "number_text.h"
+
+namespace cli {
+
+enum ExitCode { kOk = 0, kBadInput = 1, kUsage = 2, kIoError = 3 };
+
+struct Options {
+  std::vector<std::string> inputs;  // none: standard input
+  std::string output;               // -o; empty: standard output, or the derived names
+  std::string plot;                 // --plot FILE
+  bool plot_png = false;
+  bool baseline_free = false;
+  std::optional<DecimalMark> decimal;
+  int digits = kRoundTripDigits;
+  std::optional<std::pair<double, double>> axis;  // --axis FIRST:LAST
+  std::vector<std::size_t> plot_columns;          // 1-based spectrum numbers; empty: the default choice
+  bool help = false;
+  bool version = false;
+};
+
+extern const char kHelp[];
+
+// Reads argv into `options`; on a usage error prints the message and
+// returns kUsage, else kOk.
+int parse_arguments(int argc, char **argv, Options &options);
+
+// The output name of `input` when several inputs are given:
+// "DIR/NAME.denoised.EXT" for "DIR/NAME.EXT", "DIR/NAME.denoised" without
+// an extension.
+std::string derived_output_name(const std::string &input);
+
+}  // namespace cli

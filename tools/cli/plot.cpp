@@ -1,0 +1,438 @@
+#include "plot.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "cleanup.h"
+#include "message_text.h"
+#include "number_text.h"
+
+extern char **environ;
+
+namespace cli {
+namespace {
+
+constexpr int kPlotDigits = 9;  // enough for any figure
+constexpr std::size_t kLabelledStack = 40;
+constexpr const char *kColours[kOverlaid] = {"0072B2", "D55E00", "009E73", "CC79A7",
+                                             "E69F00", "56B4E9", "000000", "8C564B"};
+constexpr const char *kTranslucent = "99";  // alpha byte of the input curves (00 opaque, FF clear)
+
+// `text` as a gnuplot single-quoted string: UTF-8 (bytes that are not
+// UTF-8 read as Latin-1), control characters shown as '?', quotes doubled.
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = utf8_sequence_length(text, at);
+    if (length == 0) {  // Latin-1 byte, as UTF-8
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+      at += 1;
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      out += '?';
+    } else if (byte == '\'') {
+      out += "''";
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out + "'";
+}
+
+std::vector<std::size_t> chosen_spectra(std::size_t count, const std::vector<std::size_t> &requested) {
+  std::vector<std::size_t> chosen;
+  if (!requested.empty()) {
+    for (const std::size_t number : requested) chosen.push_back(number - 1);
+  } else if (count <= kOverlaid) {
+    for (std::size_t k = 0; k < count; ++k) chosen.push_back(k);
+  } else {
+    // Evenly spread: the first, the last, and between them equal steps.
+    for (std::size_t i = 0; i < kOverlaid; ++i) {
+      chosen.push_back((i * (count - 1) + (kOverlaid - 1) / 2) / (kOverlaid - 1));
+    }
+  }
+  return chosen;
+}
+
+std::vector<double> x_values(const SpectrumTable &table, const PlotRequest &request) {
+  const std::size_t n = sample_count(table);
+  if (!table.axis.empty()) return table.axis;
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (request.axis && n > 1) {
+      const auto [first, last] = *request.axis;
+      x[i] = first + (last - first) * static_cast<double>(i) / static_cast<double>(n - 1);
+    } else {
+      x[i] = static_cast<double>(i + 1);
+    }
+  }
+  return x;
+}
+
+std::string x_label(const SpectrumTable &table, const PlotRequest &request) {
+  if (!table.axis.empty() && !table.axis_name.empty()) return quoted(table.axis_name) + " noenhanced";
+  if (!table.axis.empty() || request.axis) return "'Raman shift (cm^{-1})'";
+  return "'sample number'";
+}
+
+struct Range {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  void add(double value) {
+    if (!std::isfinite(value)) return;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  bool empty() const { return !(low <= high); }
+  double width() const { return empty() ? 0.0 : high - low; }
+};
+
+// The figure as a gnuplot script, data included.
+class Script {
+ public:
+  Script(const SpectrumTable &table, const Denoised &denoised, const PlotRequest &request)
+      : table_(table), denoised_(denoised), request_(request), x_(x_values(table, request)),
+        chosen_(chosen_spectra(table.spectra.size(), request.columns)), stacked_(chosen_.size() > kOverlaid) {}
+
+  std::string text() {
+    terminal();
+    if (stacked_) {
+      stack_data();
+    } else {
+      overlay_data();
+    }
+    layout();
+    upper_panel();
+    lower_panel();
+    out_ += "unset multiplot\n";
+    return std::move(out_);
+  }
+
+ private:
+  double input(std::size_t k, std::size_t r) const { return table_.spectra[k][r]; }
+  double result(std::size_t k, std::size_t r) const { return denoised_.result[k][r]; }
+  double residual(std::size_t k, std::size_t r) const { return input(k, r) - result(k, r); }
+
+  void number(double value) {
+    out_ += ' ';
+    append_number(out_, value, kPlotDigits, DecimalMark::point);
+  }
+
+  void terminal() {
+    out_ += request_.png ? "set terminal pngcairo size 1200,800 enhanced font 'Sans,11'\n"
+                         : "set terminal svg size 1200,800 dynamic enhanced font 'Sans,11' background '#ffffff'\n";
+    out_ += "set encoding utf8\nset datafile missing 'NaN'\n";
+  }
+
+  // One row per sample: x, then input, denoised, residual of each spectrum.
+  void overlay_data() {
+    out_ += "$data << EOD\n";
+    for (std::size_t r = 0; r < x_.size(); ++r) {
+      number(x_[r]);
+      for (const std::size_t k : chosen_) {
+        number(input(k, r));
+        number(result(k, r));
+        number(residual(k, r));
+      }
+      out_ += '\n';
+    }
+    out_ += "EOD\n";
+  }
+
+  // One block per spectrum, a blank line between: x, input, denoised and
+  // residual already offset, the input's colour (translucent) and the
+  // denoised one's.
+  void stack_data() {
+    Range values, residuals;
+    for (const std::size_t k : chosen_) {
+      for (std::size_t r = 0; r < x_.size(); ++r) {
+        values.add(input(k, r));
+        residuals.add(residual(k, r));
+      }
+    }
+    step_ = values.width() > 0 ? 1.1 * values.width() : 1.0;
+    residual_step_ = residuals.width() > 0 ? 1.1 * residuals.width() : 1.0;
+    out_ += "$data << EOD\n";
+    for (std::size_t s = 0; s < chosen_.size(); ++s) {
+      const std::size_t k = chosen_[s];
+      const double offset = step_ * static_cast<double>(s);
+      const unsigned long colour = std::strtoul(kColours[s % kOverlaid], nullptr, 16);
+      const unsigned long translucent = std::strtoul(kTranslucent, nullptr, 16) << 24 | colour;
+      std::string colours(1, ' ');
+      colours += std::to_string(translucent);
+      colours += ' ';
+      colours += std::to_string(colour);
+      colours += '\n';
+      for (std::size_t r = 0; r < x_.size(); ++r) {
+        number(x_[r]);
+        number(input(k, r) + offset);
+        number(result(k, r) + offset);
+        number(residual(k, r) + residual_step_ * static_cast<double>(s));
+        out_ += colours;
+      }
+      out_ += '\n';
+    }
+    out_ += "EOD\n";
+  }
+
+  void layout() {
+    out_ += "set multiplot title " + quoted(request_.title) + " noenhanced font ',13'\n";
+    const bool legend_beside = !stacked_ || chosen_.size() <= kLabelledStack;
+    out_ += "set lmargin at screen 0.09\nset rmargin at screen ";
+    out_ += legend_beside ? "0.74\n" : "0.96\n";
+    Range xs;
+    for (const double x : x_) xs.add(x);
+    if (xs.width() > 0) {
+      out_ += "set xrange [";
+      append_number(out_, xs.low, kRoundTripDigits, DecimalMark::point);
+      out_ += ':';
+      append_number(out_, xs.high, kRoundTripDigits, DecimalMark::point);
+      out_ += "]\n";
+    }
+    out_ += "set grid\nset tics nomirror\n";
+    if (const std::string note = selection_note(); !note.empty()) {
+      out_ += "set label 1 " + quoted(note) + " at screen 0.09, screen 0.925 left font ',10' noenhanced\n";
+    }
+  }
+
+  std::string selection_note() const {
+    const std::size_t count = table_.spectra.size();
+    std::string note;
+    if (request_.columns.empty() && count > kOverlaid) {
+      note = std::to_string(chosen_.size()) + " of " + std::to_string(count) + " spectra shown (numbers";
+      for (std::size_t s = 0; s < chosen_.size(); ++s) note += (s ? ", " : " ") + std::to_string(chosen_[s] + 1);
+      note += "); choose others with --plot-columns";
+    }
+    if (stacked_) {
+      note += (note.empty() ? "" : "; ") + std::to_string(chosen_.size()) +
+              " spectra stacked, the first at the bottom, each offset by " + offset_text(step_);
+    }
+    return note;
+  }
+
+  static std::string offset_text(double step) {
+    std::string text;
+    append_number(text, step, 3, DecimalMark::point);
+    return text;
+  }
+
+  void upper_panel() {
+    out_ += "set tmargin at screen 0.90\nset bmargin at screen 0.38\nset format x ''\nunset xlabel\n";
+    out_ += stacked_ ? "set ylabel 'intensity (offset)'\n" : "set ylabel 'intensity'\n";
+    if (stacked_) {
+      out_ += "unset key\n";
+      if (chosen_.size() <= kLabelledStack) stack_labels();
+      out_ += "plot $data using 1:2:5 with lines lw 1 lc rgb variable notitle, "
+              "$data using 1:3:6 with lines lw 2 lc rgb variable notitle\n";
+      out_ += "unset label\n";
+      return;
+    }
+    out_ += "set key at screen 0.755, screen 0.90 left top Left reverse noenhanced samplen 2\nplot ";
+    for (std::size_t s = 0; s < chosen_.size(); ++s) {
+      const std::size_t column = 2 + 3 * s;
+      const std::string &name = table_.names[chosen_[s]];
+      const std::string colour = kColours[s];
+      out_ += (s ? ", " : "");
+      out_ += "$data using 1:" + std::to_string(column) + " with lines lw 1 lc rgb '#" + kTranslucent + colour +
+              "' title " + quoted(name + ": input") + " noenhanced";
+      out_ += ", $data using 1:" + std::to_string(column + 1) + " with lines lw 2 lc rgb '#" + colour + "' title " +
+              quoted(name + ": denoised") + " noenhanced";
+    }
+    out_ += "\nunset label\n";
+  }
+
+  void stack_labels() {
+    for (std::size_t s = 0; s < chosen_.size(); ++s) {
+      const double level = step_ * static_cast<double>(s) + result(chosen_[s], x_.size() - 1);
+      out_ += "set label " + std::to_string(s + 2) + " " + quoted(table_.names[chosen_[s]]) +
+              " at graph 1.01, first ";
+      append_number(out_, std::isfinite(level) ? level : step_ * static_cast<double>(s), kPlotDigits,
+                    DecimalMark::point);
+      out_ += std::string(" left noenhanced textcolor rgb '#") + kColours[s % kOverlaid] + "'\n";
+    }
+  }
+
+  void lower_panel() {
+    out_ += "set tmargin at screen 0.36\nset bmargin at screen 0.09\nset format x '% h'\n";
+    out_ += "set xlabel " + x_label(table_, request_) + "\n";
+    out_ += "set ylabel 'residual (input - denoised)'\nunset key\n";
+    if (stacked_) {
+      out_ += "plot $data using 1:4:6 with lines lw 1 lc rgb variable notitle\n";
+      return;
+    }
+    out_ += "plot ";
+    for (std::size_t s = 0; s < chosen_.size(); ++s) {
+      out_ += (s ? ", " : "");
+      out_ += "$data using 1:" + std::to_string(4 + 3 * s) + " with lines lw 1 lc rgb '#" + kColours[s] + "' notitle";
+    }
+    out_ += "\n";
+  }
+
+  const SpectrumTable &table_;
+  const Denoised &denoised_;
+  const PlotRequest &request_;
+  std::vector<double> x_;
+  std::vector<std::size_t> chosen_;
+  bool stacked_;
+  double step_ = 0, residual_step_ = 0;
+  std::string out_;
+};
+
+// The last lines of what gnuplot wrote to its standard error, each made
+// safe to show, indented under the message.
+std::string gnuplot_messages(int fd) {
+  constexpr std::size_t kLines = 4;
+  std::string text;
+  if (lseek(fd, 0, SEEK_SET) != 0) return text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > 65536) text.erase(0, text.size() - 4096);
+  }
+  std::vector<std::string_view> lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    if (rest.substr(0, end).find_first_not_of(" \t\r") != std::string_view::npos) lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  std::string said;
+  for (std::size_t k = lines.size() > kLines ? lines.size() - kLines : 0; k < lines.size(); ++k) {
+    said += "\n    gnuplot: " + shown(lines[k], 160);
+  }
+  return said;
+}
+
+// Sends `script` to gnuplot's standard input; false when gnuplot stopped
+// reading first.
+bool send(int fd, const std::string &script) {
+  std::size_t done = 0;
+  while (done < script.size()) {
+    const ssize_t n = write(fd, script.data() + done, script.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string exit_text(int status) {
+  if (WIFEXITED(status)) return "gnuplot failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+  if (WIFSIGNALED(status)) return std::string("gnuplot was killed (") + strsignal(WTERMSIG(status)) + ")";
+  return "gnuplot failed";
+}
+
+struct Child {
+  pid_t pid = -1;
+  int error = 0;  // of posix_spawnp
+};
+
+// gnuplot with its standard input from `input`, output to `out_fd`,
+// messages to `messages`, and the default action of the signals this
+// process handles or ignores.
+Child spawn_gnuplot(int input, int out_fd, int messages) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, messages, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (const int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal_number);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char program[] = "gnuplot";
+  char *argv[] = {program, nullptr};
+  Child child;
+  child.error = posix_spawnp(&child.pid, program, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (child.error != 0) child.pid = -1;
+  return child;
+}
+
+}  // namespace
+
+std::optional<std::string> plot_problem(const SpectrumTable &table, const PlotRequest &request) {
+  if (request.axis && !table.axis.empty()) {
+    return std::string("--axis is for single-column input; this file has an axis column");
+  }
+  for (const std::size_t number : request.columns) {
+    if (number > table.spectra.size()) {
+      return "--plot-columns " + std::to_string(number) + ": the file has " + std::to_string(table.spectra.size()) +
+             (table.spectra.size() == 1 ? " spectrum" : " spectra");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> draw_plot(const SpectrumTable &table, const Denoised &denoised,
+                                     const PlotRequest &request, int out_fd) {
+  const std::string script = Script(table, denoised, request).text();
+  std::FILE *messages = std::tmpfile();
+  int pipe_fds[2];
+  if (!messages || pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    if (messages) std::fclose(messages);
+    return std::string("cannot start gnuplot: ") + std::strerror(errno);
+  }
+  const Child child = spawn_gnuplot(pipe_fds[0], out_fd, fileno(messages));
+  close(pipe_fds[0]);
+  if (child.pid < 0) {
+    close(pipe_fds[1]);
+    std::fclose(messages);
+    if (child.error == ENOENT) {
+      return std::string("gnuplot is not installed (not found on PATH); install it (Debian: apt-get install "
+                         "gnuplot-nox), or leave out --plot");
+    }
+    return std::string("cannot start gnuplot: ") + std::strerror(child.error);
+  }
+  set_running_child(child.pid);
+  const bool sent = send(pipe_fds[1], script);
+  close(pipe_fds[1]);
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  set_running_child(-1);
+  const std::string said = gnuplot_messages(fileno(messages));
+  std::fclose(messages);
+
+  const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::string problem;
+  if (!succeeded) {
+    problem = exit_text(status);
+  } else if (!sent) {
+    problem = "gnuplot stopped reading the plot commands";
+  } else {
+    struct stat written {};
+    if (fstat(out_fd, &written) == 0 && S_ISREG(written.st_mode) && written.st_size == 0) {
+      problem = "gnuplot wrote nothing";
+    }
+  }
+  if (problem.empty()) return std::nullopt;
+  return problem + said;
+}
+
+}  // namespace cli
