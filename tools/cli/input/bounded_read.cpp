@@ -33,6 +33,7 @@ class LineTracker {
   // or an empty string.
   std::string advance(std::string_view bytes) {
     for (const char byte : bytes) {
+      if (++total_ > limits_.max_bytes) return "more than " + std::to_string(limits_.max_bytes) + " bytes";
       const bool terminator = byte == '\n' || byte == '\r';
       if (terminator) {
         // CR LF ends one line: the LF after a CR only completes it.
@@ -59,6 +60,7 @@ class LineTracker {
   }
 
   const InputLimits &limits_;
+  std::size_t total_ = 0;        // bytes seen
   std::size_t ended_ = 0;        // lines completed
   std::size_t line_length_ = 0;  // bytes of the current line
   bool after_cr_ = false;
@@ -82,10 +84,6 @@ Outcome<std::string> read_bounded(int fd, std::string_view source, const InputLi
     if (got < 0) return io_failure(source, std::string("cannot read: ") + std::strerror(errno));
     bytes.resize(old_size + static_cast<std::size_t>(got));
     if (got == 0) return bytes;
-    if (bytes.size() > limits.max_bytes) {
-      return Failure{std::string(source) + ": more than " + std::to_string(limits.max_bytes) +
-                     " bytes: not a spectrum file (" + bound_text(limits) + ")"};
-    }
     const std::string passed = lines.advance(std::string_view(bytes).substr(old_size));
     if (!passed.empty()) {
       return Failure{std::string(source) + ": " + passed + ": not a spectrum file (" +

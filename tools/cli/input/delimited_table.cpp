@@ -85,8 +85,12 @@ class DialectReader {
     });
   }
 
+  // A line meant as a row: its first field is a number, or starts as one.
   bool starts_like_row(std::size_t index) const {
-    return !fields_.empty() && starts_like_number(field_text(lines_[index], fields_[0]), dialect().decimal);
+    if (fields_.empty()) return false;
+    const std::string_view first = field_text(lines_[index], fields_[0]);
+    return starts_like_number(first, dialect().decimal) ||
+           parse_number(first, dialect().decimal).status == ParsedNumber::Status::ok;
   }
 
   bool fail(Reading::Result result, std::size_t index, std::string message) {
@@ -286,6 +290,15 @@ Failure blame(const std::vector<Reading> &readings, const std::vector<std::strin
   std::string message = std::string(source) + ": no rows of numbers found";
   if (options.decimal) {
     message += *options.decimal == DecimalMark::point ? " with a decimal point" : " with a decimal comma";
+  }
+  // The first line that looks meant as a row shows what is wrong with them.
+  const auto row_like = std::find_if(lines.begin(), lines.end(), [](std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t+-.");
+    return first != std::string_view::npos && line[first] >= '0' && line[first] <= '9' && !is_comment_line(line);
+  });
+  if (row_like != lines.end()) {
+    message += " (line " + std::to_string(row_like - lines.begin() + 1) + ": '" + shown(*row_like, 60) +
+               "' is not a row of numbers)";
   }
   return {message};
 }

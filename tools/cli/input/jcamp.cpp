@@ -189,14 +189,13 @@ class JcampReader {
   // that is not a plain number.
   bool numbers_of(std::size_t index, std::vector<double> &numbers) {
     numbers.clear();
-    offsets_.clear();
-    for (const Token &token : tokens_of(without_comment(lines_[index]))) {
+    tokens_ = tokens_of(without_comment(lines_[index]));
+    for (const Token &token : tokens_) {
       const ParsedNumber parsed = parse_number(token.text, DecimalMark::point);
       if (parsed.status != ParsedNumber::Status::ok) {
         return fail(at_column(source_, index, token.offset) + token_problem(token));
       }
       numbers.push_back(parsed.value);
-      offsets_.push_back(token.offset);
     }
     return true;
   }
@@ -229,12 +228,13 @@ class JcampReader {
       const double checked = numbers[0] * x_factor;
       const double tolerance = 0.5 * std::fabs(step) + 1e-9 * std::fabs(checked);
       if (numbers.size() > 1 && !(std::fabs(checked - abscissa(k)) <= tolerance)) {
-        return fail(at_column(source_, index, offsets_[0]) + "JCAMP-DX X check value " + shown(lines_[index].substr(offsets_[0], 30), 30) +
-                    " does not match point " + std::to_string(k + 1) + " of FIRSTX, LASTX and NPOINTS");
+        return fail(at_column(source_, index, tokens_[0].offset) + "JCAMP-DX X check value " +
+                    shown(tokens_[0].text, 30) + " does not match point " + std::to_string(k + 1) +
+                    " of FIRSTX, LASTX and NPOINTS");
       }
       for (std::size_t j = 1; j < numbers.size(); ++j) {
         if (spectrum_.y.size() == points) {
-          return fail(at_column(source_, index, offsets_[j]) + "more points than ##NPOINTS=" +
+          return fail(at_column(source_, index, tokens_[j].offset) + "more points than ##NPOINTS=" +
                       std::to_string(points));
         }
         spectrum_.x.push_back(abscissa(spectrum_.y.size()));
@@ -282,7 +282,7 @@ class JcampReader {
   std::size_t titles_ = 0;
   JcampSpectrum spectrum_;
   Failure failure_;
-  std::vector<std::size_t> offsets_;
+  std::vector<Token> tokens_;  // of the data line being read
 };
 
 }  // namespace

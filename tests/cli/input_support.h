@@ -1,0 +1,48 @@
+// Helpers of the CLI input tests: texts in other encodings, fixture paths,
+// reading a text as the CLI does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "spectrum_file.h"
+
+namespace cli_test {
+
+inline std::string fixture(const std::string &name) { return std::string(WSJ_TEST_DATA_DIR) + "/formats/" + name; }
+
+// ASCII/UTF-8 text (code points below U+10000) as UTF-16 with its
+// byte-order mark.
+inline std::string utf16(const std::string &text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    char32_t point = byte;
+    std::size_t length = 1;
+    if (byte >= 0xE0) {
+      point = ((byte & 0x0F) << 12) | ((text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
+      length = 3;
+    } else if (byte >= 0xC0) {
+      point = ((byte & 0x1F) << 6) | (text[at + 1] & 0x3F);
+      length = 2;
+    }
+    const char high = static_cast<char>(point >> 8), low = static_cast<char>(point & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+    at += length;
+  }
+  return out;
+}
+
+inline cli::Outcome<cli::SpectrumTable> read_text(const std::string &bytes, cli::ReadOptions options = {}) {
+  return cli::read_spectrum_text(bytes, "in.txt", options);
+}
+
+// The failure message of reading `bytes`, or "" when it was read.
+inline std::string refusal(const std::string &bytes, cli::ReadOptions options = {}) {
+  const auto table = read_text(bytes, options);
+  return table ? std::string() : table.failure().message;
+}
+
+}  // namespace cli_test

@@ -1,0 +1,233 @@
+// Text tables as instruments and spreadsheets write them: every layout,
+// separator, decimal mark, encoding and line ending of one small table reads
+// to the same numbers; ambiguous and broken tables are refused with a
+// message naming line and column.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input_support.h"
+#include "spectrum_file.h"
+#include "table_writer.h"
+
+namespace {
+
+using cli::DecimalMark;
+using cli::Separator;
+using cli_test::read_text;
+using cli_test::refusal;
+using cli_test::utf16;
+
+const std::vector<double> kAxis = {150.25, 151.5, 152.75, 154};
+const std::vector<std::vector<double>> kSpectra = {{812.5, 799.125, 1203.75, 640}, {0.5, -1.25, 3e3, 2.5e-3}};
+
+struct Written {
+  const char *name;
+  std::string bytes;
+  std::vector<std::string> names;  // expected spectrum names
+  Separator separator;
+  DecimalMark decimal;
+};
+
+const std::string kCsv = "shift,A,B\n150.25,812.5,0.5\n151.5,799.125,-1.25\n152.75,1203.75,3e3\n154,640,2.5e-3\n";
+const std::string kSemicolonComma =
+    "shift;A;B\n150,25;812,5;0,5\n151,5;799,125;-1,25\n152,75;1203,75;3e3\n154;640;2,5e-3\n";
+
+const Written kWritten[] = {
+    {"CommaSeparated", kCsv, {"A", "B"}, Separator::comma, DecimalMark::point},
+    {"CommaAndBlank", "150.25, 812.5, 0.5\n151.5, 799.125, -1.25\n152.75, 1203.75, 3000\n154, 640, 0.0025\n",
+     {"spectrum 1", "spectrum 2"}, Separator::comma, DecimalMark::point},
+    {"SemicolonDecimalComma", kSemicolonComma, {"A", "B"}, Separator::semicolon, DecimalMark::comma},
+    {"TabDecimalComma", "150,25\t812,5\t0,5\n151,5\t799,125\t-1,25\n152,75\t1203,75\t3e3\n154\t640\t2,5e-3\n",
+     {"spectrum 1", "spectrum 2"}, Separator::tab, DecimalMark::comma},
+    {"BlanksDecimalComma", "150,25  812,5 0,5\n151,5 799,125 -1,25\n 152,75 1203,75 3e3\n154 640 2,5e-3  \n",
+     {"spectrum 1", "spectrum 2"}, Separator::blank, DecimalMark::comma},
+    {"TabsWithHeaderOfWords",
+     "Raman shift\tsample A\tsample B\r\n150.25\t812.5\t0.5\r\n151.5\t799.125\t-1.25\r\n152.75\t1203.75\t3e3\r\n"
+     "154\t640\t2.5e-3\r\n",
+     {"sample A", "sample B"}, Separator::tab, DecimalMark::point},
+    {"MixedLineEndings", "shift A B\r150.25 812.5 0.5\r\n151.5 799.125 -1.25\n152.75 1203.75 3e3\r154 640 2.5e-3",
+     {"A", "B"}, Separator::blank, DecimalMark::point},
+    {"Utf8ByteOrderMark", "\xEF\xBB\xBF" + kCsv, {"A", "B"}, Separator::comma, DecimalMark::point},
+    {"Utf16LittleEndian", utf16(kSemicolonComma, false), {"A", "B"}, Separator::semicolon, DecimalMark::comma},
+    {"Utf16BigEndian", utf16("shift,\xC2\xB5-A,B\r\n" + kCsv.substr(kCsv.find('\n') + 1), true),
+     {"\xC2\xB5-A", "B"}, Separator::comma, DecimalMark::point},
+    {"LabSpecMetadata",
+     "#Acq. time (s)=\t10\n#Range (cm-\xB9)=\t10...2000\n#Remark=\t\n#AxisUnit[1]=1/cm\n"
+     "150.25\t812.5\t0.5\r\n151.5\t799.125\t-1.25\r\n152.75\t1203.75\t3e3\r\n154\t640\t2.5e-3\r\n",
+     {"spectrum 1", "spectrum 2"}, Separator::tab, DecimalMark::point},
+    {"RruffKeyValueLinesAndTrailer",
+     "##NAMES=Test\r\n##DESCRIPTION=Single crystal, type IIA\r\n150.25, 812.5, 0.5\r\n151.5, 799.125, -1.25\r\n"
+     "152.75, 1203.75, 3e3\r\n154, 640, 2.5e-3\r\n##END=\n\n\n",
+     {"spectrum 1", "spectrum 2"}, Separator::comma, DecimalMark::point},
+    {"MetadataTextAndTwoHeaderLines",
+     "Instrument: bench spectrometer, 785 nm\nDate 2024-10-04 11:29\n\nshift,A,B\n1/cm,counts,counts\n" +
+         kCsv.substr(kCsv.find('\n') + 1),
+     {"A", "B"}, Separator::comma, DecimalMark::point},
+    {"MarkedHeaderWithDoubleTabs",
+     "#Wave\t\t#A\t\t#B\r\n150.25\t812.5\t0.5\r\n151.5\t799.125\t-1.25\r\n152.75\t1203.75\t3e3\r\n154\t640\t2.5e-3\r\n",
+     {"A", "B"}, Separator::tab, DecimalMark::point},
+    {"QuotedHeaderAndTrailerText",
+     "\"shift\",\"A\",\"B\"\n" + kCsv.substr(kCsv.find('\n') + 1) + ">>>>>End Spectral Data<<<<<\n",
+     {"A", "B"}, Separator::comma, DecimalMark::point},
+    {"CommentsInsideTheTable",
+     "shift,A,B\n150.25,812.5,0.5\n# lamp flicker here\n151.5,799.125,-1.25\n\n152.75,1203.75,3e3\n154,640,2.5e-3\n",
+     {"A", "B"}, Separator::comma, DecimalMark::point},
+};
+
+class WrittenTables : public testing::TestWithParam<Written> {};
+
+TEST_P(WrittenTables, ReadToTheSameNumbers) {
+  const Written &written = GetParam();
+  const auto table = read_text(written.bytes);
+  ASSERT_TRUE(table) << table.failure().message;
+  EXPECT_EQ(table->layout, cli::SpectrumTable::Layout::columns);
+  EXPECT_EQ(table->axis, kAxis);
+  EXPECT_EQ(table->spectra, kSpectra);
+  EXPECT_EQ(table->names, written.names);
+  EXPECT_EQ(table->dialect.separator, written.separator);
+  EXPECT_EQ(table->dialect.decimal, written.decimal);
+}
+
+// What is written reads back to the same table: the dialect, the header and
+// the axis text are kept, the numbers round-trip.
+TEST_P(WrittenTables, OutputReadsBackTheSame) {
+  const auto table = read_text(GetParam().bytes);
+  ASSERT_TRUE(table) << table.failure().message;
+  const std::string output = cli::format_table(*table, {&table->spectra, nullptr, cli::kRoundTripDigits});
+  const auto again = read_text(output, {table->dialect.decimal, {}});
+  ASSERT_TRUE(again) << again.failure().message << "\n" << output;
+  EXPECT_EQ(again->spectra, table->spectra);
+  EXPECT_EQ(again->axis_text, table->axis_text);
+  EXPECT_EQ(again->header, table->header);
+  EXPECT_EQ(again->dialect.separator, table->dialect.separator);
+  EXPECT_EQ(again->dialect.decimal, table->dialect.decimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WrittenTables, testing::ValuesIn(kWritten),
+                         [](const testing::TestParamInfo<Written> &info) { return std::string(info.param.name); });
+
+TEST(WrittenTables, SingleColumnWithAndWithoutHeader) {
+  for (const std::string bytes : {"812.5\n799.125\n1203.75\n640\n", "intensity\n812.5\n799.125\n1203.75\n640\n"}) {
+    const auto table = read_text(bytes);
+    ASSERT_TRUE(table) << table.failure().message;
+    EXPECT_EQ(table->layout, cli::SpectrumTable::Layout::single_column);
+    EXPECT_TRUE(table->axis.empty());
+    EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{kSpectra[0]}));
+  }
+}
+
+// A comma in a row reads one way only: beside a '.' (comma between columns),
+// with ';' or blanks between columns (decimal comma), or with --decimal.
+TEST(WrittenTables, CommasThatReadOneWayOnly) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    cli::ReadOptions options;
+    std::vector<std::vector<double>> spectra;
+  };
+  const Case cases[] = {
+      {"IntegerRowsThenDecimals", "100,5\n101,6.5\n102,7.25\n", {}, {{5, 6.5, 7.25}}},
+      {"TwoCommasAColumnEach", "100,5,7\n101,6,8\n", {}, {{5, 6}, {7, 8}}},
+      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", {DecimalMark::point, {}}, {{305, 306}}},
+      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", {DecimalMark::comma, {}}, {{3189.305, 3190.306}}},
+  };
+  for (const Case &c : cases) {
+    const auto table = read_text(c.bytes, c.options);
+    ASSERT_TRUE(table) << c.name << ": " << table.failure().message;
+    EXPECT_EQ(table->spectra, c.spectra) << c.name;
+  }
+}
+
+TEST(WrittenTables, NonFiniteValuesAreReadAndReported) {
+  const auto table = read_text("1.5\n2.5\nNaN\n-inf\nInfinity\n-nan\n");
+  ASSERT_TRUE(table) << table.failure().message;
+  ASSERT_EQ(table->spectra[0].size(), 6u);
+  EXPECT_TRUE(std::isnan(table->spectra[0][2]));
+  EXPECT_EQ(table->spectra[0][3], -INFINITY);
+  EXPECT_EQ(table->spectra[0][4], INFINITY);
+  ASSERT_EQ(table->warnings.size(), 1u);
+  EXPECT_EQ(table->warnings[0].rfind("in.txt:3: 4 NaN or infinite value(s)", 0), 0u) << table->warnings[0];
+}
+
+struct Refused {
+  const char *name;
+  std::string bytes;
+  std::string message;  // the start of the expected message
+};
+
+const Refused kRefused[] = {
+    {"DecimalCommaSingleColumn", "3189,305\n3190,306\n3191,5\n",
+     "in.txt:1: ambiguous: '3189,305' reads as 2 columns (3189 | 305) with ',' between columns and a decimal "
+     "point, or as 1 column (3189,305) with a decimal comma; say which with --decimal . (comma between columns) "
+     "or --decimal , (decimal comma)"},
+    {"IntegerPairsOneRowShort", "100,5\n101,6\n102\n103,8\n", "in.txt:1: ambiguous: '100,5' reads as 1 column"},
+    {"DecimalCommasOneRowShort", "100\n101,5\n102,25\n", "in.txt:2: ambiguous: '101,5'"},
+    {"RaggedRow", "1.5,2.5\n1.5,2.5,3.5\n", "in.txt:2:1: ragged row: 3 fields, but the table has 2 columns"},
+    {"WordInACell", "1.5\n2.5\n12x\n3.5\n", "in.txt:3:1: not a number: '12x' (column 1)"},
+    {"EmptyField", "1.5,2.5\n1.5,\n1.5,3.5\n", "in.txt:2:5: empty field (column 2)"},
+    {"OutOfRange", "1.5\n1e999\n2.5\n", "in.txt:2:1: number out of range: '1e999' (column 1)"},
+    {"ThousandsSeparator", "1.234,5;3\n1.235,5;4\n",
+     "in.txt: no rows of numbers found (line 1: '1.234,5;3' is not a row of numbers)"},
+    {"BrokenRowAboveTheTable", "shift,A\n100,5x\n101,6.5\n102,7.5\n",
+     "in.txt:2:5: not a number: '5x' (column 2); a line just above the table that starts with a number is read as"},
+    {"BrokenFirstValueOfOneColumn", "12x\n1.5\n2.5\n", "in.txt:1:1: not a number: '12x' (column 1); a line just"},
+    {"TextBetweenRows", "1.5\n2.5\nsaturated\n3.5\n", "in.txt:3:1: not a number: 'saturated' (column 1)"},
+    {"OnlyText", "no numbers\nhere at all\n", "in.txt: no rows of numbers found"},
+    {"Empty", "", "in.txt: empty input: no samples found"},
+    {"BlankLinesOnly", "\n  \r\n\t\n", "in.txt: empty input: no samples found"},
+    {"Utf32", std::string("\xFF\xFE\0\0" "1\0\0\0", 8), "in.txt: UTF-32 text is not read; save the file as UTF-8"},
+    {"Utf16WithoutByteOrderMark", std::string("1\0.\0" "5\0\n\0", 8), "in.txt:1: NUL byte: not a text file"},
+    {"Utf16OddLength", std::string("\xFF\xFE" "1\0" "5", 5), "in.txt: not well-formed UTF-16 at byte 4"},
+    {"Utf16LoneSurrogate", std::string("\xFF\xFE" "1\0\x00\xD8" "5\0", 8), "in.txt: not well-formed UTF-16 at byte 4"},
+    {"MapPointTwice",
+     "#X\t#Wave\t#Intensity\n1\t100\t5\n1\t101\t6\n2\t100\t7\n2\t101\t8\n1\t100\t9\n1\t101\t10\n",
+     "in.txt:6: map point X=1 appears twice: the rows of each point must be together"},
+    {"MapPointOnAnotherAxis", "#X\t#Wave\t#Intensity\n1\t100\t5\n1\t101\t6\n2\t100\t7\n2\t102\t8\n",
+     "in.txt:5: map point X=2 does not have the Raman shifts of the first point (row 2)"},
+    {"MapPointShort", "#X\t#Wave\t#Intensity\n1\t100\t5\n1\t101\t6\n2\t100\t7\n3\t100\t8\n3\t101\t9\n",
+     "in.txt:4: map point X=2 has 1 rows, the first point has 2"},
+};
+
+class RefusedTables : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedTables, WithTheirLocation) {
+  const std::string message = refusal(GetParam().bytes);
+  EXPECT_EQ(message.substr(0, GetParam().message.size()), GetParam().message) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RefusedTables, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
+
+TEST(RefusedTables, ControlBytesOfACellAreEscaped) {
+  const std::string message = refusal("1.5\n2\x1B[2J\n3.5\n");
+  EXPECT_EQ(message, "in.txt:2:1: not a number: '2\\x1B[2J' (column 1)");
+}
+
+TEST(RefusedTables, DecimalMarkOptionLimitsTheReadings) {
+  EXPECT_EQ(refusal("100.5,3\n101.5,4\n", {DecimalMark::comma, {}}),
+            "in.txt: no rows of numbers found with a decimal comma (line 1: '100.5,3' is not a row of numbers)");
+}
+
+// The baseline-free columns are named after their spectra, in every header
+// line, and the long format keeps its rows.
+TEST(TableOutput, BaselineFreeColumnsAndLongFormat) {
+  const auto map = read_text("#X\t#Wave\t#Intensity\n1\t100\t5\n1\t101\t6\n2\t100\t7\n2\t101\t8\n");
+  ASSERT_TRUE(map) << map.failure().message;
+  const std::vector<std::vector<double>> denoised = {{0.5, 0.25}, {1.5, 2}};
+  const std::vector<std::vector<double>> free = {{-1, -2}, {3, 4}};
+  EXPECT_EQ(cli::format_table(*map, {&denoised, &free, 17}),
+            "#X\t#Wave\t#Intensity\t#Intensity_baseline_free\n1\t100\t0.5\t-1\n1\t101\t0.25\t-2\n"
+            "2\t100\t1.5\t3\n2\t101\t2\t4\n");
+
+  const auto wide = read_text("shift;A\n1/cm;counts\n100,5;5\n101,5;6\n");
+  ASSERT_TRUE(wide) << wide.failure().message;
+  const std::vector<std::vector<double>> one = {{0.125, NAN}}, one_free = {{-INFINITY, 2.5}};
+  EXPECT_EQ(cli::format_table(*wide, {&one, &one_free, 3}),
+            "shift;A;A_baseline_free\n1/cm;counts;counts_baseline_free\n100,5;0,125;-Inf\n101,5;NaN;2,5\n");
+}
+
+}  // namespace
