@@ -1,16 +1,33 @@
 #!/bin/sh
 # Command-line tests of wavelet-smooth.
-#   cli_test.sh WAVELET_SMOOTH EXAMPLE_CSV WORK_DIR [EMULATOR...]
+#   cli_test.sh WAVELET_SMOOTH EXAMPLE_CSV DATA_DIR WORK_DIR [EMULATOR...]
 # A cross-built tool runs under the given emulator command.
 set -u
-program=$1 example=$2 work=$3
-shift 3
-emulator="$*"
-tool() { $emulator "$program" "$@"; }
+program=$1 example=$2 data=$3 work=$4
+shift 4
+emulator=""
+if [ $# -gt 0 ]; then
+  # Found now, so that tests running with another PATH still find it.
+  emulator="$(command -v "$1")"
+  shift
+  emulator="$emulator $*"
+fi
+# tool ARGS...: runs the tool (with PATH=$tool_path when that is set).
+tool_path=""
+tool() { env ${tool_path:+PATH="$tool_path"} $emulator "$program" "$@"; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 passed=0 failed=0
 ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAILED: $*"; }
+check() { # check NAME COMMAND...: the command succeeds
+  name=$1
+  shift
+  if "$@"; then ok; else bad "$name"; fi
+}
+has() { grep -q -- "$2" "$1"; }     # has FILE PATTERN
+lacks() { ! grep -q -- "$2" "$1"; } # lacks FILE PATTERN
+# No temporary file (NAME.XXXXXX) is left in the current folder.
+no_temporaries() { ! ls -A | grep -qE '\.(csv|txt|svg|png)\.[A-Za-z0-9]{6}$'; }
 
 # expect_failure NAME STATUS MESSAGE-PATTERN ARGS...: fails with STATUS,
 # stderr matches the pattern, and no output file is left behind.
@@ -20,17 +37,22 @@ expect_failure() {
   rm -f out.csv
   tool -o out.csv "$@" 2>err.txt
   got=$?
-  [ $got -eq "$status" ] || { bad "$name: exit $got, expected $status"; return; }
+  [ $got -eq "$status" ] || { bad "$name: exit $got, expected $status ($(cat err.txt))"; return; }
   grep -q -- "$pattern" err.txt || { bad "$name: message '$(cat err.txt)' lacks '$pattern'"; return; }
   ls out.csv* >/dev/null 2>&1 && { bad "$name: output file left behind"; return; }
   ok
 }
 
-# Fixtures derived from the bundled example.
+# --- Layouts -------------------------------------------------------------
 tail -n +2 "$example" | cut -d, -f2 > single.txt                    # one column, no header
 tail -n +2 "$example" | tr ',' '\t' > tabs.tsv                      # shift<TAB>intensity
 tail -n +2 "$example" | awk -F, '{ print $1 "   " $2 }' > blanks.txt  # blank-separated
 awk -F, 'NR == 1 { print $0 ",second" } NR > 1 { print $0 "," $2 * 2 }' "$example" > two.csv
+# The example with metadata, a decimal comma and ';' (as a German
+# spreadsheet writes it), in UTF-16 with its byte-order mark.
+{ printf '#Instrument=\tbench\r\nshift;intensity\r\n'
+  tail -n +2 "$example" | tr ',.' ';,' | sed 's/$/\r/'; } > semicolon.txt
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE semicolon.txt; } > utf16.txt
 
 # Each layout round-trips: same shape, shift passed through, and the
 # denoised column equals the one-column result.
@@ -45,46 +67,221 @@ tool blanks.txt > blanks.out && [ "$(awk '{ print $2 }' blanks.out)" = "$(cat si
 tool two.csv > two.out || bad "two spectra"
 [ "$(head -1 two.out)" = "shift,intensity,second" ] && ok || bad "two spectra header"
 [ "$(tail -n +2 two.out | cut -d, -f2)" = "$(cat single.out)" ] && ok || bad "two spectra: first column"
+tool semicolon.txt > semicolon.out || bad "semicolons and decimal commas"
+[ "$(head -1 semicolon.out)" = "shift;intensity" ] && ok || bad "semicolon header"
+[ "$(tail -n +2 semicolon.out | cut -d';' -f2 | tr , .)" = "$(cat single.out)" ] && ok || bad "decimal comma result"
+tool utf16.txt > utf16.out && cmp -s utf16.out semicolon.out && ok || bad "UTF-16 reads as its UTF-8 text"
 tool - < single.txt > stdin.out && cmp -s stdin.out single.out && ok || bad "stdin to stdout"
 tool -o file.csv single.txt && cmp -s file.csv single.out && ok || bad "-o FILE"
+tool --output=file2.csv -- single.txt && cmp -s file2.csv single.out && ok || bad "--output=FILE and --"
 tool --baseline-free "$example" > free.out || bad "--baseline-free"
 [ "$(head -1 free.out)" = "shift,intensity,intensity_baseline_free" ] && ok || bad "--baseline-free header"
 [ "$(tail -n +2 free.out | cut -d, -f2)" = "$(cat single.out)" ] && ok || bad "--baseline-free keeps the result"
 
-# Bad input: message with file, line and column where there is one.
+# --- Numbers written -----------------------------------------------------
+# 17 digits by default; --precision N writes what printf's %.Ng writes.
+tool --precision 6 single.txt > p6.out || bad "--precision 6"
+awk '{ printf "%.6g\n", $1 }' single.out > p6.expected
+cmp -s p6.out p6.expected && ok || bad "--precision 6 gives %.6g of the full result"
+sed '5s/.*/nan/; 6s/.*/-inf/' single.txt > nan.txt
+tool nan.txt > nan.out 2> nan.err && ok || bad "NaN input accepted"
+grep -q "warning: nan.txt:5: 2 NaN or infinite" nan.err && ok || bad "NaN warning: $(cat nan.err)"
+[ "$(grep -cx NaN nan.out)" -eq 1501 ] && ok || bad "NaN spectrum gives 1501 NaN"
+awk -F, 'NR == 1 { print } NR > 1 { print $1 "," (NR == 7 ? "inf" : $2) "," $2 }' two.csv > inf.csv
+tool --baseline-free inf.csv > inf.out 2>/dev/null
+[ "$(cut -d, -f2 inf.out | grep -cx NaN)" -eq 1501 ] && lacks inf.out nan && ok || bad "Inf input: NaN, never -nan"
+
+# --- Bad input: message with file, line and column; status 1 --------------
 printf '' > empty.txt
 head -n 1500 single.txt > short.txt
 cat single.txt single.txt > long.txt
 sed '10s/.*/12x/' single.txt > word.txt
 sed '20s/$/,7/' "$example" > ragged.csv
+tail -n +2 "$example" | awk -F, '{ printf "%d,%03d\n", $2, ($2 * 1000) % 1000 }' > decimal_comma.txt
+sed '3s/,.*//' decimal_comma.txt > decimal_comma_short.txt
 expect_failure "empty file" 1 "empty.txt: empty input" empty.txt
 expect_failure "too few samples" 1 "short.txt: found 1500 samples, 1501 are required" short.txt
 expect_failure "too many samples" 1 "found 3002 samples, 1501 are required" long.txt
 expect_failure "non-numeric field" 1 "word.txt:10:1: not a number: '12x'" word.txt
 expect_failure "ragged row" 1 "ragged.csv:20:1: ragged row" ragged.csv
+expect_failure "decimal comma or separator" 1 "decimal_comma.txt:1: ambiguous: .* say which with --decimal" \
+  decimal_comma.txt
+expect_failure "decimal comma, one row short" 1 "decimal_comma_short.txt:1: ambiguous" decimal_comma_short.txt
+tool --decimal , decimal_comma.txt > decimal_comma.out 2>/dev/null && [ "$(wc -l < decimal_comma.out)" -eq 1501 ] &&
+  has decimal_comma.out '^[0-9]*,[0-9]*$' && ok || bad "--decimal , reads one column with a decimal comma"
+printf '\033[2J' > escape.bin
+sed "10s/.*/12$(cat escape.bin)x/" single.txt > control.txt
+expect_failure "control bytes escaped" 1 "control.txt:10:1: not a number: '12\\\\x1B\[2Jx'" control.txt
+! grep -qF "$(cat escape.bin)" err.txt && ok || bad "raw control bytes reach the terminal"
+printf '##TITLE=t\n##JCAMP-DX=4.24\n##FIRSTX=1\n##LASTX=3\n##NPOINTS=3\n##XYDATA=(X++(Y..Y))\n1@AJ\n##END=\n' > sqz.jdx
+expect_failure "compressed JCAMP-DX" 1 "sqz.jdx:7:1: compressed JCAMP-DX data (ASDF form: SQZ" sqz.jdx
 expect_failure "missing file" 3 "missing.txt: cannot read" missing.txt
 expect_failure "unknown option" 2 "unknown option --frobnicate" --frobnicate single.txt
 expect_failure "bad plot name" 2 "must end in .svg or .png" --plot figure.pdf single.txt
+expect_failure "bad --decimal" 2 "--decimal takes" --decimal x single.txt
+expect_failure "bad --precision" 2 "--precision takes 1 to 17" --precision 18 single.txt
 
-# NaN and Inf are values, reported as a warning.
-sed '5s/.*/nan/; 6s/.*/-inf/' single.txt > nan.txt
-tool nan.txt > nan.out 2> nan.err && ok || bad "NaN input accepted"
-grep -q "warning: nan.txt:5: 2 NaN or infinite" nan.err && ok || bad "NaN warning: $(cat nan.err)"
-[ "$(grep -cx NaN nan.out)" -eq 1501 ] && ok || bad "NaN spectrum gives 1501 NaN"
+# Instrument exports are read (and refused by length only).
+for entry in horiba_labspec_acetonitrile.txt:8 labspec_latin1_paracetamol_A2.txt:8 \
+  renishaw_wire_acetonitrile.txt:8 renishaw_wire_map_3_points.txt:4 wasatch_acetonitrile.csv:8 \
+  openraman_acetonitrile_pixels.csv:8 rruff_diamond_R050206_processed.txt:8; do
+  file=${entry%:*} rows=${entry#*:}
+  expect_failure "instrument export $file" 1 "$file: found $rows samples, 1501 are required" "$data/formats/$file"
+done
 
-tool --help | grep -q "Examples:" && ok || bad "--help shows an example"
+# --- Input that is not a spectrum file is refused early --------------------
+mkdir folder
+expect_failure "folder as input" 3 "folder: cannot read: is a folder" folder
+yes 1 | tr -d '\n' | tool > /dev/null 2> err.txt
+[ $? -eq 1 ] && has err.txt "line 1 is longer than 1048576 bytes: not a spectrum file" && ok ||
+  bad "endless line: $(cat err.txt)"
+yes 1.5 | tool > /dev/null 2> err.txt
+[ $? -eq 1 ] && has err.txt "more than 1000000 lines: not a spectrum file" && ok || bad "endless lines: $(cat err.txt)"
 
-# Plots: valid, non-trivial files.
-if command -v gnuplot >/dev/null 2>&1; then
-  tool --plot plot.svg -o plot_out.csv "$example" && ok || bad "svg plot"
-  grep -q '<svg' plot.svg && [ "$(wc -c < plot.svg)" -gt 20000 ] && ok || bad "svg is a real figure"
-  grep -q 'denoised' plot.svg && ok || bad "svg has a legend"
+# --- Output targets --------------------------------------------------------
+# A read-only file is refused and left as it was.
+echo old > readonly.csv && chmod 444 readonly.csv
+tool -o readonly.csv single.txt 2> err.txt
+[ $? -eq 3 ] && has err.txt "readonly.csv is read-only: not replaced" && [ "$(cat readonly.csv)" = old ] && ok ||
+  bad "read-only target: $(cat err.txt)"
+# A replaced file keeps its permissions.
+echo old > private.csv && chmod 640 private.csv
+tool -o private.csv single.txt && [ "$(stat -c %a private.csv)" = 640 ] && cmp -s private.csv single.out && ok ||
+  bad "replaced file keeps mode 640"
+# A symbolic link is followed: its target is written, the link stays.
+echo old > target.csv && ln -s target.csv link.csv
+tool -o link.csv single.txt && [ -L link.csv ] && cmp -s target.csv single.out && ok || bad "symbolic link followed"
+ln -s nowhere.csv dangling.csv
+tool -o dangling.csv single.txt 2> err.txt
+[ $? -eq 3 ] && has err.txt "dangling.csv is a symbolic link to a missing file" && [ ! -e nowhere.csv ] && ok ||
+  bad "dangling link: $(cat err.txt)"
+# Hard links: every name sees the result.
+echo old > linked.csv && ln linked.csv other_name.csv
+tool -o linked.csv single.txt && cmp -s other_name.csv single.out && ok || bad "hard-linked file written in place"
+# A FIFO stays a FIFO and gets the result.
+mkfifo fifo
+cat fifo > from_fifo.out &
+tool -o fifo single.txt && wait && [ -p fifo ] && cmp -s from_fifo.out single.out && ok || bad "FIFO written directly"
+# Devices are written directly, never replaced (private nodes, so that a
+# fault cannot touch the system's own).
+if [ "$(id -u)" -eq 0 ] && mknod null_device c 1 3 2>/dev/null && mknod full_device c 1 7 2>/dev/null; then
+  tool -o null_device single.txt && [ -c null_device ] && ok || bad "null device stays a device"
+  tool -o full_device single.txt 2> err.txt
+  [ $? -eq 3 ] && [ -c full_device ] && has err.txt "full_device: cannot write: No space left on device" && ok ||
+    bad "full device: $(cat err.txt)"
+else
+  echo "skipped: device targets (needs root and mknod)"
+fi
+tool single.txt > /dev/full 2> err.txt
+[ $? -eq 3 ] && has err.txt "standard output: cannot write: No space left on device" && ok ||
+  bad "full disk on standard output: $(cat err.txt)"
+tool -o no_folder/out.csv single.txt 2> err.txt
+[ $? -eq 3 ] && has err.txt "folder 'no_folder' does not exist" && ok || bad "missing output folder: $(cat err.txt)"
+expect_failure "folder as output" 3 "folder is a folder" single.txt -o folder
+check "no temporary files after output failures" no_temporaries
+
+# --- Several inputs --------------------------------------------------------
+mkdir many && cp single.txt many/a.txt && cp "$example" many/b.csv && cp word.txt many/c && cp single.txt many/d
+tool many/a.txt many/b.csv many/c many/d 2> err.txt
+[ $? -eq 1 ] && ok || bad "several inputs: status of the worst"
+cmp -s many/a.denoised.txt single.out && cmp -s many/b.denoised.csv example.out && ok || bad "NAME.EXT to NAME.denoised.EXT"
+cmp -s many/d.denoised single.out && [ ! -e many/c.denoised ] && has err.txt "many/c:10:1: not a number" && ok ||
+  bad "no extension: NAME.denoised; a bad input writes nothing"
+cmp -s many/a.txt single.txt && ok || bad "inputs unchanged"
+expect_failure "-o with several inputs" 2 "-o takes one input" many/a.txt many/d
+tool many/a.txt many/a.denoised.txt 2> err.txt
+[ $? -eq 2 ] && has err.txt "is one of the inputs: not overwritten" && ok || bad "output that is an input: $(cat err.txt)"
+
+# --- Progress --------------------------------------------------------------
+awk -F, '{ line = $0; for (k = 0; k < 150; k++) line = line "," $2; print line }' "$example" > wide.csv
+tool wide.csv > wide.out 2> err.txt && [ ! -s err.txt ] && ok || bad "no progress bar when stderr is not a terminal"
+if command -v script > /dev/null 2>&1; then
+  script -qec "$emulator $program -o wide2.out wide.csv" /dev/null > typescript.txt 2>&1
+  has typescript.txt "151/151 spectra" && cmp -s wide2.out wide.out && ok || bad "progress bar on a terminal"
+else
+  echo "skipped: progress bar on a terminal (no script command)"
+fi
+
+# --- Plots -----------------------------------------------------------------
+if command -v gnuplot > /dev/null 2>&1; then
+  tool --plot plot.svg -o plot_out.csv two.csv && ok || bad "svg plot"
+  has plot.svg '<svg' && [ "$(wc -c < plot.svg)" -gt 20000 ] && ok || bad "svg is a real figure"
+  has plot.svg '<text>two.csv</text>' && ok || bad "title is the input's name"
+  has plot.svg '<text>intensity: input</text>' && has plot.svg '<text>second: denoised</text>' && ok ||
+    bad "legend from the header names"
+  has plot.svg 'residual (input - denoised)' && [ "$(grep -c 'id="gnuplot_plot_' plot.svg)" -eq 6 ] && ok ||
+    bad "residual panel: a curve per spectrum"
+  has plot.svg '<text>shift</text>' && ok || bad "x axis named after the shift column"
+  tool --plot single.svg -o plot_out.csv single.txt && has single.svg 'sample number' && ok || bad "sample numbers"
+  tool --plot axis.svg --axis 1000:2500 -o plot_out.csv single.txt && has axis.svg 'Raman shift' &&
+    has axis.svg '> 2400</tspan>' && lacks axis.svg 'sample number' && ok || bad "--axis sets the x axis"
+  expect_failure "--axis with a shift column" 2 "--axis is for single-column input" --plot a.svg --axis 1:2 two.csv
+  expect_failure "--plot-columns past the last" 2 "--plot-columns 3: the file has 2 spectra" \
+    --plot a.svg --plot-columns 3 two.csv
   tool --plot plot.png -o plot_out.csv "$example" && ok || bad "png plot"
   [ "$(head -c 8 plot.png | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] && ok || bad "png signature"
   [ "$(wc -c < plot.png)" -gt 20000 ] && ok || bad "png is non-trivial"
+
+  # 2,000 spectra: a selection of 8, with a note, in one run.
+  awk -F, '{ line = $0; for (k = 2; k <= 2000; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
+    "$example" > map2000.csv
+  tool --plot map2000.svg -o map2000.out map2000.csv && has map2000.svg '8 of 2000 spectra shown' &&
+    [ "$(awk -F, 'NR == 2 { print NF }' map2000.out)" -eq 2001 ] && ok || bad "2,000-spectrum plot"
+  tool --plot stack.svg --plot-columns 1-12 -o plot_out.csv map2000.csv && has stack.svg '12 spectra stacked' &&
+    has stack.svg '<text>s12</text>' && ok || bad "offset stack past eight spectra"
+
+  # A plot that cannot be made says why, and leaves no file behind.
+  expect_failure "plot into a missing folder" 3 "folder 'nowhere' does not exist" --plot nowhere/p.svg single.txt
+  echo old > readonly.svg && chmod 444 readonly.svg
+  expect_failure "read-only plot file" 3 "readonly.svg is read-only" --plot readonly.svg single.txt
+  mkdir fakebin
+  tool_path="$work/fakebin"
+  expect_failure "gnuplot missing" 3 "gnuplot is not installed" --plot p.svg single.txt
+  tool_path="$work/fakebin:$PATH"
+  printf '#!/bin/sh\nexit 0\n' > fakebin/gnuplot && chmod +x fakebin/gnuplot
+  # (more plot data than a pipe holds, so that the tool sees gnuplot stop)
+  expect_failure "gnuplot that stops reading" 3 "gnuplot stopped reading" --plot p.svg wide.csv
+  printf '#!/bin/sh\necho "line 7: unknown terminal type" >&2\nexit 1\n' > fakebin/gnuplot
+  expect_failure "gnuplot that fails" 3 "gnuplot failed (exit status 1)" --plot p.svg single.txt
+  has err.txt "gnuplot: line 7: unknown terminal type" && ok || bad "gnuplot's message shown: $(cat err.txt)"
+  check "no plot and no temporary files after failing plots" sh -c '[ ! -e p.svg ] && [ ! -e nowhere ]'
+  check "no temporary files after failing plots" no_temporaries
+
+  # Interrupted while gnuplot runs: no temporary file remains.  (A job in
+  # the background of a script ignores SIGINT; perl restores its default.)
+  printf '#!/bin/sh\ncat > /dev/null\ntouch gnuplot_started\nexec sleep 60\n' > fakebin/gnuplot
+  for signal in TERM INT; do
+    rm -f gnuplot_started
+    perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' env PATH="$tool_path" $emulator "$program" \
+      --plot p.svg -o out.csv single.txt 2>/dev/null &
+    pid=$!
+    tries=0
+    while [ ! -e gnuplot_started ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
+    kill -$signal $pid
+    wait $pid
+    status=$?
+    [ $status -gt 128 ] && [ ! -e p.svg ] && [ ! -e out.csv ] && no_temporaries && ok ||
+      bad "killed by SIG$signal during the plot: status $status, files: $(ls -A | tr '\n' ' ')"
+  done
+  tool_path=""
+  # Standard output to a closed pipe: ended by SIGPIPE, nothing left behind.
+  mkfifo closed_pipe
+  (exec < closed_pipe) &
+  tool --plot p.svg "$example" > closed_pipe 2> err.txt
+  status=$?
+  wait
+  [ $status -eq 141 ] && [ ! -s err.txt ] && [ ! -e p.svg ] && no_temporaries && ok ||
+    bad "closed pipe: status $status, $(cat err.txt), files: $(ls -A | tr '\n' ' ')"
 else
   bad "gnuplot is not installed"
 fi
+
+# --- Help ------------------------------------------------------------------
+tool --help > help.txt || bad "--help"
+for option in --output --baseline-free --decimal --precision --plot --axis --plot-columns --help \
+  "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
+  has help.txt "$option" && ok || bad "--help mentions $option"
+done
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
