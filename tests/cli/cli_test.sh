@@ -193,11 +193,11 @@ tool many/a.txt many/a.denoised.txt 2> err.txt
 [ $? -eq 2 ] && has err.txt "is one of the inputs: not overwritten" && ok || bad "output that is an input: $(cat err.txt)"
 
 # --- Progress --------------------------------------------------------------
-awk -F, '{ line = $0; for (k = 0; k < 150; k++) line = line "," $2; print line }' "$example" > wide.csv
+awk -F, '{ line = $0; for (k = 1; k < 100; k++) line = line "," $2; print line }' "$example" > wide.csv
 tool wide.csv > wide.out 2> err.txt && [ ! -s err.txt ] && ok || bad "no progress bar when stderr is not a terminal"
 if command -v script > /dev/null 2>&1; then
   script -qec "$emulator $program -o wide2.out wide.csv" /dev/null > typescript.txt 2>&1
-  has typescript.txt "151/151 spectra" && cmp -s wide2.out wide.out && ok || bad "progress bar on a terminal"
+  has typescript.txt "100/100 spectra" && cmp -s wide2.out wide.out && ok || bad "progress bar on a terminal"
 else
   echo "skipped: progress bar on a terminal (no script command)"
 fi
@@ -222,12 +222,18 @@ if command -v gnuplot > /dev/null 2>&1; then
   [ "$(head -c 8 plot.png | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] && ok || bad "png signature"
   [ "$(wc -c < plot.png)" -gt 20000 ] && ok || bad "png is non-trivial"
 
-  # 2,000 spectra: a selection of 8, with a note, in one run.
-  awk -F, '{ line = $0; for (k = 2; k <= 2000; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
+  # 2,000 spectra: a selection of 8, with a note, in one run.  (Under an
+  # emulator denoising them takes about ten minutes: the host builds run it.)
+  awk -F, -v n=2000 '{ line = $0; for (k = 2; k <= n; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
     "$example" > map2000.csv
-  tool --plot map2000.svg -o map2000.out map2000.csv && has map2000.svg '8 of 2000 spectra shown' &&
-    [ "$(awk -F, 'NR == 2 { print NF }' map2000.out)" -eq 2001 ] && ok || bad "2,000-spectrum plot"
-  tool --plot stack.svg --plot-columns 1-12 -o plot_out.csv map2000.csv && has stack.svg '12 spectra stacked' &&
+  if [ -z "$emulator" ]; then
+    tool --plot map2000.svg -o map2000.out map2000.csv && has map2000.svg '8 of 2000 spectra shown' &&
+      [ "$(awk -F, 'NR == 2 { print NF }' map2000.out)" -eq 2001 ] && ok || bad "2,000-spectrum plot"
+  else
+    echo "skipped: 2,000-spectrum plot (under an emulator)"
+  fi
+  cut -d, -f1-13 map2000.csv > map12.csv
+  tool --plot stack.svg --plot-columns 1-12 -o plot_out.csv map12.csv && has stack.svg '12 spectra stacked' &&
     has stack.svg '<text>s12</text>' && ok || bad "offset stack past eight spectra"
 
   # A plot that cannot be made says why, and leaves no file behind.
@@ -240,7 +246,7 @@ if command -v gnuplot > /dev/null 2>&1; then
   tool_path="$work/fakebin:$PATH"
   printf '#!/bin/sh\nexit 0\n' > fakebin/gnuplot && chmod +x fakebin/gnuplot
   # (more plot data than a pipe holds, so that the tool sees gnuplot stop)
-  expect_failure "gnuplot that stops reading" 3 "gnuplot stopped reading" --plot p.svg wide.csv
+  expect_failure "gnuplot that stops reading" 3 "gnuplot stopped reading" --plot p.svg two.csv
   printf '#!/bin/sh\necho "line 7: unknown terminal type" >&2\nexit 1\n' > fakebin/gnuplot
   expect_failure "gnuplot that fails" 3 "gnuplot failed (exit status 1)" --plot p.svg single.txt
   has err.txt "gnuplot: line 7: unknown terminal type" && ok || bad "gnuplot's message shown: $(cat err.txt)"
@@ -258,7 +264,7 @@ if command -v gnuplot > /dev/null 2>&1; then
     tries=0
     while [ ! -e gnuplot_started ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
     kill -$signal $pid
-    wait $pid
+    wait $pid 2>/dev/null
     status=$?
     [ $status -gt 128 ] && [ ! -e p.svg ] && [ ! -e out.csv ] && no_temporaries && ok ||
       bad "killed by SIG$signal during the plot: status $status, files: $(ls -A | tr '\n' ' ')"
@@ -278,7 +284,7 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --baseline-free --decimal --precision --plot --axis --plot-columns --help \
+for option in --output --baseline-free --decimal --precision --plot --axis --plot-columns --help --version \
   "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done

@@ -341,15 +341,34 @@ std::string exit_text(int status) {
   return "gnuplot failed";
 }
 
+// The gnuplot program on PATH, or "" (looked up here rather than by
+// posix_spawnp, whose failure to find it is not reported under every
+// emulator).
+std::string gnuplot_path() {
+  const char *path = std::getenv("PATH");
+  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = std::min(folders.find(':'), folders.size());
+    const std::string folder(folders.substr(0, colon));
+    const std::string candidate = (folder.empty() ? "." : folder) + "/gnuplot";
+    struct stat status {};
+    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == folders.size()) return {};
+    folders.remove_prefix(colon + 1);
+  }
+}
+
 struct Child {
   pid_t pid = -1;
-  int error = 0;  // of posix_spawnp
+  int error = 0;  // of posix_spawn
 };
 
 // gnuplot with its standard input from `input`, output to `out_fd`,
 // messages to `messages`, and the default action of the signals this
 // process handles or ignores.
-Child spawn_gnuplot(int input, int out_fd, int messages) {
+Child spawn_gnuplot(const std::string &program, int input, int out_fd, int messages) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
@@ -364,10 +383,10 @@ Child spawn_gnuplot(int input, int out_fd, int messages) {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  char program[] = "gnuplot";
-  char *argv[] = {program, nullptr};
+  char name[] = "gnuplot";
+  char *argv[] = {name, nullptr};
   Child child;
-  child.error = posix_spawnp(&child.pid, program, &actions, &attributes, argv, environ);
+  child.error = posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (child.error != 0) child.pid = -1;
@@ -391,6 +410,11 @@ std::optional<std::string> plot_problem(const SpectrumTable &table, const PlotRe
 
 std::optional<std::string> draw_plot(const SpectrumTable &table, const Denoised &denoised,
                                      const PlotRequest &request, int out_fd) {
+  const std::string program = gnuplot_path();
+  if (program.empty()) {
+    return std::string("gnuplot is not installed (not found on PATH); install it (Debian: apt-get install "
+                       "gnuplot-nox), or leave out --plot");
+  }
   const std::string script = Script(table, denoised, request).text();
   std::FILE *messages = std::tmpfile();
   int pipe_fds[2];
@@ -398,16 +422,12 @@ std::optional<std::string> draw_plot(const SpectrumTable &table, const Denoised 
     if (messages) std::fclose(messages);
     return std::string("cannot start gnuplot: ") + std::strerror(errno);
   }
-  const Child child = spawn_gnuplot(pipe_fds[0], out_fd, fileno(messages));
+  const Child child = spawn_gnuplot(program, pipe_fds[0], out_fd, fileno(messages));
   close(pipe_fds[0]);
   if (child.pid < 0) {
     close(pipe_fds[1]);
     std::fclose(messages);
-    if (child.error == ENOENT) {
-      return std::string("gnuplot is not installed (not found on PATH); install it (Debian: apt-get install "
-                         "gnuplot-nox), or leave out --plot");
-    }
-    return std::string("cannot start gnuplot: ") + std::strerror(child.error);
+    return "cannot start " + shown(program) + ": " + std::strerror(child.error);
   }
   set_running_child(child.pid);
   const bool sent = send(pipe_fds[1], script);
