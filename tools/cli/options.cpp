@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "input_limits.h"
 #include "message_text.h"
+#include "plot.h"
 #include "progress.h"
+#include "wavelet_smooth_jni/types.h"
 
 namespace cli {
 
-const char kHelp[] = R"(usage: wavelet-smooth [OPTIONS] [INPUT...]
+namespace {
 
-Denoises Raman spectra of exactly 1501 samples, keeping their background and
+// The help text; {NAME} stands for a value defined elsewhere.
+constexpr const char kHelpTemplate[] = R"(usage: wavelet-smooth [OPTIONS] [INPUT...]
+
+Denoises Raman spectra of exactly {SAMPLES} samples, keeping their background and
 scale.  INPUT is a file, or standard input when omitted or "-".  With one
 input the result goes to standard output (or -o FILE); with several, each
 INPUT goes to its own file named after it: DIR/NAME.EXT gives
@@ -50,19 +57,20 @@ Options:
                          shift of the first and of the last sample
       --plot-columns LIST
                          spectra to plot, by number from 1 (e.g. 1,4,10-12);
-                         default: all up to 8, else 8 spread evenly, with a
-                         note; more than 8 are drawn as an offset stack
+                         default: all up to {OVERLAID}, else {OVERLAID} spread evenly, with a
+                         note; more than {OVERLAID} are drawn as an offset stack
   -h, --help             show this help
       --version          show the program's and the library's version
   --                     the arguments after it are input files
 
 NaN and infinite values are accepted (a spectrum containing NaN is denoised
 to NaN) and reported as a warning on standard error.  A progress bar is shown
-on standard error when it is a terminal, for files of 100 spectra or more and
+on standard error when it is a terminal, for files of {LONG_RUN} spectra or more and
 for several files.
 
-Limits: an input of at most 128 MiB, 1,000,000 lines of at most 1 MiB each,
-16,777,216 numbers; the first byte past a limit ends the reading.
+Limits: an input of at most {MAX_BYTES} bytes, {MAX_LINES} lines of at most
+{MAX_LINE_BYTES} bytes each, {MAX_NUMBERS} numbers; the first byte past a
+limit ends the reading.
 
 Output files: a new or regular file is written whole to a temporary file
 beside it, then renamed into place (a failure leaves the old file as it
@@ -82,8 +90,6 @@ Examples:
   wavelet-smooth --decimal , export.txt > denoised.txt
   wavelet-smooth map_*.txt          # writes map_*.denoised.txt
 )";
-
-namespace {
 
 int usage_error(const std::string &message) {
   print_message(message + "\nTry 'wavelet-smooth --help'.");
@@ -140,6 +146,23 @@ bool parse_plot_columns(const std::string &text, Options &options) {
 }
 
 }  // namespace
+
+std::string help_text() {
+  const InputLimits limits;
+  const std::pair<const char *, std::size_t> values[] = {
+      {"{SAMPLES}", RAMAN_DENOISE_SAMPLES},       {"{OVERLAID}", kOverlaid},
+      {"{LONG_RUN}", kLongRunSpectra},            {"{MAX_BYTES}", limits.max_bytes},
+      {"{MAX_LINES}", limits.max_lines},          {"{MAX_LINE_BYTES}", limits.max_line_bytes},
+      {"{MAX_NUMBERS}", limits.max_numbers},
+  };
+  std::string text = kHelpTemplate;
+  for (const auto &[name, value] : values) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, std::strlen(name), std::to_string(value));
+    }
+  }
+  return text;
+}
 
 std::string derived_output_name(const std::string &input) {
   const std::size_t slash = input.find_last_of('/');

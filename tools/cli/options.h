@@ -27,7 +27,8 @@ struct Options {
   bool version = false;
 };
 
-extern const char kHelp[];
+// The text of --help.
+std::string help_text();
 
 // Reads argv into `options`; on a usage error prints the message and
 // returns kUsage, else kOk.

@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
   Options options;
   if (parse_arguments(argc, argv, options) != kOk) return kUsage;
   if (options.help) {
-    if (auto problem = write_all_to(STDOUT_FILENO, kHelp, "standard output")) return failed(*problem, kIoError);
+    if (auto problem = write_all_to(STDOUT_FILENO, help_text(), "standard output")) return failed(*problem, kIoError);
     return kOk;
   }
   if (options.version) {
