@@ -93,15 +93,13 @@ tool --baseline-free inf.csv > inf.out 2>/dev/null
 
 # --- Bad input: message with file, line and column; status 1 --------------
 printf '' > empty.txt
-head -n 1500 single.txt > short.txt
-cat single.txt single.txt > long.txt
+head -n 40 single.txt > short.txt
 sed '10s/.*/12x/' single.txt > word.txt
 sed '20s/$/,7/' "$example" > ragged.csv
 tail -n +2 "$example" | awk -F, '{ printf "%d,%03d\n", $2, ($2 * 1000) % 1000 }' > decimal_comma.txt
 sed '3s/,.*//' decimal_comma.txt > decimal_comma_short.txt
 expect_failure "empty file" 1 "empty.txt: empty input" empty.txt
-expect_failure "too few samples" 1 "short.txt: found 1500 samples, 1501 are required" short.txt
-expect_failure "too many samples" 1 "found 3002 samples, 1501 are required" long.txt
+expect_failure "too few samples" 1 "short.txt: found 40 samples, at least 64 are required" short.txt
 expect_failure "non-numeric field" 1 "word.txt:10:1: not a number: '12x'" word.txt
 expect_failure "ragged row" 1 "ragged.csv:20:1: ragged row" ragged.csv
 expect_failure "decimal comma or separator" 1 "decimal_comma.txt:1: ambiguous: .* say which with --decimal" \
@@ -121,12 +119,41 @@ expect_failure "bad plot name" 2 "must end in .svg or .png" --plot figure.pdf si
 expect_failure "bad --decimal" 2 "--decimal takes" --decimal x single.txt
 expect_failure "bad --precision" 2 "--precision takes 1 to 17" --precision 18 single.txt
 
-# Instrument exports are read (and refused by length only).
-for entry in horiba_labspec_acetonitrile.txt:8 labspec_latin1_paracetamol_A2.txt:8 \
-  renishaw_wire_acetonitrile.txt:8 renishaw_wire_map_3_points.txt:4 wasatch_acetonitrile.csv:8 \
-  openraman_acetonitrile_pixels.csv:8 rruff_diamond_R050206_processed.txt:8; do
-  file=${entry%:*} rows=${entry#*:}
-  expect_failure "instrument export $file" 1 "$file: found $rows samples, 1501 are required" "$data/formats/$file"
+# --- Spectra of any length ------------------------------------------------
+# Other lengths are brought to the pipeline's 1501 samples and back, with a
+# note saying how; an equally spaced 1501 stays as it is.
+head -n 1024 single.txt > n1024.txt
+cat single.txt single.txt > n3002.txt
+tool n1024.txt > n1024.out 2> err.txt && [ "$(wc -l < n1024.out)" -eq 1024 ] &&
+  has err.txt "note: n1024.txt: 1024 samples: resampled onto 1401 equally spaced points and back" && ok ||
+  bad "1024 samples: $(cat err.txt)"
+tool n3002.txt > n3002.out 2> err.txt && [ "$(wc -l < n3002.out)" -eq 3002 ] &&
+  has err.txt "note: n3002.txt: 3002 samples: denoised in overlapping windows of 1501 samples" && ok ||
+  bad "3002 samples: $(cat err.txt)"
+tool "$example" > /dev/null 2> err.txt && [ ! -s err.txt ] && ok || bad "no note for 1501 equally spaced samples"
+# A descending axis gives the mirror image of the ascending result.
+{ head -1 "$example"; tail -n +2 "$example" | tac; } > descending.csv
+tool descending.csv > descending.out && [ "$(tail -n +2 descending.out | tac)" = "$(tail -n +2 example.out)" ] && ok ||
+  bad "descending axis: the mirrored result"
+sed '100s/^[0-9]*,/298.5,/' "$example" > unequal.csv
+tool unequal.csv > /dev/null 2> err.txt && has err.txt "1501 samples on an unequally spaced axis: resampled" && ok ||
+  bad "unequally spaced axis: $(cat err.txt)"
+sed '100s/^[0-9]*,/297,/' "$example" > repeated.csv
+sed '100s/^[0-9]*,/250,/' "$example" > turning.csv
+sed '100s/^[0-9]*,/NaN,/' "$example" > nan_axis.csv
+expect_failure "repeated axis value" 1 "repeated.csv:100: the axis value 297 repeats the one before" repeated.csv
+expect_failure "axis that turns back" 1 "turning.csv:100: the axis turns back at 250" turning.csv
+expect_failure "axis value NaN" 1 "nan_axis.csv:100: the axis value NaN is not finite" nan_axis.csv
+expect_failure "--baseline-free for 1024 samples" 2 "--baseline-free: the library's baseline-free intermediate exists" \
+  --baseline-free n1024.txt
+
+# Instrument exports are read and denoised on their own axes.
+for entry in horiba_labspec_acetonitrile.txt:80 labspec_latin1_paracetamol_A2.txt:80 \
+  renishaw_wire_acetonitrile.txt:81 renishaw_wire_map_3_points.txt:211 wasatch_acetonitrile.csv:81 \
+  openraman_acetonitrile_pixels.csv:81 rruff_diamond_R050206_processed.txt:80; do
+  file=${entry%:*} lines=${entry#*:}
+  tool "$data/formats/$file" > export.out 2> err.txt && [ "$(wc -l < export.out)" -eq "$lines" ] &&
+    has err.txt "note: .*$file: [78]0 samples" && ok || bad "instrument export $file: $(cat err.txt)"
 done
 
 # --- Input that is not a spectrum file is refused early --------------------

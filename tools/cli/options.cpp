@@ -9,6 +9,7 @@
 #include "message_text.h"
 #include "plot.h"
 #include "progress.h"
+#include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/types.h"
 
 namespace cli {
@@ -18,8 +19,14 @@ namespace {
 // The help text; {NAME} stands for a value defined elsewhere.
 constexpr const char kHelpTemplate[] = R"(usage: wavelet-smooth [OPTIONS] [INPUT...]
 
-Denoises Raman spectra of exactly {SAMPLES} samples, keeping their background and
-scale.  INPUT is a file, or standard input when omitted or "-".  With one
+Denoises Raman spectra, keeping their background and scale.  Any length from
+{MIN_SAMPLES} samples works, on the file's axis (single column: equally
+spaced): spectra other than {SAMPLES} equally spaced samples are brought onto
+the library's {SAMPLES}-sample pipeline and back (resampled, or in overlapping
+windows), with a note on standard error saying how.  A descending axis gives
+the mirror image of the ascending result.
+
+INPUT is a file, or standard input when omitted or "-".  With one
 input the result goes to standard output (or -o FILE); with several, each
 INPUT goes to its own file named after it: DIR/NAME.EXT gives
 DIR/NAME.denoised.EXT (DIR/NAME gives DIR/NAME.denoised).
@@ -47,7 +54,7 @@ Options:
   -o, --output FILE      write the result to FILE (one input only)
       --baseline-free    also write, after each denoised column, the
                          normalised baseline-free intermediate the library
-                         computes
+                         computes (for {SAMPLES} equally spaced samples only)
       --decimal . | ,    the decimal mark of the input (a point: commas
                          separate columns; a comma: it is a decimal comma)
       --precision N      significant digits of the numbers written (1-17)
@@ -79,8 +86,9 @@ read-only file, a folder or a link to nothing is refused.
 
 Exit status:
   0  success
-  1  bad input data (wrong sample count, ambiguous or broken table, file
-     too large); nothing is written
+  1  bad input data (too few samples, an axis with repeated, non-finite or
+     turning values, an ambiguous or broken table, not a spectrum file);
+     nothing is written
   2  wrong command-line usage
   3  a file could not be read or written, or the plot could not be made
 With several inputs, each is done on its own; the status is the worst.
@@ -150,7 +158,8 @@ bool parse_plot_columns(const std::string &text, Options &options) {
 std::string help_text() {
   const InputLimits limits;
   const std::pair<const char *, std::size_t> values[] = {
-      {"{SAMPLES}", RAMAN_DENOISE_SAMPLES},       {"{OVERLAID}", kOverlaid},
+      {"{SAMPLES}", RAMAN_DENOISE_SAMPLES},       {"{MIN_SAMPLES}", RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES},
+      {"{OVERLAID}", kOverlaid},
       {"{LONG_RUN}", kLongRunSpectra},            {"{MAX_BYTES}", limits.max_bytes},
       {"{MAX_LINES}", limits.max_lines},          {"{MAX_LINE_BYTES}", limits.max_line_bytes},
       {"{MAX_NUMBERS}", limits.max_numbers},

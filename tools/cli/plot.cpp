@@ -57,6 +57,19 @@ std::string quoted(std::string_view text) {
   return out + "'";
 }
 
+// A spectrum's name as a legend entry: at most kLegendChars characters
+// (UTF-8 sequences kept whole), so the legend fits beside the panels.
+std::string legend_name(const std::string &name) {
+  constexpr std::size_t kLegendChars = 20;
+  std::size_t at = 0, chars = 0;
+  while (at < name.size() && chars < kLegendChars) {
+    const std::size_t length = utf8_sequence_length(name, at);
+    at += length == 0 ? 1 : length;
+    ++chars;
+  }
+  return at < name.size() ? name.substr(0, at) + "..." : name;
+}
+
 std::vector<std::size_t> chosen_spectra(std::size_t count, const std::vector<std::size_t> &requested) {
   std::vector<std::size_t> chosen;
   if (!requested.empty()) {
@@ -197,7 +210,7 @@ class Script {
     out_ += "set multiplot title " + quoted(request_.title) + " noenhanced font ',13'\n";
     const bool legend_beside = !stacked_ || chosen_.size() <= kLabelledStack;
     out_ += "set lmargin at screen 0.09\nset rmargin at screen ";
-    out_ += legend_beside ? "0.74\n" : "0.96\n";
+    out_ += legend_beside ? "0.72\n" : "0.96\n";
     Range xs;
     for (const double x : x_) xs.add(x);
     if (xs.width() > 0) {
@@ -245,10 +258,10 @@ class Script {
       out_ += "unset label\n";
       return;
     }
-    out_ += "set key at screen 0.755, screen 0.90 left top Left reverse noenhanced samplen 2\nplot ";
+    out_ += "set key at screen 0.735, screen 0.90 left top Left reverse noenhanced samplen 2 font ',9'\nplot ";
     for (std::size_t s = 0; s < chosen_.size(); ++s) {
       const std::size_t column = 2 + 3 * s;
-      const std::string &name = table_.names[chosen_[s]];
+      const std::string name = legend_name(table_.names[chosen_[s]]);
       const std::string colour = kColours[s];
       out_ += (s ? ", " : "");
       out_ += "$data using 1:" + std::to_string(column) + " with lines lw 1 lc rgb '#" + kTranslucent + colour +
@@ -262,7 +275,7 @@ class Script {
   void stack_labels() {
     for (std::size_t s = 0; s < chosen_.size(); ++s) {
       const double level = step_ * static_cast<double>(s) + result(chosen_[s], x_.size() - 1);
-      out_ += "set label " + std::to_string(s + 2) + " " + quoted(table_.names[chosen_[s]]) +
+      out_ += "set label " + std::to_string(s + 2) + " " + quoted(legend_name(table_.names[chosen_[s]])) +
               " at graph 1.01, first ";
       append_number(out_, std::isfinite(level) ? level : step_ * static_cast<double>(s), kPlotDigits,
                     DecimalMark::point);

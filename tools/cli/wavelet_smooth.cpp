@@ -17,6 +17,7 @@
 #include "progress.h"
 #include "spectrum_file.h"
 #include "table_writer.h"
+#include "wavelet_smooth_jni/types.h"
 #include "wavelet_smooth_jni/version.h"
 
 namespace {
@@ -54,16 +55,26 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   auto table = read_spectrum_file(input, ReadOptions{options.decimal, {}});
   if (!table) return failed(table.failure());
   for (const auto &warning : table->warnings) print_message("warning: " + warning);
-  if (auto problem = denoise_problem(*table, source)) return failed(*problem, kBadInput);
+  const auto plan = plan_denoise(*table, source);
+  if (!plan) return failed(plan.failure());
+  if (options.baseline_free && !plan->exact) {
+    return failed("--baseline-free: the library's baseline-free intermediate exists for equally spaced spectra of "
+                  "exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) + " samples, and " + plan->note,
+                  kUsage);
+  }
   const PlotRequest request{input == "-" ? "standard input" : input, options.axis, options.plot_columns,
                             options.plot_png};
   if (plot_plan) {
     if (auto problem = plot_problem(*table, request)) return failed(*problem, kUsage);
   }
 
+  if (!plan->note.empty()) print_message("note: " + plan->note);
+
   progress_begin_file(index, count, table->spectra.size());
-  const Denoised denoised =
-      denoise_spectra(*table, options.baseline_free, [](std::size_t done) { progress_update(done); });
+  const auto done = denoise_spectra(*table, *plan, source, options.baseline_free,
+                                    [](std::size_t spectra) { progress_update(spectra); });
+  if (!done) return failed(done.failure());
+  const Denoised &denoised = *done;
   const std::string text = format_table(
       *table, OutputColumns{&denoised.result, options.baseline_free ? &denoised.baseline_free : nullptr, options.digits});
 

@@ -80,6 +80,7 @@ SpectrumTable columns_table(DelimitedTable &&table, std::string_view source) {
       out.axis_text.emplace_back(field_texts(table.row_text[r], table.dialect.separator)[0]);
     }
   }
+  out.sample_lines = table.row_lines;
   for (std::size_t c = first_spectrum; c < table.columns; ++c) {
     std::vector<double> spectrum(rows);
     for (std::size_t r = 0; r < rows; ++r) spectrum[r] = table.cells[r * table.columns + c];
@@ -142,6 +143,7 @@ Outcome<SpectrumTable> long_format_table(DelimitedTable &&table, std::string_vie
     const double shift = cell(r, columns - 2);
     if (out.spectra.size() == 1) {
       out.axis.push_back(shift);
+      out.sample_lines.push_back(table.row_lines[r]);
     } else if (row_in_point >= out.axis.size() || bits_of(shift) != bits_of(out.axis[row_in_point])) {
       return Failure{at_line(source, table.row_lines[r]) + "map point " + shown(point_name, 60) +
                      " does not have the Raman shifts of the first point (row " + std::to_string(row_in_point + 1) +
@@ -174,6 +176,7 @@ SpectrumTable jcamp_table(JcampSpectrum &&spectrum, std::string_view source) {
   }
   warn_non_finite(cells, 2, spectrum.lines, source, out.warnings);
   out.axis = std::move(spectrum.x);
+  out.sample_lines = std::move(spectrum.lines);
   out.spectra = {std::move(spectrum.y)};
   return out;
 }

@@ -34,6 +34,7 @@ struct SpectrumTable {
   // The axis as written: axis.size() entries (columns), spectra × axis.size()
   // (long format, spectrum by spectrum), or none (JCAMP-DX: numbers made here).
   std::vector<std::string> axis_text;
+  std::vector<std::size_t> sample_lines;         // 1-based line of each sample (of the first spectrum)
   std::vector<std::vector<double>> spectra;      // each of the axis's length
   // Long format only: each spectrum's position fields, as written.
   std::vector<std::vector<std::string>> positions;
