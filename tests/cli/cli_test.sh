@@ -144,7 +144,8 @@ sed '100s/^[0-9]*,/NaN,/' "$example" > nan_axis.csv
 expect_failure "repeated axis value" 1 "repeated.csv:100: the axis value 297 repeats the one before" repeated.csv
 expect_failure "axis that turns back" 1 "turning.csv:100: the axis turns back at 250" turning.csv
 expect_failure "axis value NaN" 1 "nan_axis.csv:100: the axis value NaN is not finite" nan_axis.csv
-expect_failure "--baseline-free for 1024 samples" 2 "--baseline-free: the library's baseline-free intermediate exists" \
+expect_failure "--baseline-free for 1024 samples" 2 \
+  "--baseline-free needs equally spaced spectra of exactly 1501 samples .*; n1024.txt: 1024 samples: resampled" \
   --baseline-free n1024.txt
 
 # Instrument exports are read and denoised on their own axes.

@@ -58,8 +58,8 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   const auto plan = plan_denoise(*table, source);
   if (!plan) return failed(plan.failure());
   if (options.baseline_free && !plan->exact) {
-    return failed("--baseline-free: the library's baseline-free intermediate exists for equally spaced spectra of "
-                  "exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) + " samples, and " + plan->note,
+    return failed("--baseline-free needs equally spaced spectra of exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) +
+                      " samples (only they have the library's baseline-free intermediate); " + plan->note,
                   kUsage);
   }
   const PlotRequest request{input == "-" ? "standard input" : input, options.axis, options.plot_columns,
