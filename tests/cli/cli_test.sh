@@ -118,6 +118,9 @@ expect_failure "unknown option" 2 "unknown option --frobnicate" --frobnicate sin
 expect_failure "bad plot name" 2 "must end in .svg or .png" --plot figure.pdf single.txt
 expect_failure "bad --decimal" 2 "--decimal takes" --decimal x single.txt
 expect_failure "bad --precision" 2 "--precision takes 1 to 17" --precision 18 single.txt
+expect_failure "bad --separator" 2 "--separator takes , ; tab or blank" --separator : single.txt
+expect_failure "--separator that does not fit" 1 "no rows of numbers found with ';' between columns" \
+  --separator ';' two.csv
 
 # --- Spectra of any length ------------------------------------------------
 # Other lengths are brought to the pipeline's 1501 samples and back, with a
@@ -312,7 +315,7 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --baseline-free --decimal --precision --plot --axis --plot-columns --help --version \
+for option in --output --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
   "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done

@@ -35,6 +35,18 @@ inline std::string utf16(const std::string &text, bool big_endian) {
   return out;
 }
 
+// Options that give the decimal mark, or the whole dialect.
+inline cli::ReadOptions decimal_option(cli::DecimalMark mark) {
+  cli::ReadOptions options;
+  options.decimal = mark;
+  return options;
+}
+inline cli::ReadOptions dialect_options(cli::Dialect dialect) {
+  cli::ReadOptions options = decimal_option(dialect.decimal);
+  options.separator = dialect.separator;
+  return options;
+}
+
 inline cli::Outcome<cli::SpectrumTable> read_text(const std::string &bytes, cli::ReadOptions options = {}) {
   return cli::read_spectrum_text(bytes, "in.txt", options);
 }

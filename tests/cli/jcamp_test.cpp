@@ -84,6 +84,8 @@ const Refused kRefused[] = {
      "in.txt: JCAMP-DX ##FIRSTX= is missing"},
     {"FactorNotANumber", kHead + "##FIRSTX=1000\n##LASTX=988\n##NPOINTS=7\n##YFACTOR=half\n##XYDATA=(X++(Y..Y))\n",
      "in.txt:9: JCAMP-DX ##YFACTOR= is not a number: 'half'"},
+    {"CountBeyondAnyFile", kHead + "##FIRSTX=1000\n##LASTX=988\n##NPOINTS=1e20\n##XYDATA=(X++(Y..Y))\n1000 10\n",
+     "in.txt:8: JCAMP-DX ##NPOINTS= is not a count of points"},
     {"OtherVariableList", with_data("1000 10\n", "##XYDATA=(X++(R..R))"),
      "in.txt:9: JCAMP-DX data form ##XYDATA=(X++(R..R)) is not read"},
     {"NTuples", kHead + "##NTUPLES=RAMAN SPECTRUM\n", "in.txt:6: JCAMP-DX NTUPLES data is not read"},

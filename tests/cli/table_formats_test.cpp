@@ -67,11 +67,14 @@ const Written kWritten[] = {
      "Instrument: bench spectrometer, 785 nm\nDate 2024-10-04 11:29\n\nshift,A,B\n1/cm,counts,counts\n" +
          kCsv.substr(kCsv.find('\n') + 1),
      {"A", "B"}, Separator::comma, DecimalMark::point},
-    {"MarkedHeaderWithDoubleTabs",
-     "#Wave\t\t#A\t\t#B\r\n150.25\t812.5\t0.5\r\n151.5\t799.125\t-1.25\r\n152.75\t1203.75\t3e3\r\n154\t640\t2.5e-3\r\n",
+    {"MarkedHeaderWithTabsAndBlanks",
+     "#Wave\t \t#A \t\t #B\r\n150.25\t812.5\t0.5\r\n151.5\t799.125\t-1.25\r\n152.75\t1203.75\t3e3\r\n154\t640\t2.5e-3\r\n",
      {"A", "B"}, Separator::tab, DecimalMark::point},
     {"QuotedHeaderAndTrailerText",
      "\"shift\",\"A\",\"B\"\n" + kCsv.substr(kCsv.find('\n') + 1) + ">>>>>End Spectral Data<<<<<\n",
+     {"A", "B"}, Separator::comma, DecimalMark::point},
+    {"ByteOrderMarksOfConcatenatedFiles",
+     "\xEF\xBB\xBFshift,A,B\n150.25,812.5,0.5\n151.5,799.125,-1.25\n\xEF\xBB\xBF" "152.75,1203.75,3e3\n154,640,2.5e-3\n",
      {"A", "B"}, Separator::comma, DecimalMark::point},
     {"CommentsInsideTheTable",
      "shift,A,B\n150.25,812.5,0.5\n# lamp flicker here\n151.5,799.125,-1.25\n\n152.75,1203.75,3e3\n154,640,2.5e-3\n",
@@ -98,7 +101,7 @@ TEST_P(WrittenTables, OutputReadsBackTheSame) {
   const auto table = read_text(GetParam().bytes);
   ASSERT_TRUE(table) << table.failure().message;
   const std::string output = cli::format_table(*table, {&table->spectra, nullptr, cli::kRoundTripDigits});
-  const auto again = read_text(output, {table->dialect.decimal, {}});
+  const auto again = read_text(output, cli_test::dialect_options(table->dialect));
   ASSERT_TRUE(again) << again.failure().message << "\n" << output;
   EXPECT_EQ(again->spectra, table->spectra);
   EXPECT_EQ(again->axis_text, table->axis_text);
@@ -132,8 +135,8 @@ TEST(WrittenTables, CommasThatReadOneWayOnly) {
   const Case cases[] = {
       {"IntegerRowsThenDecimals", "100,5\n101,6.5\n102,7.25\n", {}, {{5, 6.5, 7.25}}},
       {"TwoCommasAColumnEach", "100,5,7\n101,6,8\n", {}, {{5, 6}, {7, 8}}},
-      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", {DecimalMark::point, {}}, {{305, 306}}},
-      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", {DecimalMark::comma, {}}, {{3189.305, 3190.306}}},
+      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", cli_test::decimal_option(DecimalMark::point), {{305, 306}}},
+      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", cli_test::decimal_option(DecimalMark::comma), {{3189.305, 3190.306}}},
   };
   for (const Case &c : cases) {
     const auto table = read_text(c.bytes, c.options);
@@ -202,14 +205,41 @@ TEST_P(RefusedTables, WithTheirLocation) {
 INSTANTIATE_TEST_SUITE_P(Faults, RefusedTables, testing::ValuesIn(kRefused),
                          [](const testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
 
-TEST(RefusedTables, ControlBytesOfACellAreEscaped) {
-  const std::string message = refusal("1.5\n2\x1B[2J\n3.5\n");
-  EXPECT_EQ(message, "in.txt:2:1: not a number: '2\\x1B[2J' (column 1)");
+TEST(RefusedTables, ControlBytesOfTheInputAreEscaped) {
+  EXPECT_EQ(refusal("1.5\n2\x1B[2J\n3.5\n"), "in.txt:2:1: not a number: '2\\x1B[2J' (column 1)");
+  EXPECT_EQ(refusal("#X\t#\x1F\t#Wave\t#Intensity\n1\t2\t100\t5\n1\t2\t101\t6\n3\t4\t100\t7\n"),
+            "in.txt:4: map point X=3 \\x1F=4 has 1 rows, the first point has 2");
+}
+
+// Two separators with the same decimal mark: a line of numbers between
+// semicolons above a single column.
+TEST(RefusedTables, SeparatorOptionDecides) {
+  const std::string text = "NaN;2\n3.5\n4.5\n";
+  EXPECT_EQ(refusal(text).substr(0, 42), "in.txt:1: ambiguous: 'NaN;2' reads as 1 co");
+  EXPECT_NE(refusal(text).find("; say which with --separator (, ; tab or blank)"), std::string::npos);
+  cli::ReadOptions blanks;
+  blanks.separator = Separator::blank;
+  const auto table = read_text(text, blanks);
+  ASSERT_TRUE(table) << table.failure().message;
+  EXPECT_EQ(table->header, (std::vector<std::vector<std::string>>{{"NaN;2"}}));
+  EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{{3.5, 4.5}}));
 }
 
 TEST(RefusedTables, DecimalMarkOptionLimitsTheReadings) {
-  EXPECT_EQ(refusal("100.5,3\n101.5,4\n", {DecimalMark::comma, {}}),
+  EXPECT_EQ(refusal("100.5,3\n101.5,4\n", cli_test::decimal_option(DecimalMark::comma)),
             "in.txt: no rows of numbers found with a decimal comma (line 1: '100.5,3' is not a row of numbers)");
+}
+
+// A header name that begins with the Latin-1 bytes of a UTF-16 byte-order
+// mark: the output starts with a UTF-8 one, and reads back as it was.
+TEST(TableOutput, NeverStartsAsUtf16) {
+  const auto table = read_text("\n\xFF\xFEname\n1.5\n2.5\n");
+  ASSERT_TRUE(table) << table.failure().message;
+  const std::string output = cli::format_table(*table, {&table->spectra, nullptr, 17});
+  EXPECT_EQ(output, "\xEF\xBB\xBF\xFF\xFEname\n1.5\n2.5\n");
+  const auto again = read_text(output);
+  ASSERT_TRUE(again) << again.failure().message;
+  EXPECT_EQ(again->header, table->header);
 }
 
 // The baseline-free columns are named after their spectra, in every header

@@ -6,8 +6,9 @@
 The binary targets read their input through libFuzzer's FuzzedDataProvider,
 which takes integers from the end of the input, most significant byte first,
 using as many bytes as the range needs.  Seeds are built as the list of
-values a target consumes, then laid out that way.  The table seeds are text:
-one byte choosing the sample count, then the table.
+values a target consumes, then laid out that way.  The table seeds are the
+bytes of a spectrum file after one byte of options (decimal mark, bound on
+the numbers).
 """
 import os
 import struct
@@ -169,6 +170,28 @@ def main():
     write("table", "tabs_with_header", b"\x02shift\ta\tb\n100\t1.5\t2\n101\t-3e2\tnan\n")
     write("table", "blanks_crlf", b"\x02  1  2.5 \r\n  2   inf\r\n")
     write("table", "three_samples", b"\x04intensity\n1\n2\n3\n")
+    # Instrument exports (cut down, tests/data/formats/), the other
+    # dialects, encodings and JCAMP-DX forms.
+    formats = os.path.join(ROOT, "tests", "data", "formats")
+    for name in sorted(os.listdir(formats)):
+        with open(os.path.join(formats, name), "rb") as f:
+            write("table", "export_" + name.split(".")[0], b"\x00" + f.read())
+    semicolons = "shift;A;B\r\n150,25;812,5;0,5\r\n151,5;799,125;-1,25\r\n152,75;NaN;3e3\r\n"
+    write("table", "semicolon_decimal_comma", b"\x00" + semicolons.encode())
+    write("table", "utf16_little_endian", b"\x00\xff\xfe" + semicolons.encode("utf-16-le"))
+    write("table", "utf16_big_endian", b"\x00\xfe\xff" + semicolons.encode("utf-16-be"))
+    write("table", "decimal_comma_or_separator", b"\x00" + b"3189,305\n3190,306\n3191,5\n")
+    write("table", "decimal_comma_given", b"\x02" + b"3189,305\n3190,306\n3191,5\n")
+    write("table", "map_long_format",
+          b"\x00#X\t#Y\t#Wave\t#Intensity\n1\t2\t100\t5\n1\t2\t101\t6\n3\t4\t100\t7\n3\t4\t101\t8\n")
+    write("table", "jcamp_xydata",
+          b"\x00##TITLE=t\r\n##JCAMP-DX=4.24 $$ c\r\n##FIRSTX=1000\r\n##LASTX=988\r\n##NPOINTS=7\r\n"
+          b"##XFACTOR=0.01\r\n##YFACTOR=0.25\r\n##XYDATA=(X++(Y..Y))\r\n100000 10 12 14\r\n"
+          b"99400 16,18\r\n99000 20 22\r\n##END=\r\n")
+    write("table", "jcamp_xypoints",
+          b"\x00##TITLE=t\n##JCAMP-DX=4.24\n##NPOINTS=3\n##XYPOINTS=(XY..XY)\n1000, 10; 998, 12\n996,14\n##END=\n")
+    write("table", "jcamp_squeezed",
+          b"\x00##TITLE=t\n##JCAMP-DX=4.24\n##FIRSTX=1\n##LASTX=3\n##NPOINTS=3\n##XYDATA=(X++(Y..Y))\n1@AJ\n")
 
 
 if __name__ == "__main__":

@@ -57,6 +57,9 @@ Options:
                          computes (for {SAMPLES} equally spaced samples only)
       --decimal . | ,    the decimal mark of the input (a point: commas
                          separate columns; a comma: it is a decimal comma)
+      --separator , | ; | tab | blank
+                         the column separator of the input, when more than
+                         one would read it (also: comma, semicolon)
       --precision N      significant digits of the numbers written (1-17)
       --plot FILE        draw input, denoised spectra and residual into FILE
                          (.svg or .png; one input only; needs gnuplot)
@@ -213,6 +216,7 @@ int parse_arguments(int argc, char **argv, Options &options) {
       return true;
     };
     const bool takes_value = arg == "-o" || arg == "--output" || arg == "--plot" || arg == "--decimal" ||
+                             arg == "--separator" ||
                              arg == "--precision" || arg == "--axis" || arg == "--plot-columns";
     if (attached && !takes_value) return usage_error(shown(arg) + " takes no value");
     std::string text;
@@ -239,6 +243,18 @@ int parse_arguments(int argc, char **argv, Options &options) {
         options.decimal = DecimalMark::comma;
       } else {
         return usage_error("--decimal takes . or , (or point, comma), not " + shown(text));
+      }
+    } else if (arg == "--separator") {
+      if (text == "," || text == "comma") {
+        options.separator = Separator::comma;
+      } else if (text == ";" || text == "semicolon") {
+        options.separator = Separator::semicolon;
+      } else if (text == "tab") {
+        options.separator = Separator::tab;
+      } else if (text == "blank") {
+        options.separator = Separator::blank;
+      } else {
+        return usage_error("--separator takes , ; tab or blank (or comma, semicolon), not " + shown(text));
       }
     } else if (arg == "--precision") {
       const auto digits = count_argument(text);

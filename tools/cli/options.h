@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "delimited_table.h"
 #include "number_text.h"
 
 namespace cli {
@@ -20,6 +21,7 @@ struct Options {
   bool plot_png = false;
   bool baseline_free = false;
   std::optional<DecimalMark> decimal;
+  std::optional<Separator> separator;
   int digits = kRoundTripDigits;
   std::optional<std::pair<double, double>> axis;  // --axis FIRST:LAST
   std::vector<std::size_t> plot_columns;          // 1-based spectrum numbers; empty: the default choice

@@ -52,7 +52,10 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   }
 
   const std::string source = source_name(input);
-  auto table = read_spectrum_file(input, ReadOptions{options.decimal, {}});
+  ReadOptions reading;
+  reading.separator = options.separator;
+  reading.decimal = options.decimal;
+  auto table = read_spectrum_file(input, reading);
   if (!table) return failed(table.failure());
   for (const auto &warning : table->warnings) print_message("warning: " + warning);
   const auto plan = plan_denoise(*table, source);

@@ -212,10 +212,12 @@ bool same_table(const Reading &a, const Reading &b) {
          std::memcmp(a.cells.data(), b.cells.data(), a.cells.size() * sizeof(double)) == 0;
 }
 
-// Among dialects that read the same table, the one whose separator the rows
-// actually use (a tab file is tab-separated, not blank-separated); with one
-// column, blanks.
-int preference(const Reading &reading, const std::vector<std::string_view> &lines) {
+// Among dialects that read the same table: the one that finds the most
+// header lines (a single column's header "Raman intensity" is one field
+// between semicolons, two between blanks), then the one whose separator the
+// rows actually use (a tab file is tab-separated, not blank-separated);
+// with one column, blanks.  Lower is preferred.
+int separator_preference(const Reading &reading, const std::vector<std::string_view> &lines) {
   const std::string_view row = lines[reading.first];
   const auto has = [&](char c) { return row.find(c) != std::string_view::npos; };
   switch (reading.dialect.separator) {
@@ -225,6 +227,12 @@ int preference(const Reading &reading, const std::vector<std::string_view> &line
     case Separator::blank: return has(' ') || has('\t') ? 0 : 1;
   }
   return 2;
+}
+
+bool preferred(const Reading &a, const Reading &b, const std::vector<std::string_view> &lines) {
+  const std::size_t a_header = a.first - a.header_begin, b_header = b.first - b.header_begin;
+  if (a_header != b_header) return a_header > b_header;
+  return separator_preference(a, lines) < separator_preference(b, lines);
 }
 
 std::string reading_of_line(std::string_view line, Dialect dialect) {
@@ -269,7 +277,7 @@ Failure ambiguity(const Reading &a, const Reading &b, const std::vector<std::str
     message += "say which with --decimal . (comma between columns) or --decimal , (decimal comma), "
                "or write ';' or a tab between columns";
   } else {
-    message += "write one kind of separator between columns";
+    message += "say which with --separator (, ; tab or blank)";
   }
   return {message};
 }
@@ -288,8 +296,13 @@ Failure blame(const std::vector<Reading> &readings, const std::vector<std::strin
     return {std::string(source) + ": empty input: no samples found"};
   }
   std::string message = std::string(source) + ": no rows of numbers found";
+  if (options.separator) {
+    static constexpr const char *between[] = {"','", "';'", "tabs", "blanks"};
+    message += std::string(" with ") + between[static_cast<int>(*options.separator)] + " between columns";
+  }
   if (options.decimal) {
-    message += *options.decimal == DecimalMark::point ? " with a decimal point" : " with a decimal comma";
+    message += options.separator ? " and" : " with";
+    message += *options.decimal == DecimalMark::point ? " a decimal point" : " a decimal comma";
   }
   // The first line that looks meant as a row shows what is wrong with them.
   const auto row_like = std::find_if(lines.begin(), lines.end(), [](std::string_view line) {
@@ -352,18 +365,18 @@ void split_fields(std::string_view line, Separator separator, std::vector<FieldS
     }
     return;
   }
-  const auto is_separator = [&](char c) {
-    return separator == Separator::tab ? c == '\t' : is_blank_char(c);
-  };
   std::size_t at = 0;
   std::size_t end = line.size();
   while (at < end && is_blank_char(line[at])) ++at;
   while (end > at && is_blank_char(line[end - 1])) --end;
   while (at < end) {
-    const std::size_t begin = at;
-    while (at < end && !is_separator(line[at])) ++at;
-    trimmed(begin, at);
-    while (at < end && is_separator(line[at])) ++at;
+    // A field ends at the next tab (tab separator) or blank; the separator
+    // is the run of blanks and tabs from there.
+    std::size_t stop = at;
+    while (stop < end && (separator == Separator::tab ? line[stop] != '\t' : !is_blank_char(line[stop]))) ++stop;
+    trimmed(at, stop);
+    at = stop;
+    while (at < end && is_blank_char(line[at])) ++at;
   }
 }
 
@@ -382,6 +395,7 @@ Outcome<DelimitedTable> read_delimited_table(const std::vector<std::string_view>
   std::vector<Reading> readings;
   for (const Dialect dialect : kDialects) {
     if (options.decimal && dialect.decimal != *options.decimal) continue;
+    if (options.separator && dialect.separator != *options.separator) continue;
     readings.push_back(DialectReader(lines, source, dialect, limits).read());
   }
 
@@ -394,7 +408,7 @@ Outcome<DelimitedTable> read_delimited_table(const std::vector<std::string_view>
                                    [&](const Reading *table) { return same_table(*table, reading); });
     if (same == tables.end()) {
       tables.push_back(&reading);
-    } else if (preference(reading, lines) < preference(**same, lines)) {
+    } else if (preferred(reading, **same, lines)) {
       *same = &reading;
     }
   }

@@ -51,8 +51,9 @@ struct FieldSpan {
 };
 
 // The fields of `line`, blanks around each trimmed: split at every ',' or
-// ';'; at runs of tabs (blanks at both ends of the line ignored); or at runs
-// of blanks and tabs.
+// ';'; at runs of tabs and blanks holding a tab ("#Wave<TAB><TAB>#Intensity"
+// has two fields); or at runs of blanks and tabs.  Blanks at both ends of the
+// line are ignored by the last two.
 void split_fields(std::string_view line, Separator separator, std::vector<FieldSpan> &fields);
 std::vector<std::string_view> field_texts(std::string_view line, Separator separator);
 
@@ -66,6 +67,7 @@ struct DelimitedTable {
 };
 
 struct TableOptions {
+  std::optional<Separator> separator;  // only dialects with this separator; nullopt: any
   std::optional<DecimalMark> decimal;  // only dialects with this mark; nullopt: either
 };
 

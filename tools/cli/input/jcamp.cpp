@@ -178,7 +178,8 @@ class JcampReader {
     if (!records_.count("NPOINTS")) return true;
     double value = 0;
     if (!number_record("NPOINTS", std::nullopt, value)) return false;
-    if (value < 1 || value != std::floor(value)) {
+    constexpr double kMostPoints = 1e15;  // far beyond any file, and exact as a count
+    if (value < 1 || value > kMostPoints || value != std::floor(value)) {
       return fail(at_line(source_, records_.at("NPOINTS").line) + "JCAMP-DX ##NPOINTS= is not a count of points");
     }
     count = value;

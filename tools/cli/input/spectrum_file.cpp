@@ -121,7 +121,7 @@ Outcome<SpectrumTable> long_format_table(DelimitedTable &&table, std::string_vie
     const bool new_point = r == 0 || place != current;
     if (new_point) {
       if (r > 0 && row_in_point != out.axis.size()) {
-        return Failure{at_line(source, table.row_lines[r - 1]) + "map point " + point_name + " has " +
+        return Failure{at_line(source, table.row_lines[r - 1]) + "map point " + shown(point_name, 60) + " has " +
                        std::to_string(row_in_point) + " rows, the first point has " + std::to_string(out.axis.size())};
       }
       point_name.clear();
@@ -192,7 +192,7 @@ Outcome<SpectrumTable> read_spectrum_text(std::string bytes, std::string_view so
     if (!spectrum) return spectrum.failure();
     return jcamp_table(std::move(*spectrum), source);
   }
-  auto table = read_delimited_table(lines, source, TableOptions{options.decimal}, options.limits);
+  auto table = read_delimited_table(lines, source, TableOptions{options.separator, options.decimal}, options.limits);
   if (!table) return table.failure();
   if (is_long_format(column_names(*table))) return long_format_table(std::move(*table), source);
   return columns_table(std::move(*table), source);

@@ -42,6 +42,7 @@ struct SpectrumTable {
 };
 
 struct ReadOptions {
+  std::optional<Separator> separator;  // the column separator, when the user gave it
   std::optional<DecimalMark> decimal;  // the decimal mark, when the user gave it
   InputLimits limits;
 };

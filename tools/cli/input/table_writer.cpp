@@ -62,9 +62,8 @@ void write_values(const OutputColumns &columns, std::size_t spectrum, std::size_
   if (columns.baseline_free) row.number((*columns.baseline_free)[spectrum][r]);
 }
 
-}  // namespace
-
-std::string format_table(const SpectrumTable &input, const OutputColumns &columns) {
+// The table, row by row.
+std::string format_rows(const SpectrumTable &input, const OutputColumns &columns) {
   std::string out;
   const std::size_t n = sample_count(input);
   const std::size_t spectra = input.spectra.size();
@@ -91,6 +90,21 @@ std::string format_table(const SpectrumTable &input, const OutputColumns &column
     for (std::size_t k = 0; k < spectra; ++k) write_values(columns, k, r, row);
     row.end();
   }
+  return out;
+}
+
+// Bytes at the start of a text that say it is UTF-16.
+bool starts_as_utf16(const std::string &text) {
+  return text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+}
+
+}  // namespace
+
+std::string format_table(const SpectrumTable &input, const OutputColumns &columns) {
+  std::string out = format_rows(input, columns);
+  // A header name beginning with the Latin-1 bytes of a UTF-16 byte-order
+  // mark: a UTF-8 one first says how the text is to be read.
+  if (starts_as_utf16(out)) out.insert(0, "\xEF\xBB\xBF");
   return out;
 }
 

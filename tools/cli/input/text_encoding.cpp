@@ -72,9 +72,27 @@ Outcome<std::string> from_utf16(std::string_view units, bool big_endian, std::st
   return out;
 }
 
-}  // namespace
+// Without any U+FEFF: the byte-order mark at the start, and those that
+// concatenated files carry in the middle (an invisible character in a field
+// would keep it from being read as what it shows).
+std::string without_byte_order_marks(std::string text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  std::size_t at = text.find(kMark);
+  if (at == std::string::npos) return text;
+  std::size_t kept = at;
+  while (at < text.size()) {
+    if (text.compare(at, kMark.size(), kMark) == 0) {
+      at += kMark.size();
+    } else {
+      text[kept++] = text[at++];
+    }
+  }
+  text.resize(kept);
+  return text;
+}
 
-Outcome<std::string> decoded_text(std::string bytes, std::string_view source) {
+// The text of `bytes` with at most a leading byte-order mark.
+Outcome<std::string> decoded_bytes(std::string bytes, std::string_view source) {
   const std::string_view view = bytes;
   if (starts_with(view, std::string_view("\xFF\xFE\0\0", 4)) ||
       starts_with(view, std::string_view("\0\0\xFE\xFF", 4))) {
@@ -82,7 +100,6 @@ Outcome<std::string> decoded_text(std::string bytes, std::string_view source) {
   }
   if (starts_with(view, "\xFF\xFE")) return from_utf16(view.substr(2), false, source);
   if (starts_with(view, "\xFE\xFF")) return from_utf16(view.substr(2), true, source);
-  if (starts_with(view, "\xEF\xBB\xBF")) bytes.erase(0, 3);
   if (const void *nul = std::memchr(bytes.data(), '\0', bytes.size())) {
     const auto offset = static_cast<std::size_t>(static_cast<const char *>(nul) - bytes.data());
     return Failure{std::string(source) + ":" + std::to_string(line_of_offset(bytes, offset)) +
@@ -90,6 +107,14 @@ Outcome<std::string> decoded_text(std::string bytes, std::string_view source) {
                    "or save the file as UTF-8)"};
   }
   return bytes;
+}
+
+}  // namespace
+
+Outcome<std::string> decoded_text(std::string bytes, std::string_view source) {
+  auto text = decoded_bytes(std::move(bytes), source);
+  if (!text) return text;
+  return without_byte_order_marks(std::move(*text));
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {

@@ -9,9 +9,10 @@
 
 namespace cli {
 
-// The text of `bytes` as 8-bit text without byte-order mark: UTF-8 (with or
-// without BOM) and other ASCII-compatible bytes (such as Latin-1 in metadata)
-// stay as they are; UTF-16 LE or BE with BOM is converted to UTF-8.  Refused:
+// The text of `bytes` as 8-bit text: UTF-8 (with or without BOM) and other
+// ASCII-compatible bytes (such as Latin-1 in metadata) stay as they are;
+// UTF-16 LE or BE with BOM is converted to UTF-8.  Every U+FEFF (the BOM,
+// and any that concatenated files left inside) is dropped.  Refused:
 // UTF-32, UTF-16 that is not well-formed, NUL bytes (a binary file, or
 // UTF-16 without BOM).  `source` names the input in messages.
 Outcome<std::string> decoded_text(std::string bytes, std::string_view source);
