@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,23 +35,30 @@ int failed(const std::string &message, int code) {
   return code;
 }
 
-// One input to one output ("" = standard output).  Targets are checked
-// before the work; the plot and the output are made completely before
-// either is put in place, so a failure leaves nothing behind.
-int denoise_file(const std::string &input, const std::string &output, const Options &options, std::size_t index,
-                 std::size_t count) {
-  std::optional<OutputPlan> output_plan, plot_plan;
-  if (!output.empty()) {
-    auto plan = plan_output(output);
-    if (!plan) return failed(plan.failure());
-    output_plan = *plan;
-  }
-  if (!options.plot.empty()) {
-    auto plan = plan_output(options.plot);
-    if (!plan) return failed(plan.failure());
-    plot_plan = *plan;
-  }
+// Where the results of one input go: checked before any work.
+struct Targets {
+  std::optional<OutputPlan> output;  // none: standard output
+  std::optional<OutputPlan> plot;    // none: no plot
+};
 
+int plan_targets(const std::string &output, const std::string &plot, Targets &targets) {
+  for (const auto &[path, plan] : {std::pair{&output, &targets.output}, std::pair{&plot, &targets.plot}}) {
+    if (path->empty()) continue;
+    auto planned = plan_output(*path);
+    if (!planned) return failed(planned.failure());
+    *plan = *planned;
+  }
+  return kOk;
+}
+
+// The input read and checked against what is asked of it.
+struct Work {
+  SpectrumTable table;
+  DenoisePlan plan;
+  PlotRequest request;
+};
+
+int read_and_check(const std::string &input, const Options &options, bool plotting, std::optional<Work> &work) {
   const std::string source = source_name(input);
   ReadOptions reading;
   reading.separator = options.separator;
@@ -58,42 +66,37 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   auto table = read_spectrum_file(input, reading);
   if (!table) return failed(table.failure());
   for (const auto &warning : table->warnings) print_message("warning: " + warning);
-  const auto plan = plan_denoise(*table, source);
+  auto plan = plan_denoise(*table, source);
   if (!plan) return failed(plan.failure());
   if (options.baseline_free && !plan->exact) {
     return failed("--baseline-free needs equally spaced spectra of exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) +
                       " samples (only they have the library's baseline-free intermediate); " + plan->note,
                   kUsage);
   }
-  const PlotRequest request{input == "-" ? "standard input" : input, options.axis, options.plot_columns,
-                            options.plot_png};
-  if (plot_plan) {
+  PlotRequest request{input == "-" ? "standard input" : input, options.axis, options.plot_columns, options.plot_png};
+  if (plotting) {
     if (auto problem = plot_problem(*table, request)) return failed(*problem, kUsage);
   }
+  work.emplace(Work{std::move(*table), std::move(*plan), std::move(request)});
+  return kOk;
+}
 
-  if (!plan->note.empty()) print_message("note: " + plan->note);
-
-  progress_begin_file(index, count, table->spectra.size());
-  const auto done = denoise_spectra(*table, *plan, source, options.baseline_free,
-                                    [](std::size_t spectra) { progress_update(spectra); });
-  if (!done) return failed(done.failure());
-  const Denoised &denoised = *done;
-  const std::string text = format_table(
-      *table, OutputColumns{&denoised.result, options.baseline_free ? &denoised.baseline_free : nullptr, options.digits});
-
+// The plot (into its temporary file, when it has one) and the output are
+// made completely, then put in place: a failure on the way leaves nothing.
+int write_results(const Work &work, const Denoised &denoised, const std::string &text, const Targets &targets) {
   std::optional<OutputFile> plot_file;
-  if (plot_plan) {
-    auto file = OutputFile::open(*plot_plan);
+  if (targets.plot) {
+    auto file = OutputFile::open(*targets.plot);
     if (!file) return failed(file.failure());
-    if (auto problem = draw_plot(*table, denoised, request, file->fd())) {
-      return failed("cannot make the plot " + plot_plan->shown_name + ": " + *problem, kIoError);
+    if (auto problem = draw_plot(work.table, denoised, work.request, file->fd())) {
+      return failed("cannot make the plot " + targets.plot->shown_name + ": " + *problem, kIoError);
     }
     plot_file.emplace(std::move(*file));
   }
-  if (!output_plan) {
+  if (!targets.output) {
     if (auto problem = write_all_to(STDOUT_FILENO, text, "standard output")) return failed(*problem, kIoError);
   } else {
-    auto file = OutputFile::open(*output_plan);
+    auto file = OutputFile::open(*targets.output);
     if (!file) return failed(file.failure());
     if (auto problem = file->write_all(text)) return failed(*problem, kIoError);
     if (auto problem = file->commit()) return failed(*problem, kIoError);
@@ -102,6 +105,24 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
     if (auto problem = plot_file->commit()) return failed(*problem, kIoError);
   }
   return kOk;
+}
+
+// One input to one output ("" = standard output), file `index` of `count`.
+int denoise_file(const std::string &input, const std::string &output, const Options &options, std::size_t index,
+                 std::size_t count) {
+  Targets targets;
+  if (const int code = plan_targets(output, options.plot, targets); code != kOk) return code;
+  std::optional<Work> work;
+  if (const int code = read_and_check(input, options, targets.plot.has_value(), work); code != kOk) return code;
+  if (!work->plan.note.empty()) print_message("note: " + work->plan.note);
+
+  progress_begin_file(index, count, work->table.spectra.size());
+  const auto done = denoise_spectra(work->table, work->plan, source_name(input), options.baseline_free,
+                                    [](std::size_t spectra) { progress_update(spectra); });
+  if (!done) return failed(done.failure());
+  const std::string text = format_table(
+      work->table, OutputColumns{&done->result, options.baseline_free ? &done->baseline_free : nullptr, options.digits});
+  return write_results(*work, *done, text, targets);
 }
 
 bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
