@@ -1,0 +1,116 @@
+"""denoise: numpy arrays of spectra through the library's batch entry points."""
+
+import numpy as np
+
+from . import _core
+from ._arrays import (as_float64, checked_shift, checked_threads, from_rows, spectral_axis,
+                      to_rows)
+from ._progress import progress_report
+
+SAMPLES = _core.SAMPLES
+
+
+def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baseline_free=False):
+    """Denoise Raman spectra with the library's fixed, bit-reproducible pipeline.
+
+    Parameters
+    ----------
+    y : array_like
+        Intensities. Axis ``axis`` holds the samples of each spectrum; every
+        other axis indexes spectra: a 1-D spectrum, a 2-D stack
+        ``(count, samples)``, a 3-D map ``(rows, columns, samples)`` and so
+        on. Any real dtype is accepted and converted to float64 (a
+        C-contiguous float64 array with the spectra along the last axis is
+        used without a copy). ``y`` is never modified.
+    shift : array_like, optional
+        Raman shift of the samples (1-D, one value per sample, strictly
+        ascending or strictly descending). None (the default) means equally
+        spaced samples.
+    axis : int, optional
+        The axis along which the samples of each spectrum lie (default: the
+        last).
+    threads : int, optional
+        Worker threads of the library's batch; 0 (the default) uses every
+        online CPU. Results are bit-identical for every thread count.
+    progress : bool, optional
+        Show a progress bar on standard error (tqdm if installed, else a
+        plain line).
+    return_baseline_free : bool, optional
+        Also return the normalised, baseline-free intermediate
+        ``y / sum(y) - baseline``. Available for spectra of exactly 1501
+        samples without ``shift``.
+
+    Returns
+    -------
+    denoised : numpy.ndarray
+        float64, same shape as ``y``, at the input's scale (and on the
+        caller's ``shift`` axis).
+    baseline_free : numpy.ndarray
+        Only with ``return_baseline_free=True``; same shape as ``y``.
+
+    Raises
+    ------
+    TypeError
+        ``y`` or ``shift`` cannot be converted to float64 (complex, strings,
+        ...), or ``axis``/``threads`` is not an integer.
+    ValueError
+        ``threads`` is negative, ``shift`` does not have one value per
+        sample or is not strictly monotonic, the length of the spectra is
+        not supported, or ``return_baseline_free`` is asked for spectra it
+        does not exist for.
+    numpy.exceptions.AxisError
+        ``axis`` is out of range (also a ValueError).
+    KeyboardInterrupt
+        Ctrl-C stops the batch within about 0.1 s; nothing is returned.
+
+    Notes
+    -----
+    Spectra of exactly 1501 samples (and no ``shift``) get exactly the bits
+    of one ``raman_denoise`` call each. A spectrum holding a NaN comes out
+    as NaN throughout; the others are unaffected. The GIL is released while
+    the library works, so other Python threads keep running.
+
+    Examples
+    --------
+    >>> import numpy as np, wavelet_smooth
+    >>> stack = np.random.default_rng(1).normal(100.0, 3.0, size=(10, 1501))
+    >>> wavelet_smooth.denoise(stack).shape
+    (10, 1501)
+    """
+    samples = as_float64(y, "y")
+    axis = spectral_axis(axis, samples.ndim)
+    length = samples.shape[axis]
+    if length == 0:
+        raise ValueError(f"axis {axis} of y is empty: each spectrum needs samples")
+    shift = checked_shift(shift, length)
+    threads = checked_threads(threads)
+    fixed = length == SAMPLES and shift is None
+    if return_baseline_free and not fixed:
+        raise ValueError(
+            "return_baseline_free needs spectra of exactly "
+            f"{SAMPLES} samples and shift=None (got {length} samples"
+            f"{'' if shift is None else ' with a shift axis'}); the intermediate exists "
+            "only where the fixed pipeline denoises the samples as they are")
+    rows, moved_shape = to_rows(samples, axis)
+    with progress_report(progress, rows.shape[0]) as report:
+        if fixed:
+            denoised, baseline_free = _core.denoise_fixed(rows, threads, report,
+                                                          return_baseline_free)
+        else:
+            denoised, baseline_free = _denoise_any_length(rows, shift, threads, report), None
+    denoised = from_rows(denoised, moved_shape, axis)
+    if return_baseline_free:
+        return denoised, from_rows(baseline_free, moved_shape, axis)
+    return denoised
+
+
+def _denoise_any_length(rows, shift, threads, report):
+    length = rows.shape[1]
+    if not hasattr(_core, "denoise_any_length"):
+        raise ValueError(f"spectra of {length} samples are not supported by this build "
+                         f"(only {SAMPLES} samples without shift)")
+    try:
+        return _core.denoise_any_length(rows, shift, threads, report)
+    except ValueError as error:
+        on_shift = "" if shift is None else " on the given shift"
+        raise ValueError(f"spectra of {length} samples{on_shift}: {error}") from None
