@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test of the project in four configurations, then the fuzzers:
+# Runs every test of the project in four configurations, the Python package's
+# tests, then the fuzzers:
 #   1. aarch64 Linux cross-build, tests under qemu-user;
 #   2. host build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. host release build with clang (the Android NDK's compiler): the same
 #      bits, and kernels as wide as with GCC;
 #   4. host release build (static library too), including the
-#      cross-architecture fingerprint check against the aarch64 build of step 1;
-#   5. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
+#      cross-architecture fingerprint check against the aarch64 build of step 1,
+#      and the Python package's tests on that build tree;
+#   5. the Python package installed with pip into a virtual environment, and
+#      its tests against the installed package;
+#   6. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
 #      (default 30) from its seed corpus; findings are kept under
 #      build/fuzz/crashes/ (tests/fuzz/run_fuzzers.sh).
 # Every build treats compiler warnings as errors.
@@ -17,7 +21,11 @@ jobs=$(nproc)
 
 "$root/tools/setup-debian.sh" cmake make g++ binutils googletest \
   g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev libfftw3-dev gnuplot-nox \
-  pkg-config clang libclang-rt-14-dev llvm
+  pkg-config clang libclang-rt-14-dev llvm \
+  python3-dev python3-venv python3-numpy python3-pytest python3-dask python3-distributed \
+  python3-pybind11 pybind11-dev python3-tqdm python3-matplotlib
+# Debian's Python serves Debian's python3-* packages (not whatever is on PATH).
+python=/usr/bin/python3
 
 configure_and_test() {
   local name=$1
@@ -36,8 +44,17 @@ configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
 configure_and_test clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON \
+configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON -DPython3_EXECUTABLE="$python" \
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint"
+
+echo "=== python: pip install into a virtual environment, test the installed package"
+venv="$root/build/python-venv"
+rm -rf "$venv"
+"$python" -m venv --system-site-packages "$venv"
+"$venv/bin/pip" install --quiet --no-index --no-build-isolation "$root/python"
+# From a folder outside the source tree, so that the installed package is imported.
+(cd "$root/build" && WAVELET_SMOOTH_REFERENCE="$root/build/host/python/reference_denoise" \
+  "$venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests")
 
 echo "=== fuzz: configure and build"
 fuzz_dir="$root/build/fuzz"

@@ -1,5 +1,5 @@
 """Progress display for long batches: a tqdm bar if tqdm is installed, else
-one line on standard error rewritten in place."""
+a plain line on standard error."""
 
 import contextlib
 import sys
@@ -8,22 +8,25 @@ _DESCRIPTION = "denoise"
 
 
 class _PlainLine:
-    """``denoise: 1200/10000 spectra (12%)`` on standard error."""
+    """``denoise: 1200/10000 spectra (12%)`` on standard error: rewritten in
+    place on a terminal, a new line per tenth of the work otherwise (logs)."""
 
     def __init__(self, total):
-        self._total = total
+        self._in_place = sys.stderr.isatty()
         self._shown = None
 
     def update_to(self, done, total):
-        if done == self._shown:
-            return
-        self._shown = done
         percent = 100 * done // total if total else 100
-        sys.stderr.write(f"\r{_DESCRIPTION}: {done}/{total} spectra ({percent}%)")
+        step = percent if self._in_place else percent // 10
+        if step == self._shown and done < total:
+            return
+        self._shown = step
+        line = f"{_DESCRIPTION}: {done}/{total} spectra ({percent}%)"
+        sys.stderr.write(f"\r{line}" if self._in_place else f"{line}\n")
         sys.stderr.flush()
 
     def close(self):
-        if self._shown is not None:
+        if self._in_place and self._shown is not None:
             sys.stderr.write("\n")
             sys.stderr.flush()
 
