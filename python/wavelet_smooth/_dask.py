@@ -57,6 +57,7 @@ def denoise_dask(darray, shift=None, *, axis=-1):
     (20, 20, 1501)
     """
     import dask.array as da
+    from dask.base import tokenize
 
     if not isinstance(darray, da.Array):
         darray = da.asarray(darray)
@@ -70,7 +71,9 @@ def denoise_dask(darray, shift=None, *, axis=-1):
     shift = checked_shift(shift, length)
     _refuse_early(length, shift)
     spectra = darray.rechunk({axis: -1})
-    return spectra.map_blocks(_denoise_block, shift=shift, axis=axis, dtype=np.float64,
+    name = "denoise-" + tokenize(spectra, shift, axis)
+    return spectra.map_blocks(_denoise_block, shift=shift, axis=axis, name=name,
+                              dtype=np.float64,
                               meta=np.empty((0,) * darray.ndim, dtype=np.float64))
 
 
