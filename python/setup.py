@@ -25,11 +25,13 @@ PROJECT_DIR = PACKAGE_DIR.parent
 
 
 def project_version():
-    text = (PROJECT_DIR / "CMakeLists.txt").read_text()
-    match = re.search(r"project\(\s*wavelet_smooth_jni\s+VERSION\s+([0-9.]+)", text)
-    if not match:
-        raise RuntimeError("no project version in CMakeLists.txt")
-    return match.group(1)
+    """MAJOR.MINOR.PATCH from the library's version header (its one home)."""
+    header = (PROJECT_DIR / "include" / "wavelet_smooth_jni" / "version.h").read_text()
+    parts = [re.search(rf"^#define RAMAN_DENOISE_VERSION_{part} +([0-9]+)$", header, re.M)
+             for part in ("MAJOR", "MINOR", "PATCH")]
+    if not all(parts):
+        raise RuntimeError("include/wavelet_smooth_jni/version.h lacks a version number")
+    return ".".join(part.group(1) for part in parts)
 
 
 def pybind11_cmake_dir():
@@ -58,14 +60,13 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "--build", str(build_dir), "--target", "wsj_python",
                         "--parallel", str(os.cpu_count() or 1)], check=True)
 
-        built = build_dir / "python" / "wavelet_smooth"
+        built = build_dir / "python"
         destination = Path(self.get_ext_fullpath(ext.name)).parent
         destination.mkdir(parents=True, exist_ok=True)
-        binaries = list(built.glob("_core*.so")) + list(built.glob("libwavelet_smooth_jni.so*"))
-        if len(binaries) < 2:
-            raise RuntimeError(f"the CMake build left no extension or library in {built}")
-        for binary in binaries:
-            shutil.copy2(binary, destination / binary.name)
+        for stale in destination.glob("libwavelet_smooth_jni.so*"):  # an earlier build's
+            stale.unlink()
+        for name in (built / "binaries.txt").read_text().split():
+            shutil.copy2(built / "wavelet_smooth" / name, destination / name)
 
 
 setup(

@@ -122,8 +122,6 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   return py::make_tuple(denoised, py::none());
 }
 
-std::string library_version() { return WSJ_PYTHON_LIBRARY_VERSION; }
-
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -132,5 +130,5 @@ PYBIND11_MODULE(_core, module) {
   module.def("denoise_fixed", &denoise_fixed, py::arg("spectra"), py::arg("threads"),
              py::arg("report"), py::arg("with_baseline_free"),
              "Denoised (count, 1501) rows, and the baseline-free rows or None.");
-  module.def("version", &library_version, "Version of the library.");
+  module.def("version", &raman_denoise_version, "Version of the library it runs with.");
 }

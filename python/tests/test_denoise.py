@@ -243,9 +243,17 @@ def test_ctrl_c_stops_a_long_batch(reference):
     assert_same_bits(wavelet_smooth.denoise(stack[:2]), reference(stack[:2])[0])
 
 
-def test_version_is_the_project_version():
+def test_version_is_the_library_version():
+    """__version__ (from raman_denoise_version) and, once installed, the
+    package's metadata agree with the version header."""
     import re
+    from importlib import metadata
     from conftest import PROJECT_DIR
-    project = (PROJECT_DIR / "CMakeLists.txt").read_text()
-    version = re.search(r"project\(\s*wavelet_smooth_jni\s+VERSION\s+([0-9.]+)", project)
-    assert wavelet_smooth.__version__ == version.group(1)
+    header = (PROJECT_DIR / "include" / "wavelet_smooth_jni" / "version.h").read_text()
+    version = ".".join(re.search(rf"^#define RAMAN_DENOISE_VERSION_{part} +([0-9]+)$",
+                                 header, re.M).group(1) for part in ("MAJOR", "MINOR", "PATCH"))
+    assert wavelet_smooth.__version__ == version
+    try:
+        assert metadata.version("wavelet_smooth") == version
+    except metadata.PackageNotFoundError:
+        pass  # a build tree on PYTHONPATH carries no metadata
