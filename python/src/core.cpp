@@ -12,6 +12,7 @@
 // is raised once the library has stopped.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "wavelet_smooth_jni.h"
 #include "batch_stand_in.h"
+#include "any_length_stand_in.h"
 
 namespace py = pybind11;
 
@@ -122,6 +124,34 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   return py::make_tuple(denoised, py::none());
 }
 
+#if WSJ_PYTHON_HAVE_ANY_LENGTH
+// Spectra of any supported length through raman_denoise_any_length_batch, on
+// the caller's shift axis (None: equally spaced); returns the denoised rows.
+Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> &shift,
+                           int threads, py::object report) {
+  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  const py::ssize_t count = spectra.shape(0);
+  const py::ssize_t samples = spectra.shape(1);
+  if (shift && (shift->ndim() != 1 || shift->shape(0) != samples))
+    throw py::value_error("expected a shift of " + std::to_string(samples) + " values");
+  Spectra denoised = new_rows(count, samples);
+
+  ProgressRelay relay(std::move(report));
+  const raman_denoise_batch_options options{threads, &ProgressRelay::call, &relay};
+  const double *in = spectra.data();
+  const double *axis = shift ? shift->data() : nullptr;
+  double *out = denoised.mutable_data();
+  int status;
+  {
+    py::gil_scoped_release unlocked;
+    status = raman_denoise_any_length_batch(in, axis, samples, count, out, &options, nullptr);
+  }
+  relay.raise_pending();
+  if (status != RAMAN_DENOISE_OK) raise_status(status);
+  return denoised;
+}
+#endif
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -130,5 +160,11 @@ PYBIND11_MODULE(_core, module) {
   module.def("denoise_fixed", &denoise_fixed, py::arg("spectra"), py::arg("threads"),
              py::arg("report"), py::arg("with_baseline_free"),
              "Denoised (count, 1501) rows, and the baseline-free rows or None.");
+#if WSJ_PYTHON_HAVE_ANY_LENGTH
+  module.attr("ANY_LENGTH_MIN_SAMPLES") = RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES;
+  module.def("denoise_any_length", &denoise_any_length, py::arg("spectra"), py::arg("shift"),
+             py::arg("threads"), py::arg("report"),
+             "Denoised (count, n) rows of any supported n, on shift (None: equally spaced).");
+#endif
   module.def("version", &raman_denoise_version, "Version of the library it runs with.");
 }

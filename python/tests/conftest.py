@@ -56,19 +56,26 @@ def reference_program():
 
 @pytest.fixture(scope="session")
 def reference(reference_program, tmp_path_factory):
-    """reference(rows) -> (denoised, baseline_free): lone raman_denoise calls."""
+    """reference(rows) -> (denoised, baseline_free): lone raman_denoise calls;
+    reference(rows, shift) or rows of another length -> (denoised, None): lone
+    raman_denoise_any_length calls."""
     folder = tmp_path_factory.mktemp("reference")
 
-    def run(rows):
+    def run(rows, shift=None):
         rows = np.ascontiguousarray(rows, dtype=np.float64)
         count, samples = rows.shape
         request, answer = folder / "in.bin", folder / "out.bin"
         with open(request, "wb") as file:
-            np.array([samples, count], dtype=np.int64).tofile(file)
+            np.array([samples, count, shift is not None], dtype=np.int64).tofile(file)
+            if shift is not None:
+                np.ascontiguousarray(shift, dtype=np.float64).tofile(file)
             rows.tofile(file)
         subprocess.run([reference_program, str(request), str(answer)], check=True)
-        values = np.fromfile(answer, dtype=np.float64).reshape(2, count, samples)
-        return values[0], values[1]
+        values = np.fromfile(answer, dtype=np.float64)
+        if samples == SAMPLES and shift is None:
+            denoised, baseline_free = values.reshape(2, count, samples)
+            return denoised, baseline_free
+        return values.reshape(count, samples), None
 
     return run
 

@@ -4,53 +4,83 @@
  *   reference_denoise INPUT OUTPUT
  *
  * INPUT (native doubles and 64-bit integers):
- *   int64 n, int64 count, count x n samples (row by row).
- * OUTPUT: count x n denoised samples; for n = RAMAN_DENOISE_SAMPLES, then
- *   count x n baseline-free samples (what raman_denoise leaves in its input).
- * Exit status 0 on success, 1 with a message on standard error otherwise. */
+ *   int64 n, int64 count, int64 has_axis, n axis values if has_axis,
+ *   count x n samples (row by row).
+ * n = RAMAN_DENOISE_SAMPLES without axis: raman_denoise; OUTPUT holds the
+ *   count x n denoised samples, then the count x n baseline-free samples it
+ *   leaves in its input.
+ * Otherwise: raman_denoise_any_length on the axis (NULL without one); OUTPUT
+ *   holds the count x n denoised samples.
+ * Exit status 0 on success, 1 with a message on standard error otherwise
+ * (a failing library call included). */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "wavelet_smooth_jni.h"
+#if __has_include("wavelet_smooth_jni/any_length.h")
+#include "wavelet_smooth_jni/any_length.h"
+#define HAVE_ANY_LENGTH 1
+#else
+#define HAVE_ANY_LENGTH 0
+#endif
 
 static int fail(const char *what) {
   fprintf(stderr, "reference_denoise: %s\n", what);
   return 1;
 }
 
-static int read_all(FILE *file, void *data, size_t size, size_t count) {
-  return fread(data, size, count, file) == count;
+static double *read_doubles(FILE *file, size_t count) {
+  double *values = malloc(sizeof(double) * (count ? count : 1));
+  if (values && fread(values, sizeof(double), count, file) != count) {
+    free(values);
+    return NULL;
+  }
+  return values;
 }
 
-static int write_all(FILE *file, const void *data, size_t size, size_t count) {
-  return fwrite(data, size, count, file) == count;
+static int denoise_each(const double *axis, int64_t n, int64_t count, double *samples,
+                        double *denoised) {
+  for (int64_t i = 0; i < count; ++i) {
+    if (n == RAMAN_DENOISE_SAMPLES && !axis) {
+      raman_denoise(samples + i * n, denoised + i * n);
+      continue;
+    }
+#if HAVE_ANY_LENGTH
+    const int status = raman_denoise_any_length(samples + i * n, axis, n, denoised + i * n);
+    if (status != RAMAN_DENOISE_OK) return fail(raman_denoise_status_text(status));
+#else
+    return fail("this library denoises 1501 samples without axis only");
+#endif
+  }
+  return 0;
 }
 
 int main(int argc, char **argv) {
   if (argc != 3) return fail("usage: reference_denoise INPUT OUTPUT");
   FILE *input = fopen(argv[1], "rb");
   if (!input) return fail("cannot open INPUT");
-  int64_t header[2];
-  if (!read_all(input, header, sizeof header[0], 2)) return fail("short header");
-  const int64_t n = header[0], count = header[1];
-  if (n != RAMAN_DENOISE_SAMPLES || count < 0) return fail("unsupported n or count");
-
+  int64_t header[3];
+  if (fread(header, sizeof header[0], 3, input) != 3) return fail("short header");
+  const int64_t n = header[0], count = header[1], has_axis = header[2];
+  if (n < 1 || count < 0) return fail("bad n or count");
   const size_t values = (size_t)n * (size_t)count;
-  double *samples = malloc(sizeof(double) * (values ? values : 1));
+  double *axis = has_axis ? read_doubles(input, (size_t)n) : NULL;
+  double *samples = read_doubles(input, values);
   double *denoised = malloc(sizeof(double) * (values ? values : 1));
-  if (!samples || !denoised) return fail("out of memory");
-  if (!read_all(input, samples, sizeof(double), values)) return fail("short input");
+  if ((has_axis && !axis) || !samples || !denoised) return fail("short input or no memory");
   fclose(input);
 
-  for (int64_t i = 0; i < count; ++i) raman_denoise(samples + i * n, denoised + i * n);
+  if (denoise_each(axis, n, count, samples, denoised) != 0) return 1;
 
+  const int fixed = n == RAMAN_DENOISE_SAMPLES && !has_axis;
   FILE *output = fopen(argv[2], "wb");
   if (!output) return fail("cannot open OUTPUT");
-  if (!write_all(output, denoised, sizeof(double), values) ||
-      !write_all(output, samples, sizeof(double), values) || fclose(output) != 0)
+  if (fwrite(denoised, sizeof(double), values, output) != values ||
+      (fixed && fwrite(samples, sizeof(double), values, output) != values) ||
+      fclose(output) != 0)
     return fail("cannot write OUTPUT");
+  free(axis);
   free(samples);
   free(denoised);
   return 0;

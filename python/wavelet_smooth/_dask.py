@@ -78,8 +78,9 @@ def denoise_dask(darray, shift=None, *, axis=-1):
 
 
 def _refuse_early(length, shift):
-    """Raises now what every block would raise at compute time."""
-    denoise(np.zeros((1, length)), shift, threads=1)
+    """Raises now what every block would raise at compute time (the library
+    checks the length and the shift before it looks at the spectra)."""
+    denoise(np.empty((0, length)), shift, threads=1)
 
 
 def _denoise_block(block, shift, axis):

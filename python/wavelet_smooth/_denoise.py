@@ -106,11 +106,14 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
 
 def _denoise_any_length(rows, shift, threads, report):
     length = rows.shape[1]
+    on_shift = "" if shift is None else " on the given shift"
     if not hasattr(_core, "denoise_any_length"):
-        raise ValueError(f"spectra of {length} samples are not supported by this build "
-                         f"(only {SAMPLES} samples without shift)")
+        raise ValueError(f"spectra of {length} samples{on_shift} are not supported by this "
+                         f"build: only {SAMPLES} samples without shift")
+    if length < _core.ANY_LENGTH_MIN_SAMPLES:
+        raise ValueError(f"spectra of {length} samples are too short: "
+                         f"at least {_core.ANY_LENGTH_MIN_SAMPLES} samples are needed")
     try:
         return _core.denoise_any_length(rows, shift, threads, report)
     except ValueError as error:
-        on_shift = "" if shift is None else " on the given shift"
         raise ValueError(f"spectra of {length} samples{on_shift}: {error}") from None
