@@ -91,6 +91,8 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
             f"{SAMPLES} samples and shift=None (got {length} samples"
             f"{'' if shift is None else ' with a shift axis'}); the intermediate exists "
             "only where the fixed pipeline denoises the samples as they are")
+    if not fixed:
+        _require_any_length(length, shift)
     rows, moved_shape = to_rows(samples, axis)
     with progress_report(progress, rows.shape[0]) as report:
         if fixed:
@@ -104,16 +106,21 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     return denoised
 
 
-def _denoise_any_length(rows, shift, threads, report):
-    length = rows.shape[1]
-    on_shift = "" if shift is None else " on the given shift"
+def _on_shift(shift):
+    return "" if shift is None else " on the given shift"
+
+
+def _require_any_length(length, shift):
     if not hasattr(_core, "denoise_any_length"):
-        raise ValueError(f"spectra of {length} samples{on_shift} are not supported by this "
-                         f"build: only {SAMPLES} samples without shift")
+        raise ValueError(f"spectra of {length} samples{_on_shift(shift)} are not supported by "
+                         f"this build: only {SAMPLES} samples without shift")
     if length < _core.ANY_LENGTH_MIN_SAMPLES:
         raise ValueError(f"spectra of {length} samples are too short: "
                          f"at least {_core.ANY_LENGTH_MIN_SAMPLES} samples are needed")
+
+
+def _denoise_any_length(rows, shift, threads, report):
     try:
         return _core.denoise_any_length(rows, shift, threads, report)
     except ValueError as error:
-        raise ValueError(f"spectra of {length} samples{on_shift}: {error}") from None
+        raise ValueError(f"spectra of {rows.shape[1]} samples{_on_shift(shift)}: {error}") from None
