@@ -124,7 +124,6 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   return py::make_tuple(denoised, py::none());
 }
 
-#if WSJ_PYTHON_HAVE_ANY_LENGTH
 // Spectra of any supported length through raman_denoise_any_length_batch, on
 // the caller's shift axis (None: equally spaced); returns the denoised rows.
 Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> &shift,
@@ -144,13 +143,12 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   int status;
   {
     py::gil_scoped_release unlocked;
-    status = raman_denoise_any_length_batch(in, axis, samples, count, out, &options, nullptr);
+    status = any_length_batch_stand_in(in, axis, samples, count, out, &options);
   }
   relay.raise_pending();
   if (status != RAMAN_DENOISE_OK) raise_status(status);
   return denoised;
 }
-#endif
 
 }  // namespace
 
@@ -160,11 +158,9 @@ PYBIND11_MODULE(_core, module) {
   module.def("denoise_fixed", &denoise_fixed, py::arg("spectra"), py::arg("threads"),
              py::arg("report"), py::arg("with_baseline_free"),
              "Denoised (count, 1501) rows, and the baseline-free rows or None.");
-#if WSJ_PYTHON_HAVE_ANY_LENGTH
   module.attr("ANY_LENGTH_MIN_SAMPLES") = RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES;
   module.def("denoise_any_length", &denoise_any_length, py::arg("spectra"), py::arg("shift"),
              py::arg("threads"), py::arg("report"),
              "Denoised (count, n) rows of any supported n, on shift (None: equally spaced).");
-#endif
   module.def("version", &raman_denoise_version, "Version of the library it runs with.");
 }

@@ -18,12 +18,6 @@
 #include <stdlib.h>
 
 #include "wavelet_smooth_jni.h"
-#if __has_include("wavelet_smooth_jni/any_length.h")
-#include "wavelet_smooth_jni/any_length.h"
-#define HAVE_ANY_LENGTH 1
-#else
-#define HAVE_ANY_LENGTH 0
-#endif
 
 static int fail(const char *what) {
   fprintf(stderr, "reference_denoise: %s\n", what);
@@ -46,12 +40,8 @@ static int denoise_each(const double *axis, int64_t n, int64_t count, double *sa
       raman_denoise(samples + i * n, denoised + i * n);
       continue;
     }
-#if HAVE_ANY_LENGTH
     const int status = raman_denoise_any_length(samples + i * n, axis, n, denoised + i * n);
     if (status != RAMAN_DENOISE_OK) return fail(raman_denoise_status_text(status));
-#else
-    return fail("this library denoises 1501 samples without axis only");
-#endif
   }
   return 0;
 }

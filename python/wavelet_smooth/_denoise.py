@@ -92,7 +92,7 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
             f"{'' if shift is None else ' with a shift axis'}); the intermediate exists "
             "only where the fixed pipeline denoises the samples as they are")
     if not fixed:
-        _require_any_length(length, shift)
+        _require_any_length(length)
     rows, moved_shape = to_rows(samples, axis)
     with progress_report(progress, rows.shape[0]) as report:
         if fixed:
@@ -110,10 +110,7 @@ def _on_shift(shift):
     return "" if shift is None else " on the given shift"
 
 
-def _require_any_length(length, shift):
-    if not hasattr(_core, "denoise_any_length"):
-        raise ValueError(f"spectra of {length} samples{_on_shift(shift)} are not supported by "
-                         f"this build: only {SAMPLES} samples without shift")
+def _require_any_length(length):
     if length < _core.ANY_LENGTH_MIN_SAMPLES:
         raise ValueError(f"spectra of {length} samples are too short: "
                          f"at least {_core.ANY_LENGTH_MIN_SAMPLES} samples are needed")
