@@ -7,7 +7,7 @@ import pytest
 import wavelet_smooth
 from conftest import SAMPLES, assert_same_bits, synthetic_spectra
 
-MIN_SAMPLES = wavelet_smooth._core.ANY_LENGTH_MIN_SAMPLES
+MIN_SAMPLES = wavelet_smooth.MIN_SAMPLES
 
 
 def _unequal_shift(samples):

@@ -5,6 +5,9 @@ interfaces, for numpy arrays of any shape (:func:`denoise`, on every core)
 and for dask arrays on any dask scheduler, a dask.distributed cluster
 included (:func:`denoise_dask`).
 
+``SAMPLES`` (1501) is the length the fixed pipeline works on; ``MIN_SAMPLES``
+the fewest samples a spectrum of any other length may have.
+
 >>> import numpy as np, wavelet_smooth
 >>> spectrum = np.loadtxt("raman_example.csv", delimiter=",", skiprows=1)[:, 1]  # doctest: +SKIP
 >>> denoised = wavelet_smooth.denoise(spectrum)                                 # doctest: +SKIP
@@ -12,7 +15,7 @@ included (:func:`denoise_dask`).
 
 from . import _core
 from ._dask import denoise_dask
-from ._denoise import SAMPLES, denoise
+from ._denoise import MIN_SAMPLES, SAMPLES, denoise
 
 __version__ = _core.version()
-__all__ = ["SAMPLES", "denoise", "denoise_dask", "__version__"]
+__all__ = ["MIN_SAMPLES", "SAMPLES", "denoise", "denoise_dask", "__version__"]

@@ -8,6 +8,7 @@ from ._arrays import (as_float64, checked_shift, checked_threads, from_rows, spe
 from ._progress import progress_report
 
 SAMPLES = _core.SAMPLES
+MIN_SAMPLES = _core.ANY_LENGTH_MIN_SAMPLES
 
 
 def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baseline_free=False):
@@ -65,9 +66,13 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
 
     Notes
     -----
-    Spectra of exactly 1501 samples (and no ``shift``) get exactly the bits
-    of one ``raman_denoise`` call each. A spectrum holding a NaN comes out
-    as NaN throughout; the others are unaffected. The GIL is released while
+    Spectra of exactly ``SAMPLES`` (1501) samples and no ``shift`` get
+    exactly the bits of one ``raman_denoise`` call each. Other lengths (at
+    least ``MIN_SAMPLES``, 64) and spectra on a ``shift`` axis get the
+    library's any-length rule: exactly the bits of one
+    ``raman_denoise_any_length`` call each (an equally spaced ``shift`` of
+    1501 values gives the ``raman_denoise`` bits). A spectrum holding a NaN
+    comes out as NaN throughout; the others are unaffected. The GIL is released while
     the library works, so other Python threads keep running.
 
     Examples
@@ -111,9 +116,9 @@ def _on_shift(shift):
 
 
 def _require_any_length(length):
-    if length < _core.ANY_LENGTH_MIN_SAMPLES:
+    if length < MIN_SAMPLES:
         raise ValueError(f"spectra of {length} samples are too short: "
-                         f"at least {_core.ANY_LENGTH_MIN_SAMPLES} samples are needed")
+                         f"at least {MIN_SAMPLES} samples are needed")
 
 
 def _denoise_any_length(rows, shift, threads, report):
