@@ -21,5 +21,6 @@
 #include "wavelet_smooth_jni/status.h"
 #include "wavelet_smooth_jni/version.h"
 #include "wavelet_smooth_jni/any_length.h"
+#include "wavelet_smooth_jni/despike.h"
 
 #endif

@@ -1,0 +1,158 @@
+/*
+ * Cosmic-ray spike removal and a quality report per spectrum.
+ *
+ * Despiking is a separate, optional step before raman_denoise: it finds
+ * spikes (one to three samples far above the noise, always positive) and
+ * replaces them by a prediction from their surroundings.  The denoising
+ * pipeline itself is unchanged by it.
+ *
+ * Every function returns a status code of wavelet_smooth_jni/status.h.  On
+ * failure nothing is written to the outputs.  All functions are re-entrant
+ * and thread-safe: they keep no state between calls and use only their
+ * arguments and heap memory of their own (freed before they return).
+ *
+ * Non-finite samples (NaN, infinities) are treated as missing: they are
+ * copied to the output unchanged, never flagged, and no test or prediction
+ * uses a window that contains one.
+ */
+#ifndef WAVELET_SMOOTH_JNI_DESPIKE_H
+#define WAVELET_SMOOTH_JNI_DESPIKE_H
+
+#include "types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Fewest samples a spectrum may have for despiking: a spike is judged
+ * against four samples on each side of it. */
+#define RAMAN_DENOISE_DESPIKE_MIN_SAMPLES 9
+
+/* Fewest samples for the noise estimate and the quality report: one
+ * 8-tap finest-level wavelet coefficient. */
+#define RAMAN_DENOISE_NOISE_MIN_SAMPLES 8
+
+/* Narrowest band (full width at half maximum, in samples) that despiking
+ * keeps intact when the caller passes 0. */
+#define RAMAN_DENOISE_DESPIKE_DEFAULT_BAND 2.0
+
+/* Removes spikes from one spectrum of n samples.
+ *   in      n samples, read only.
+ *   n       at least RAMAN_DENOISE_DESPIKE_MIN_SAMPLES.
+ *   narrowest_band
+ *           full width at half maximum, in samples, of the narrowest real
+ *           band the spectrum may hold; no band at least this wide is
+ *           touched.  0 selects RAMAN_DENOISE_DESPIKE_DEFAULT_BAND (2).
+ *           Values from 2 up are accepted; the tests are tabulated at 2,
+ *           2.5, 3 and 4 samples and a value in between uses the entry
+ *           below it (so 3.7 behaves as 3, anything from 4 up as 4).
+ *           A larger value finds more spikes, and may cut bands narrower
+ *           than it.
+ *   out     n samples: in, with every flagged sample replaced.  out may be
+ *           the same array as in (in-place despiking); otherwise the two
+ *           must not overlap.
+ *   mask    NULL, or n bytes: 1 where a sample was replaced, else 0.
+ *   spikes  NULL, or receives the number of spikes removed: maximal runs
+ *           of replaced samples (two spikes that touch count once).
+ * Samples within four of either end are never flagged.
+ * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER (in or out
+ * null); RAMAN_DENOISE_ERROR_TOO_SHORT (n below the minimum);
+ * RAMAN_DENOISE_ERROR_TOO_LONG (n so large that the work memory cannot be
+ * sized); RAMAN_DENOISE_ERROR_BAD_ARGUMENT (narrowest_band NaN, infinite,
+ * negative, or between 0 and 2); RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+WSJ_API int raman_denoise_despike(const double *in, int64_t n, double narrowest_band, double *out,
+                                  uint8_t *mask, int64_t *spikes);
+
+/* Removes spikes from count spectra of one scene, each of n samples,
+ * stored one after another (spectrum k at in + k * n).  A spike shows in
+ * one spectrum only, a real band in the neighbouring spectra as well, so
+ * each spectrum is judged against its neighbours:
+ *   map_width 0   the spectra form a sequence (a line scan or repeated
+ *                 acquisitions): the neighbours of k are k - 1 and k + 1;
+ *   map_width w   the spectra form a raster map, rows of w spectra (the
+ *                 last row may be shorter): the neighbours are the spectra
+ *                 above, below, left and right.
+ * A spectrum without any neighbour (count 1, or a 1 x 1 map) is despiked
+ * alone, exactly as raman_denoise_despike does.  A band that appears in
+ * one spectrum only and is no wider than a spike (three samples) cannot be
+ * told from one and may be removed; bands that the neighbours share (at
+ * any intensity ratio) are kept.
+ *   in, n, narrowest_band   as for raman_denoise_despike; count >= 0.
+ *   out     count * n samples; may be the same array as in, otherwise no
+ *           overlap.
+ *   mask    NULL, or count * n bytes (1 = replaced).
+ *   spikes  NULL, or count values: the spikes removed from each spectrum.
+ * Work memory: about 9 * count * n bytes beyond the arguments.
+ * count 0 writes nothing and succeeds.
+ * Status: as raman_denoise_despike, and RAMAN_DENOISE_ERROR_BAD_COUNT
+ * (count negative), RAMAN_DENOISE_ERROR_BAD_ARGUMENT (map_width negative),
+ * RAMAN_DENOISE_ERROR_TOO_LONG (count * n beyond the addressable). */
+WSJ_API int raman_denoise_despike_scene(const double *in, int64_t count, int64_t n,
+                                        int64_t map_width, double narrowest_band, double *out,
+                                        uint8_t *mask, int64_t *spikes);
+
+/* Noise standard deviation of a spectrum from its finest wavelet level:
+ * the level-1 MODWT detail coefficients of the symlet-4 wavelet filter dv1,
+ *   w[t] = sum over l = 0..7 of dv1[l] * x[t - l],   t = 7 .. n - 1
+ * (the coefficients whose filter lies inside the spectrum; the periodic
+ * transform c_modwt gives the same values there), and
+ *   sigma = (median |w| * sqrt 2) / 0.6745,
+ * taken again twice over the coefficients with |w| <= 4 sigma / sqrt 2 (so
+ * that narrow bands and spikes do not lift it).  The factor sqrt 2 undoes
+ * the MODWT filter norm 1 / sqrt 2, so for white noise sigma estimates its
+ * standard deviation; its own spread is about 1.4 / sqrt(n) (3.5 % for
+ * 1501 samples).  Noise that is correlated
+ * over neighbouring samples (a spectrum interpolated onto a finer grid)
+ * reads low.  Coefficients whose window holds a non-finite sample are
+ * skipped; with none left, sigma is NaN.
+ * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER;
+ * RAMAN_DENOISE_ERROR_TOO_SHORT (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES);
+ * RAMAN_DENOISE_ERROR_TOO_LONG; RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+WSJ_API int raman_denoise_noise_sigma(const double *x, int64_t n, double *sigma);
+
+/* Quality figures of one denoised spectrum. */
+typedef struct raman_denoise_report {
+  /* raman_denoise_noise_sigma of the input. */
+  double noise_sigma;
+  /* Peak signal-to-noise of the input: (largest sample - median sample)
+   * / noise_sigma, over the finite samples.  +Inf for a positive peak
+   * with zero noise, 0 for a flat spectrum without noise. */
+  double peak_snr_before;
+  /* raman_denoise_noise_sigma of the output: the sample-to-sample noise
+   * the denoiser left. */
+  double output_noise_sigma;
+  /* The same peak signal-to-noise of the output. */
+  double peak_snr_after;
+  /* As given by the caller: the spikes removed before denoising. */
+  int64_t spikes_removed;
+  /* Output samples below zero (-0.0 and NaN not counted). */
+  int64_t negative_samples;
+  /* 1: the pipeline's peak weights were scaled by the largest magnitude of
+   * the heavily smoothed signal because it had no positive value; 0: the
+   * ordinary scaling; -1: not known to the caller. */
+  int32_t peak_weight_safeguard;
+  /* 1 if the input or the output holds a NaN, else 0. */
+  int32_t has_nan;
+} raman_denoise_report;
+
+/* Fills a report for one spectrum.
+ *   in    the n samples given to the denoiser (after despiking, if it ran:
+ *         raman_denoise overwrites its input, so keep a copy);
+ *   out   the n denoised samples;
+ *   spikes_removed          >= 0, copied into the report;
+ *   peak_weight_safeguard   -1, 0 or 1, copied into the report;
+ *   report                  written.
+ * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER;
+ * RAMAN_DENOISE_ERROR_TOO_SHORT (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES);
+ * RAMAN_DENOISE_ERROR_TOO_LONG; RAMAN_DENOISE_ERROR_BAD_ARGUMENT
+ * (spikes_removed negative, peak_weight_safeguard not -1, 0 or 1);
+ * RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+WSJ_API int raman_denoise_quality_report(const double *in, const double *out, int64_t n,
+                                         int64_t spikes_removed, int peak_weight_safeguard,
+                                         raman_denoise_report *report);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,58 @@
+// Candidate spikes of one pass and their greedy acceptance, shared by the
+// single-spectrum and the scene detector.
+#pragma once
+
+#include <cstdint>
+
+#include "despike/constants.h"
+#include "despike/work_memory.h"
+
+namespace wsj::despike {
+
+// A gap [start, start + width) that passed the tests, its score (larger is
+// more certain) and the values that replace it.
+struct Candidate {
+  double score;
+  std::int64_t start;
+  int width;
+  double prediction[kMaxWidth];
+};
+
+// The candidates of one pass.  A spectrum of n samples has fewer than
+// kMaxWidth * n gaps, so storage for that many is taken up front and adding
+// a candidate never fails.
+class CandidateList {
+ public:
+  bool allocate(std::int64_t n) { return items_.allocate(kMaxWidth * n); }
+  void push(const Candidate &candidate) { items_.get()[size_++] = candidate; }
+  void clear() { size_ = 0; }
+  std::int64_t size() const { return size_; }
+  Candidate *begin() const { return items_.get(); }
+  Candidate *end() const { return items_.get() + size_; }
+
+ private:
+  Block<Candidate> items_;
+  std::int64_t size_ = 0;
+};
+
+// Accepts candidates in order of decreasing score (ties: lower start, then
+// narrower first).  A candidate is taken when its window (the gap and
+// kOutside samples each side) overlaps no window taken before in this pass;
+// its gap samples are flagged in mask and replaced in y by its prediction.
+// claimed is n bytes of scratch.  Returns how many samples were newly
+// flagged.
+std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, std::uint8_t mask[],
+                               std::uint8_t claimed[], double y[]);
+
+// Number of maximal runs of flagged samples.
+std::int64_t count_runs(const std::uint8_t mask[], std::int64_t n);
+
+// prefix[i] = number of non-finite values among v[0..i), i = 0..n.
+void count_non_finite(const double v[], std::int64_t n, std::int64_t prefix[]);
+
+// Whether v[first..last) holds only finite values, from its prefix counts.
+inline bool all_finite(const std::int64_t prefix[], std::int64_t first, std::int64_t last) {
+  return prefix[last] == prefix[first];
+}
+
+}  // namespace wsj::despike

@@ -1,0 +1,77 @@
+// Spike detection in one spectrum, alone or against neighbouring spectra.
+#pragma once
+
+#include <cstdint>
+
+#include "despike/candidates.h"
+#include "despike/constants.h"
+#include "despike/work_memory.h"
+
+namespace wsj::despike {
+
+inline constexpr int kMaxNeighbours = 4;
+
+// Scratch storage for one spectrum of n samples, reused from spectrum to
+// spectrum of a scene.
+class SpectrumWork {
+ public:
+  bool allocate(std::int64_t n);  // false: out of memory
+  // Bytes of work memory for a spectrum of n samples (n + 1 addressable).
+  static bool sizable(std::int64_t n);
+
+  double *raw() const { return doubles_.get(); }                 // the spectrum read
+  double *y() const { return raw() + n_; }                       // with spikes replaced
+  double *residual() const { return raw() + 2 * n_; }
+  double *scratch() const { return raw() + 3 * n_; }  // 2 n values
+  // Noise scale against the neighbours for gaps of width w (1..3) starting
+  // at each sample.
+  double *sigma(int w) const { return raw() + (4 + w) * n_; }
+  // Noise standard deviation of the spectrum judged alone.
+  double *alone_sigma() const { return raw() + 8 * n_; }
+  double *pair_scale(int j) const { return raw() + (9 + j) * n_; }
+  std::int64_t *non_finite(int j) const { return counts_.get() + j * (n_ + 1); }  // j = 0: x
+  std::uint8_t *claimed() const { return bytes_.get(); }
+  CandidateList &candidates() { return candidates_; }
+
+ private:
+  std::int64_t n_ = 0;
+  Block<double> doubles_;
+  Block<std::int64_t> counts_;
+  Block<std::uint8_t> bytes_;
+  CandidateList candidates_;
+};
+
+// The neighbours of one spectrum of a scene: up to four spectra of the same
+// length, and (after a first round) where spikes were found in them.
+struct Neighbours {
+  const double *spectrum[kMaxNeighbours];
+  const std::uint8_t *flagged[kMaxNeighbours];  // null: not known
+  int count;
+};
+
+// Despikes x (n >= 9 samples, work allocated for n) on its own: out
+// receives x with the spikes replaced, mask 1 at every replaced sample.  out
+// may be x: x is read in full before out is written.
+void despike_alone(const double x[], std::int64_t n, const AloneLimits &limits, SpectrumWork &work,
+                   double out[], std::uint8_t mask[]);
+
+// Despikes x against its neighbours (count >= 1); as despike_alone otherwise.
+// A gap where every neighbour abstains in a later round (flags known) is
+// judged as the spectrum alone would judge it, with `alone`.
+void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
+                     const ShapeLimits &limits, const AloneLimits &alone, SpectrumWork &work,
+                     double out[], std::uint8_t mask[]);
+
+// The parts of the lone judgement that the scene detector falls back on:
+// the noise standard deviation of x into work.alone_sigma() (needs
+// work.non_finite(0) of x), and the test of
+// gap [a, a + w) of y with noise s (a spike is added to list).
+void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &work);
+void judge_alone(const double y[], std::int64_t a, int w, double s, const AloneLimits &limits,
+                 CandidateList &list);
+
+// Smallest noise scale for a spectrum: kScaleFloorUlps units in the last
+// place of its largest finite magnitude (0 for an all-zero spectrum).
+double scale_floor(const double x[], std::int64_t n);
+
+}  // namespace wsj::despike

@@ -1,0 +1,184 @@
+// Gap predictions: a cubic through the surroundings, or a straight line plus
+// a scaled neighbour spectrum.
+#include "despike/gap_models.h"
+
+#include <cmath>
+
+namespace wsj::despike {
+namespace {
+
+constexpr int kTerms = 4;  // 1, t, t^2, t^3
+
+// Weights of the least-squares cubic for gap width w, computed at compile
+// time (so every build carries the same constants):
+//   pinv = (V^T V)^-1 V^T with V the 8 x 4 matrix of powers of the
+//   surrounding positions; predict = G pinv with G the powers at the gap;
+//   hat = V pinv.
+struct CubicWeights {
+  double predict[kMaxWidth][kSurrounding] = {};
+  double hat[kSurrounding][kSurrounding] = {};
+};
+
+constexpr double power(double t, int k) {
+  double value = 1.0;
+  for (int i = 0; i < k; ++i) value *= t;
+  return value;
+}
+
+constexpr CubicWeights make_cubic_weights(int w) {
+  double normal[kTerms][2 * kTerms] = {};  // [V^T V | I], reduced to [I | inverse]
+  for (int r = 0; r < kTerms; ++r) {
+    for (int c = 0; c < kTerms; ++c) {
+      for (int o = 0; o < kSurrounding; ++o) {
+        const double t = outside_position(w, o);
+        normal[r][c] += power(t, r) * power(t, c);
+      }
+    }
+    normal[r][kTerms + r] = 1.0;
+  }
+  // Gauss-Jordan elimination; V^T V is symmetric positive definite, so the
+  // diagonal pivots suffice.
+  for (int p = 0; p < kTerms; ++p) {
+    const double pivot = normal[p][p];
+    for (int c = 0; c < 2 * kTerms; ++c) normal[p][c] /= pivot;
+    for (int r = 0; r < kTerms; ++r) {
+      if (r == p) continue;
+      const double factor = normal[r][p];
+      for (int c = 0; c < 2 * kTerms; ++c) normal[r][c] -= factor * normal[p][c];
+    }
+  }
+  double pinv[kTerms][kSurrounding] = {};
+  for (int r = 0; r < kTerms; ++r) {
+    for (int o = 0; o < kSurrounding; ++o) {
+      const double t = outside_position(w, o);
+      for (int c = 0; c < kTerms; ++c) pinv[r][o] += normal[r][kTerms + c] * power(t, c);
+    }
+  }
+  CubicWeights weights;
+  for (int j = 0; j < w; ++j) {
+    for (int o = 0; o < kSurrounding; ++o) {
+      for (int r = 0; r < kTerms; ++r) {
+        weights.predict[j][o] += power(gap_position(w, j), r) * pinv[r][o];
+      }
+    }
+  }
+  for (int o = 0; o < kSurrounding; ++o) {
+    for (int q = 0; q < kSurrounding; ++q) {
+      for (int r = 0; r < kTerms; ++r) {
+        weights.hat[o][q] += power(outside_position(w, o), r) * pinv[r][q];
+      }
+    }
+  }
+  return weights;
+}
+
+constexpr CubicWeights kCubicWeights[kMaxWidth] = {make_cubic_weights(1), make_cubic_weights(2),
+                                                   make_cubic_weights(3)};
+
+// Sum of t_o^2 over the surroundings of a gap of width w.
+constexpr double position_square_sum(int w) {
+  double sum = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) sum += outside_position(w, o) * outside_position(w, o);
+  return sum;
+}
+
+constexpr double kPositionSquareSum[kMaxWidth] = {position_square_sum(1), position_square_sum(2),
+                                                  position_square_sum(3)};
+
+// Straight line a + g t through values at the surrounding positions (the
+// positions sum to zero, so intercept and slope decouple).
+struct Line {
+  double intercept;
+  double slope;
+  double at(double t) const { return intercept + slope * t; }
+};
+
+Line fit_line(const double v[kSurrounding], int w) {
+  double sum = 0.0;
+  double moment = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) {
+    sum += v[o];
+    moment += outside_position(w, o) * v[o];
+  }
+  return {sum / kSurrounding, moment / kPositionSquareSum[w - 1]};
+}
+
+void gather_outside(const double x[], std::int64_t a, int w, double v[kSurrounding]) {
+  for (int o = 0; o < kSurrounding; ++o) v[o] = x[outside_index(a, w, o)];
+}
+
+constexpr double excess_variance() {
+  double sum = 1.0;
+  for (int o = 0; o < kSurrounding; ++o) sum += kCubicWeights[0].predict[0][o] * kCubicWeights[0].predict[0][o];
+  return sum;
+}
+
+}  // namespace
+
+double cubic_excess_spread() { return std::sqrt(excess_variance()); }
+
+CubicFit fit_cubic(const double x[], std::int64_t a, int w) {
+  const CubicWeights &weights = kCubicWeights[w - 1];
+  double v[kSurrounding];
+  gather_outside(x, a, w, v);
+
+  CubicFit fit{};
+  for (int j = 0; j < w; ++j) {
+    double p = 0.0;
+    for (int o = 0; o < kSurrounding; ++o) p += weights.predict[j][o] * v[o];
+    fit.prediction[j] = p;
+  }
+  // Misfit on the surroundings: 8 samples, 4 fitted parameters.
+  double squares = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) {
+    double fitted = 0.0;
+    for (int q = 0; q < kSurrounding; ++q) fitted += weights.hat[o][q] * v[q];
+    const double residual = v[o] - fitted;
+    squares += residual * residual;
+  }
+  fit.rho = std::sqrt(squares / (kSurrounding - kTerms));
+  return fit;
+}
+
+NeighbourFit fit_neighbour(const double x[], const double r[], std::int64_t a, int w,
+                           double lambda) {
+  double xv[kSurrounding];
+  double rv[kSurrounding];
+  gather_outside(x, a, w, xv);
+  gather_outside(r, a, w, rv);
+  const Line x_line = fit_line(xv, w);
+  const Line r_line = fit_line(rv, w);
+
+  // Detrended surroundings and the ridge estimate of the ratio beta.
+  double detrended_r[kSurrounding];
+  double cross = 0.0;
+  double squares = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) {
+    const double t = outside_position(w, o);
+    const double dx = xv[o] - x_line.at(t);
+    detrended_r[o] = rv[o] - r_line.at(t);
+    cross += dx * detrended_r[o];
+    squares += detrended_r[o] * detrended_r[o];
+  }
+  const double weight = squares + lambda;
+  // No structure in the neighbour and no prior weight: nothing to scale,
+  // take the ratio 1 rather than divide by zero.
+  double beta = weight > 0.0 ? (cross + lambda) / weight : 1.0;
+  if (!(beta > 0.0)) beta = 0.0;
+  const double beta_spread = weight > 0.0 ? 1.0 / std::sqrt(weight) : 0.0;
+
+  NeighbourFit fit{};
+  for (int j = 0; j < w; ++j) {
+    const double t = gap_position(w, j);
+    const double excess = r[a + j] - r_line.at(t);
+    fit.prediction[j] = x_line.at(t) + beta * excess;
+    fit.uncertainty[j] = std::fabs(excess) * beta_spread;
+  }
+  for (int o = 0; o < kSurrounding; ++o) {
+    const double t = outside_position(w, o);
+    fit.residual[o] = xv[o] - (x_line.at(t) + beta * detrended_r[o]);
+  }
+  return fit;
+}
+
+}  // namespace wsj::despike

@@ -1,0 +1,111 @@
+// Robust noise scale: median absolute residual, globally and per block.
+#include "despike/robust_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "despike/constants.h"
+
+namespace wsj::despike {
+namespace {
+
+// The finite |e[first..last)| copied to work; returns how many.
+std::int64_t finite_magnitudes(const double e[], std::int64_t first, std::int64_t last,
+                               double work[]) {
+  std::int64_t m = 0;
+  for (std::int64_t i = first; i < last; ++i) {
+    if (std::isfinite(e[i])) work[m++] = std::fabs(e[i]);
+  }
+  return m;
+}
+
+// kMadToSigma * median of the finite |e| in [first, last), or -1 if none.
+double mad_scale(const double e[], std::int64_t first, std::int64_t last, double work[]) {
+  const std::int64_t m = finite_magnitudes(e, first, last, work);
+  if (m == 0) return -1.0;
+  return kMadToSigma * median_in_place(work, m);
+}
+
+// The spectrum-wide scale.  When more than half of the residuals are
+// exactly zero (noiseless or coarsely quantised data) the 80th percentile of
+// |e| stands in: a few large residuals (the spikes themselves) cannot lift
+// it, and it is zero only for data that are smooth at almost every sample.
+double global_scale(const double e[], std::int64_t n, double work[]) {
+  const std::int64_t m = finite_magnitudes(e, 0, n, work);
+  if (m == 0) return 0.0;
+  const double mad = kMadToSigma * median_in_place(work, m);
+  if (mad > 0.0) return mad;
+  const std::int64_t rank = (m * 4) / 5;
+  std::nth_element(work, work + rank, work + m);
+  return work[rank] / kUpperQuantile;
+}
+
+}  // namespace
+
+double median_in_place(double v[], std::int64_t m) {
+  const std::int64_t upper = m / 2;
+  std::nth_element(v, v + upper, v + m);
+  const double high = v[upper];
+  if (m % 2 == 1) return high;
+  const double low = *std::max_element(v, v + upper);
+  return low + (high - low) / 2.0;
+}
+
+// Median of a chi-square variable of one degree of freedom.
+constexpr double kChiSquareMedian = 0.454936423119573;
+
+// Median of the finite x[i-4..i+4] (clipped to the spectrum), NaN if none.
+double local_level(const double x[], std::int64_t n, std::int64_t i, double work[]) {
+  std::int64_t m = 0;
+  for (std::int64_t j = std::max<std::int64_t>(0, i - 4); j <= std::min(n - 1, i + 4); ++j) {
+    if (std::isfinite(x[j])) work[m++] = x[j];
+  }
+  return m == 0 ? std::numeric_limits<double>::quiet_NaN() : median_in_place(work, m);
+}
+
+void robust_scale(const double e[], std::int64_t n, double floor, double work[], double scale[]) {
+  const double global = std::max(global_scale(e, n, work), floor);
+  for (std::int64_t block = 0; block < n; block += kScaleBlock) {
+    const std::int64_t centre = block + kScaleBlock / 2;
+    const std::int64_t first = std::max<std::int64_t>(0, centre - kScaleHalfWindow);
+    const std::int64_t last = std::min(n, centre + kScaleHalfWindow + 1);
+    const double local = mad_scale(e, first, last, work);
+    const double value = std::max(global, local);
+    const std::int64_t end = std::min(n, block + kScaleBlock);
+    for (std::int64_t i = block; i < end; ++i) scale[i] = value;
+  }
+}
+
+void smoothed_level(const double x[], std::int64_t n, double level[]) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (std::int64_t i = 0; i < n; ++i) {
+    double scratch[9];
+    level[i] = local_level(x, n, i, scratch);
+    if (std::isfinite(level[i])) lowest = std::min(lowest, level[i]);
+  }
+  for (std::int64_t i = 0; i < n; ++i) level[i] = level[i] - lowest;
+}
+
+void raise_for_signal(const double level[], const double e[], std::int64_t n, double work[],
+                      double scale[]) {
+  const double base = global_scale(e, n, work);
+  const double base_variance = base * base;
+  const double bright = kBrightBlock * base;
+  // Each bright sample's e^2 / 0.455 (the median of a chi-square of one
+  // degree of freedom) estimates its variance v0 + g level.
+  std::int64_t m = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (!std::isfinite(e[i]) || !(level[i] > bright)) continue;
+    work[m++] = ((e[i] * e[i]) / kChiSquareMedian - base_variance) / level[i];
+  }
+  if (m == 0) return;
+  const double gain = median_in_place(work, m);
+  if (!(gain > 0.0)) return;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (!(level[i] > 0.0)) continue;
+    scale[i] = std::max(scale[i], std::sqrt(base_variance + gain * level[i]));
+  }
+}
+
+}  // namespace wsj::despike

@@ -1,0 +1,40 @@
+// Robust noise scale of a residual sequence.
+#pragma once
+
+#include <cstdint>
+
+namespace wsj::despike {
+
+// Median of the m values v (reordered): the middle value, or the mean of the
+// two middle values for an even m.  m >= 1.
+double median_in_place(double v[], std::int64_t m);
+
+// scale[i] = max(global, local(i), floor) for i = 0..n-1, from the residuals
+// e (NaN marks a missing residual):
+//   global   = 1.4826 * median |e| over the spectrum (the 80th percentile of
+//              |e| / 1.2816 when that median is zero),
+//   local(i) = 1.4826 * median |e| over the samples within 50 of the centre of
+//              i's block of 16 (blocks start at 0),
+// so the scale follows noise that grows with the signal but never drops
+// below the spectrum's typical noise.  work holds n values.  With no finite
+// residual every scale is `floor`.
+void robust_scale(const double e[], std::int64_t n, double floor, double work[], double scale[]);
+
+// level[i] = median of the finite x[i-4..i+4] minus the lowest such median
+// (NaN where there is none): the signal level of one spectrum that a spike of
+// up to four samples does not lift.
+void smoothed_level(const double x[], std::int64_t n, double level[]);
+
+// Raises scale[i] to the noise of a photon-counting detector, whose variance
+// grows with the signal: scale[i]^2 >= v0 + g * level[i], where
+//   v0 = the global scale^2 of e (as robust_scale),
+//   g  = median, over the samples whose level exceeds 20 global scales
+//        (signal well above the noise), of (e^2 / 0.455 - v0) / level
+//        (0.455: the median of e^2 / variance for Gaussian e);
+// nothing is raised when no sample is that bright or g <= 0, so a spectrum
+// whose noise does not grow keeps its scale.  Bright bands then need a
+// larger excess before they count as spikes.  work holds n values.
+void raise_for_signal(const double level[], const double e[], std::int64_t n, double work[],
+                      double scale[]);
+
+}  // namespace wsj::despike

@@ -1,0 +1,304 @@
+// Spikes of one spectrum judged against its neighbouring spectra.
+//
+// Each neighbour r predicts a gap of x through
+//   x ~ alpha + gamma t + beta (r - line_r)        (gap_models.h),
+// fitted to the four samples on each side of the gap: the straight line
+// follows a different background, beta a different band intensity.  A
+// neighbour abstains where it may carry a spike itself: a residual
+// x - fitted below -5 s_r anywhere in the window, a fit of the surroundings
+// clearly worse than the best neighbour's (sum of squares more than 16 s_r^2
+// above it), or (in the second round) a sample flagged in the first round
+// within the window.  The prediction is the mean over the neighbours that do
+// not abstain.  With the combined excess E_j = x_j - prediction, scaled down
+// by the uncertainty the ratio beta leaves,
+//   E'_j = E_j * s / sqrt(s^2 + u_j^2),   u_j = mean of s_r |r_j - line_r| /
+//                                               sqrt(sum of squares + lambda),
+// and rho the misfit of the combined fit, of which only the part beyond the
+// noise counts as structure, rho_s = sqrt(max(0, rho^2 - 4 s^2)), the gap is
+// a spike when
+//   max E' > 4.5 s,   min E' > min_ratio * rho_s + 2.5 s,
+//   max E' > max_ratio * rho_s + 2 s,
+// with s the robust scale of the combined residual for that gap width,
+// raised where the noise grows with the signal.  A band shared with the
+// neighbours is predicted by them, so only spikes stand out; the ratios keep
+// band-shaped differences between the spectra (constants.h).  Where every
+// neighbour abstains, the second round judges the gap as the spectrum alone
+// would.  Acceptance and passes are those of one spectrum alone; a spike is
+// replaced by the prediction from the neighbours.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "despike/detect.h"
+#include "despike/gap_models.h"
+#include "despike/robust_scale.h"
+
+namespace wsj::despike {
+namespace {
+
+constexpr double kThreePointToSigma = 0.816496580927726;  // 1 / sqrt(1.5)
+
+// Ridge weight of the ratio beta for noise scale s: (s / prior spread)^2.
+double ridge_weight(double s) {
+  const double ratio = s / kScene.ratio_prior_sd;
+  return ratio * ratio;
+}
+
+// The neighbours' fits of one gap, combined.
+struct CombinedFit {
+  int used;                       // neighbours that took part (0: no decision)
+  double prediction[kMaxWidth];
+  double uncertainty[kMaxWidth];  // u_j
+  double rho;
+};
+
+// Whether neighbour j has a flagged sample or a non-finite value in the
+// window of gap [a, a + w).
+bool window_unusable(const Neighbours &nb, const SpectrumWork &work, int j, std::int64_t a, int w) {
+  const std::int64_t first = a - kOutside;
+  const std::int64_t last = a + w + kOutside;
+  if (!all_finite(work.non_finite(1 + j), first, last)) return true;
+  const std::uint8_t *flags = nb.flagged[j];
+  return flags != nullptr &&
+         std::any_of(flags + first, flags + last, [](std::uint8_t b) { return b != 0; });
+}
+
+// Whether the fit shows a deficit of x against neighbour j beyond the
+// abstention threshold: the neighbour carries a spike there.
+bool shows_deficit(const double y[], const NeighbourFit &fit, std::int64_t a, int w, double s) {
+  const double limit = -kScene.abstain * s;
+  for (int o = 0; o < kSurrounding; ++o) {
+    if (fit.residual[o] < limit) return true;
+  }
+  for (int j = 0; j < w; ++j) {
+    if (y[a + j] - fit.prediction[j] < limit) return true;
+  }
+  return false;
+}
+
+// Fits gap [a, a + w) of y with every neighbour and combines the ones that
+// do not abstain (used = 0 when all do).
+CombinedFit combine(const double y[], const Neighbours &nb, const SpectrumWork &work,
+                    std::int64_t a, int w) {
+  NeighbourFit fits[kMaxNeighbours];
+  double misfit[kMaxNeighbours];  // sum of squared outside residuals
+  bool usable[kMaxNeighbours];
+  bool agrees[kMaxNeighbours];
+  double best_misfit = std::numeric_limits<double>::infinity();
+  for (int j = 0; j < nb.count; ++j) {
+    usable[j] = all_finite(work.non_finite(1 + j), a - kOutside, a + w + kOutside);
+    agrees[j] = false;
+    if (!usable[j]) continue;
+    fits[j] = fit_neighbour(y, nb.spectrum[j], a, w, ridge_weight(work.pair_scale(j)[a]));
+    misfit[j] = 0.0;
+    for (int o = 0; o < kSurrounding; ++o) misfit[j] += fits[j].residual[o] * fits[j].residual[o];
+    best_misfit = std::min(best_misfit, misfit[j]);
+  }
+  int agreeing = 0;
+  for (int j = 0; j < nb.count; ++j) {
+    if (!usable[j]) continue;
+    const double s = work.pair_scale(j)[a];
+    // A spike of the neighbour inside the surroundings spoils its fit: keep
+    // only fits about as good as the best one.
+    const bool fits_well = misfit[j] <= best_misfit + kScene.misfit_excess * s * s;
+    agrees[j] = fits_well && !window_unusable(nb, work, j, a, w) && !shows_deficit(y, fits[j], a, w, s);
+    if (agrees[j]) ++agreeing;
+  }
+  const bool *take = agrees;
+
+  CombinedFit combined{};
+  double residual[kSurrounding] = {};
+  for (int j = 0; j < nb.count; ++j) {
+    if (!take[j]) continue;
+    const double s = work.pair_scale(j)[a];
+    ++combined.used;
+    for (int g = 0; g < w; ++g) {
+      combined.prediction[g] += fits[j].prediction[g];
+      combined.uncertainty[g] += s * fits[j].uncertainty[g];
+    }
+    for (int o = 0; o < kSurrounding; ++o) residual[o] += fits[j].residual[o];
+  }
+  if (combined.used == 0) return combined;
+  const double count = combined.used;
+  for (int g = 0; g < w; ++g) {
+    combined.prediction[g] = combined.prediction[g] / count;
+    combined.uncertainty[g] = combined.uncertainty[g] / count;
+  }
+  // Misfit of the combined fit: 8 samples, 3 parameters per neighbour fit.
+  double squares = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) {
+    const double r = residual[o] / count;
+    squares += r * r;
+  }
+  combined.rho = std::sqrt(squares / (kSurrounding - 3));
+  return combined;
+}
+
+// E_j shrunk by the ratio's uncertainty: E s / sqrt(s^2 + u^2).
+double shrunk_excess(double excess, double s, double u) {
+  const double spread = std::sqrt(s * s + u * u);
+  return spread > 0.0 ? excess * (s / spread) : excess;
+}
+
+// Judges gap [a, a + w) of y against the neighbours; `fallback`: judge it
+// alone (with `alone`) where every neighbour abstains.
+void judge_gap(const double y[], const Neighbours &nb, const SpectrumWork &work, std::int64_t a,
+               int w, bool fallback, const ShapeLimits &limits, const AloneLimits &alone,
+               CandidateList &list) {
+  const CombinedFit fit = combine(y, nb, work, a, w);
+  if (fit.used == 0) {
+    if (fallback) judge_alone(y, a, w, work.alone_sigma()[a], alone, list);
+    return;
+  }
+  const double s = work.sigma(w)[a];
+  double excess[kMaxWidth] = {};
+  for (int j = 0; j < w; ++j) {
+    excess[j] = shrunk_excess(y[a + j] - fit.prediction[j], s, fit.uncertainty[j]);
+  }
+  const double largest = *std::max_element(excess, excess + w);
+  const double smallest = *std::min_element(excess, excess + w);
+  const double structure = std::sqrt(std::max(0.0, fit.rho * fit.rho - kScene.noise_misfit * s * s));
+  const bool spike = largest > kScene.peak * s &&
+                     smallest > limits.min_ratio[w - 1] * structure + kScene.each * s &&
+                     largest > limits.max_ratio[w - 1] * structure + kScene.margin * s;
+  if (!spike) return;
+  Candidate c{0.0, a, w, {}};
+  for (int j = 0; j < w; ++j) {
+    c.score += excess[j] - kScene.each * s;
+    c.prediction[j] = fit.prediction[j];
+  }
+  list.push(c);
+}
+
+void collect(const double y[], std::int64_t n, const Neighbours &nb, bool fallback,
+             const ShapeLimits &limits, const AloneLimits &alone, SpectrumWork &work) {
+  CandidateList &list = work.candidates();
+  list.clear();
+  const std::int64_t *bad = work.non_finite(0);
+  for (int w = 1; w <= kMaxWidth; ++w) {
+    for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
+      if (!all_finite(bad, a - kOutside, a + w + kOutside)) continue;
+      judge_gap(y, nb, work, a, w, fallback, limits, alone, list);
+    }
+  }
+}
+
+// ---- Noise scales ------------------------------------------------------------
+
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+// Residual of x against neighbour j at every one-sample gap, with the ridge
+// weight from the noise scale `noise` (per sample).
+void pair_residual(const double x[], std::int64_t n, const double r[], const std::int64_t bad_x[],
+                   const std::int64_t bad_r[], const double noise[], double e[]) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    const bool inside = i >= kOutside && i + 1 + kOutside <= n;
+    if (!inside || !all_finite(bad_x, i - kOutside, i + 1 + kOutside) ||
+        !all_finite(bad_r, i - kOutside, i + 1 + kOutside)) {
+      e[i] = kMissing;
+      continue;
+    }
+    e[i] = x[i] - fit_neighbour(x, r, i, 1, ridge_weight(noise[i])).prediction[0];
+  }
+}
+
+// Residual of x at the middle sample (the first, for width 2) of every gap
+// of width w against the mean prediction of the neighbours.
+void combined_residual(const double x[], std::int64_t n, const Neighbours &nb, int w,
+                       const SpectrumWork &work, double e[]) {
+  const int middle = (w - 1) / 2;
+  for (std::int64_t a = 0; a < n; ++a) e[a] = kMissing;
+  for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
+    if (!all_finite(work.non_finite(0), a - kOutside, a + w + kOutside)) continue;
+    double sum = 0.0;
+    int used = 0;
+    for (int j = 0; j < nb.count; ++j) {
+      if (!all_finite(work.non_finite(1 + j), a - kOutside, a + w + kOutside)) continue;
+      const double lambda = ridge_weight(work.pair_scale(j)[a]);
+      sum += fit_neighbour(x, nb.spectrum[j], a, w, lambda).prediction[middle];
+      ++used;
+    }
+    if (used > 0) e[a] = x[a + middle] - sum / used;
+  }
+}
+
+// level[i] = mean of the finite neighbour samples at i minus the lowest such
+// mean (NaN where none is finite).
+void neighbour_level(std::int64_t n, const Neighbours &nb, double level[]) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (std::int64_t i = 0; i < n; ++i) {
+    double sum = 0.0;
+    int used = 0;
+    for (int j = 0; j < nb.count; ++j) {
+      if (std::isfinite(nb.spectrum[j][i])) {
+        sum += nb.spectrum[j][i];
+        ++used;
+      }
+    }
+    level[i] = used > 0 ? sum / used : kMissing;
+    if (used > 0) lowest = std::min(lowest, level[i]);
+  }
+  for (std::int64_t i = 0; i < n; ++i) level[i] = level[i] - lowest;
+}
+
+// Scales of x against each neighbour, then of the combined residual for
+// each gap width (noise correlated between neighbouring samples, as in
+// spectra interpolated onto a finer grid, makes the wider gaps noisier).
+void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double floor,
+                 SpectrumWork &work) {
+  // Noise of x alone (three-point excess), doubled in variance for the pair:
+  // it sets the ridge weight of the pair residuals.  sigma(1) holds it until
+  // the combined scale of width 1 replaces it below.
+  double *e = work.residual();
+  double *sigma = work.sigma(1);
+  e[0] = kMissing;
+  e[n - 1] = kMissing;
+  for (std::int64_t i = 1; i + 1 < n; ++i) e[i] = x[i] - (x[i - 1] + x[i + 1]) / 2.0;
+  robust_scale(e, n, floor, work.scratch(), sigma);
+  for (std::int64_t i = 0; i < n; ++i) sigma[i] = sigma[i] * kThreePointToSigma * std::sqrt(2.0);
+
+  for (int j = 0; j < nb.count; ++j) {
+    pair_residual(x, n, nb.spectrum[j], work.non_finite(0), work.non_finite(1 + j), sigma, e);
+    robust_scale(e, n, floor, work.scratch(), work.pair_scale(j));
+  }
+  // The signal level from the neighbours, which carry no spike where x does.
+  double *level = work.scratch() + n;
+  neighbour_level(n, nb, level);
+  for (int w = 1; w <= kMaxWidth; ++w) {
+    combined_residual(x, n, nb, w, work, e);
+    robust_scale(e, n, floor, work.scratch(), work.sigma(w));
+    raise_for_signal(level, e, n, work.scratch(), work.sigma(w));
+  }
+}
+
+}  // namespace
+
+void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
+                     const ShapeLimits &limits, const AloneLimits &alone, SpectrumWork &work,
+                     double out[], std::uint8_t mask[]) {
+  double *raw = work.raw();
+  double *y = work.y();
+  std::memcpy(raw, x, sizeof(double) * static_cast<std::size_t>(n));
+  std::memcpy(y, raw, sizeof(double) * static_cast<std::size_t>(n));
+  std::memset(mask, 0, static_cast<std::size_t>(n));
+  count_non_finite(raw, n, work.non_finite(0));
+  for (int j = 0; j < neighbours.count; ++j) {
+    count_non_finite(neighbours.spectrum[j], n, work.non_finite(1 + j));
+  }
+  const double floor = scale_floor(raw, n);
+  scene_noise(raw, n, neighbours, floor, work);
+  alone_noise(raw, n, floor, work);
+
+  // In a later round (flags of the neighbours known) a gap that no neighbour
+  // can judge is judged alone.
+  const bool fallback = neighbours.flagged[0] != nullptr;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    collect(y, n, neighbours, fallback, limits, alone, work);
+    if (work.candidates().size() == 0) break;
+    if (accept_candidates(work.candidates(), n, mask, work.claimed(), y) == 0) break;
+  }
+  std::memcpy(out, y, sizeof(double) * static_cast<std::size_t>(n));
+}
+
+}  // namespace wsj::despike

@@ -1,0 +1,19 @@
+// Scratch storage of one spectrum.
+#include "despike/detect.h"
+
+namespace wsj::despike {
+
+bool SpectrumWork::sizable(std::int64_t n) {
+  return addressable(n + 1, static_cast<std::int64_t>(sizeof(double)) * (9 + kMaxNeighbours)) &&
+         addressable(n + 1, static_cast<std::int64_t>(sizeof(std::int64_t)) * (1 + kMaxNeighbours)) &&
+         addressable(n, static_cast<std::int64_t>(sizeof(Candidate)) * kMaxWidth);
+}
+
+bool SpectrumWork::allocate(std::int64_t n) {
+  n_ = n;
+  return doubles_.allocate((9 + kMaxNeighbours) * n) &&
+         counts_.allocate((1 + kMaxNeighbours) * (n + 1)) && bytes_.allocate(n) &&
+         candidates_.allocate(n);
+}
+
+}  // namespace wsj::despike
