@@ -1,0 +1,352 @@
+// Spikes of one spectrum: known cases, band safety, edge inputs, argument
+// errors, and the contract of the outputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "wavelet_smooth_jni/despike.h"
+#include "wavelet_smooth_jni/status.h"
+
+namespace {
+
+using despike_test::Band;
+using despike_test::Gaussian;
+using despike_test::Vector;
+using Mask = std::vector<std::uint8_t>;
+
+constexpr std::size_t kN = 1501;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Result {
+  int status;
+  Vector out;
+  Mask mask;
+  std::int64_t spikes;
+};
+
+Result despike(const Vector &in, double narrowest_band = 0.0) {
+  Result r{0, Vector(in.size(), -7.0), Mask(in.size(), 9), -1};
+  r.status = raman_denoise_despike(in.data(), static_cast<std::int64_t>(in.size()), narrowest_band,
+                                   r.out.data(), r.mask.data(), &r.spikes);
+  return r;
+}
+
+bool same_bits(const Vector &a, const Vector &b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
+           return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+         });
+}
+
+// ---- Known spikes ------------------------------------------------------------
+
+// A spike of the given samples (relative heights, times `height` noise
+// standard deviations) at `start` on a clean spectrum with unit noise.
+struct SpikeCase {
+  const char *name;
+  std::vector<Band> bands;
+  std::size_t start;
+  std::vector<double> shape;
+  double height;
+  double tolerance;  // of the replaced samples from the clean spectrum
+};
+
+class KnownSpikes : public ::testing::TestWithParam<SpikeCase> {};
+
+// Flags exactly the spike's samples, counts one spike, leaves every other
+// sample's bits alone and puts the flagged ones back near the clean
+// spectrum: within 5 noise standard deviations (the prediction from four
+// noisy samples each side) on a flat background, and within 3 % of the band
+// on a band (where a cubic through the surroundings also misses some of the
+// band's curvature).
+TEST_P(KnownSpikes, FoundAndReplaced) {
+  const SpikeCase &c = GetParam();
+  const Vector clean = despike_test::spectrum_with(c.bands, kN);
+  Vector noisy = despike_test::plus(clean, Gaussian(17).vector(kN, 1.0));
+  Vector in = noisy;
+  for (std::size_t j = 0; j < c.shape.size(); ++j) in[c.start + j] += c.height * c.shape[j];
+
+  const Result r = despike(in);
+  ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+  EXPECT_EQ(r.mask, despike_test::mask_of(kN, c.start, c.shape.size()));
+  EXPECT_EQ(r.spikes, 1);
+  for (std::size_t i = 0; i < kN; ++i) {
+    if (r.mask[i] == 0) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(r.out[i]), std::bit_cast<std::uint64_t>(in[i])) << i;
+    } else {
+      EXPECT_NEAR(r.out[i], clean[i], c.tolerance) << i;
+    }
+  }
+}
+
+const std::vector<Band> kFlat = {};
+const std::vector<Band> kWideBand = {{750.0, 14.0, 400.0, 0.5}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KnownSpikes,
+    ::testing::Values(SpikeCase{"Single", kFlat, 400, {1.0}, 30.0, 5.0},
+                      SpikeCase{"Double", kFlat, 400, {1.0, 0.8}, 40.0, 5.0},
+                      SpikeCase{"Triple", kFlat, 400, {0.9, 1.0, 0.95}, 60.0, 5.0},
+                      SpikeCase{"SingleOnBandFlank", kWideBand, 741, {1.0}, 40.0, 12.0},
+                      SpikeCase{"DoubleOnBandFlank", kWideBand, 760, {0.9, 1.0}, 60.0, 12.0},
+                      SpikeCase{"SingleOnBandTop", kWideBand, 750, {1.0}, 40.0, 12.0},
+                      SpikeCase{"DoubleOnBandTop", kWideBand, 750, {1.0, 0.7}, 150.0, 12.0}),
+    [](const ::testing::TestParamInfo<SpikeCase> &info) { return std::string(info.param.name); });
+
+// ---- Bands are kept ------------------------------------------------------------
+
+// Bands two samples wide (the narrowest the default keeps), Gaussian and
+// Lorentzian, centred on and between samples, 10 to 10^4 noise standard
+// deviations high, alone and overlapping a wider band: nothing is flagged
+// and the output is the input.
+TEST(BandSafety, BandsTwoSamplesWideUntouched) {
+  std::vector<Band> bands;
+  double centre = 40.0;
+  for (double height : {10.0, 30.0, 100.0, 1000.0, 10000.0}) {
+    for (double eta : {0.0, 0.5, 1.0}) {
+      for (double phase : {0.0, 0.25, 0.5}) {
+        bands.push_back({centre + phase, 2.0, height, eta});
+        centre += 17.0;
+      }
+    }
+  }
+  // Narrow bands on the flank and at the top of wider ones.
+  for (double offset : {-6.0, -3.0, 0.0, 4.0}) {
+    bands.push_back({centre + 10.0, 12.0, 500.0, 0.3});
+    bands.push_back({centre + 10.0 + offset, 2.0, 200.0, 0.0});
+    centre += 40.0;
+  }
+  ASSERT_LT(centre, kN - 20.0);
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    const Vector in =
+        despike_test::plus(despike_test::spectrum_with(bands, kN), Gaussian(seed).vector(kN, 1.0));
+    const Result r = despike(in);
+    ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+    EXPECT_EQ(r.spikes, 0) << seed;
+    EXPECT_TRUE(same_bits(r.out, in)) << seed;
+  }
+}
+
+// Measured spectra (real noise, sharp bands, a huge background, a spectrum
+// interpolated onto a finer grid with kinked band tops) carry no spike the
+// detector finds.
+TEST(BandSafety, MeasuredSpectraUntouched) {
+  for (const char *name :
+       {"mineral_diamond_R050206_532.txt", "organic_acetonitrile_renishaw.txt",
+        "organic_acetonitrile_wasatch532.txt", "pharma_paracetamol_D10_532.txt",
+        "pharma_paracetamol_A2_785.txt", "bio_chlamy_cc124_horiba785.txt",
+        "rock_basalt_ipgp_G2_phase3.txt"}) {
+    const Vector in = despike_test::load(name);
+    ASSERT_EQ(in.size(), kN) << name;
+    const Result r = despike(in);
+    ASSERT_EQ(r.status, RAMAN_DENOISE_OK) << name;
+    EXPECT_EQ(r.spikes, 0) << name;
+    EXPECT_TRUE(same_bits(r.out, in)) << name;
+  }
+}
+
+// A band of width 2.5 is kept by the default; a narrowest band of 4 declares
+// it impossible and may take its top for a spike.  A three-sample spike
+// shaped like a narrow band is found only when narrow bands are excluded.
+TEST(BandSafety, NarrowestBandSetsWhatIsKept) {
+  const Vector clean = despike_test::spectrum_with({{500.0, 2.5, 300.0, 0.0}}, kN);
+  const Vector noise = Gaussian(5).vector(kN, 1.0);
+  const Vector with_band = despike_test::plus(clean, noise);
+  EXPECT_EQ(despike(with_band).spikes, 0);
+
+  Vector with_spike = despike_test::plus(despike_test::spectrum_with({}, kN), noise);
+  const double shape[3] = {0.55, 1.0, 0.6};
+  for (int j = 0; j < 3; ++j) with_spike[900 + j] += 40.0 * shape[j];
+  EXPECT_EQ(despike(with_spike, 2.0).spikes, 0);
+  const Result wide = despike(with_spike, 4.0);
+  EXPECT_EQ(wide.mask, despike_test::mask_of(kN, 900, 3));
+}
+
+// ---- Edge inputs ---------------------------------------------------------------
+
+// Constant, zero and straight spectra have no noise at all (zero median
+// deviation): nothing is flagged, nothing divided by zero; one spike on
+// them is flagged alone and replaced by the line exactly (up to rounding).
+TEST(EdgeInputs, NoiselessSpectra) {
+  struct Case {
+    const char *name;
+    double level, slope;
+  };
+  for (const Case c : {Case{"zero", 0.0, 0.0}, Case{"constant", 250.0, 0.0},
+                       Case{"line", -40.0, 0.375}}) {
+    Vector in(kN);
+    for (std::size_t i = 0; i < kN; ++i) in[i] = c.level + c.slope * static_cast<double>(i);
+    const Result plain = despike(in);
+    ASSERT_EQ(plain.status, RAMAN_DENOISE_OK) << c.name;
+    EXPECT_EQ(plain.spikes, 0) << c.name;
+    EXPECT_TRUE(same_bits(plain.out, in)) << c.name;
+
+    Vector spiked = in;
+    spiked[600] += 1000.0;
+    const Result r = despike(spiked);
+    EXPECT_EQ(r.mask, despike_test::mask_of(kN, 600, 1)) << c.name;
+    const double line = in[600];
+    EXPECT_NEAR(r.out[600], line, 64.0 * std::numeric_limits<double>::epsilon() * 1000.0) << c.name;
+  }
+}
+
+// NaN and infinite samples are copied and never flagged; a spike whose
+// window holds one is not judged; one farther away is found.
+TEST(EdgeInputs, NonFiniteSamples) {
+  Vector in = despike_test::plus(despike_test::spectrum_with({}, kN), Gaussian(9).vector(kN, 1.0));
+  in[300] = kNaN;
+  in[700] = std::numeric_limits<double>::infinity();
+  in[303] += 80.0;  // within four samples of the NaN
+  in[1100] += 80.0;
+  const Result r = despike(in);
+  ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+  EXPECT_EQ(r.mask, despike_test::mask_of(kN, 1100, 1));
+  EXPECT_TRUE(std::isnan(r.out[300]));
+  EXPECT_EQ(r.out[700], std::numeric_limits<double>::infinity());
+  EXPECT_EQ(r.out[303], in[303]);
+
+  Vector all_nan(kN, kNaN);
+  const Result nothing = despike(all_nan);
+  EXPECT_EQ(nothing.status, RAMAN_DENOISE_OK);
+  EXPECT_EQ(nothing.spikes, 0);
+  EXPECT_TRUE(std::all_of(nothing.out.begin(), nothing.out.end(), [](double v) { return std::isnan(v); }));
+}
+
+// The shortest spectrum is accepted; short noiseless spectra find their
+// spike; the samples near the ends are never flagged (four samples are
+// needed on each side).
+TEST(EdgeInputs, ShortSpectraAndEnds) {
+  const Vector nine(9, 5.0);
+  const Result r = despike(nine);
+  ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+  EXPECT_EQ(r.spikes, 0);
+  EXPECT_TRUE(same_bits(r.out, nine));
+
+  Vector twenty(20, 5.0);
+  twenty[10] = 900.0;
+  const Result short_spike = despike(twenty);
+  EXPECT_EQ(short_spike.mask, despike_test::mask_of(20, 10, 1));
+  EXPECT_NEAR(short_spike.out[10], 5.0, 1e-12);
+
+  Vector ends(kN, 5.0);
+  ends[3] = 900.0;
+  ends[kN - 4] = 900.0;
+  EXPECT_EQ(despike(ends).spikes, 0);
+}
+
+// ---- Argument errors -------------------------------------------------------------
+
+// Each bad argument gives its status and leaves every output as it was.
+TEST(Arguments, ErrorStatuses) {
+  const Vector in(kN, 1.0);
+  struct Case {
+    const char *name;
+    const double *in;
+    std::int64_t n;
+    double band;
+    bool out_null;
+    int status;
+  };
+  const Case cases[] = {
+      {"null input", nullptr, 1501, 0.0, false, RAMAN_DENOISE_ERROR_NULL_POINTER},
+      {"null output", in.data(), 1501, 0.0, true, RAMAN_DENOISE_ERROR_NULL_POINTER},
+      {"eight samples", in.data(), 8, 0.0, false, RAMAN_DENOISE_ERROR_TOO_SHORT},
+      {"negative length", in.data(), -1, 0.0, false, RAMAN_DENOISE_ERROR_TOO_SHORT},
+      {"band below two", in.data(), 1501, 1.5, false, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
+      {"negative band", in.data(), 1501, -2.0, false, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
+      {"NaN band", in.data(), 1501, kNaN, false, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
+      {"infinite band", in.data(), 1501, std::numeric_limits<double>::infinity(), false,
+       RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
+      {"too long", in.data(), std::numeric_limits<std::int64_t>::max() / 4, 0.0, false,
+       RAMAN_DENOISE_ERROR_TOO_LONG},
+  };
+  for (const Case &c : cases) {
+    Vector out(kN, -7.0);
+    Mask mask(kN, 9);
+    std::int64_t spikes = -1;
+    EXPECT_EQ(raman_denoise_despike(c.in, c.n, c.band, c.out_null ? nullptr : out.data(),
+                                    mask.data(), &spikes),
+              c.status)
+        << c.name;
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return v == -7.0; })) << c.name;
+    EXPECT_TRUE(std::all_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b == 9; })) << c.name;
+    EXPECT_EQ(spikes, -1) << c.name;
+  }
+  // The accepted bands: 0 (the default), exactly 2, and wider.
+  for (double band : {0.0, 2.0, 3.7, 40.0}) EXPECT_EQ(despike(in, band).status, RAMAN_DENOISE_OK) << band;
+}
+
+// ---- Output contract ---------------------------------------------------------
+
+// A noisy spectrum with many spikes of every width.
+Vector many_spikes(std::uint64_t seed) {
+  Vector in = despike_test::plus(
+      despike_test::spectrum_with({{300.0, 8.0, 200.0, 0.5}, {900.0, 20.0, 80.0, 1.0}}, kN),
+      Gaussian(seed).vector(kN, 2.0));
+  reference::Random random(seed);
+  for (std::size_t start = 40; start + 50 < kN; start += 97) {
+    const int width = 1 + static_cast<int>(random.uniform(0.0, 3.0));
+    for (int j = 0; j < width; ++j) in[start + j] += random.uniform(30.0, 200.0);
+  }
+  return in;
+}
+
+// The count is the number of flagged runs, the output differs from the
+// input only where flagged, and the optional outputs change nothing.
+TEST(Outputs, MaskCountAndOutputAgree) {
+  for (std::uint64_t seed : {21u, 22u}) {
+    const Vector in = many_spikes(seed);
+    const Result r = despike(in);
+    ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+    EXPECT_GT(r.spikes, 5);
+    EXPECT_EQ(r.spikes, despike_test::runs(r.mask));
+    for (std::size_t i = 0; i < kN; ++i) {
+      EXPECT_TRUE(r.mask[i] == 0 || r.mask[i] == 1);
+      if (r.mask[i] == 0) {
+        EXPECT_EQ(r.out[i], in[i]) << i;
+      }
+    }
+    Vector bare(kN);
+    ASSERT_EQ(raman_denoise_despike(in.data(), kN, 0.0, bare.data(), nullptr, nullptr),
+              RAMAN_DENOISE_OK);
+    EXPECT_TRUE(same_bits(bare, r.out));
+  }
+}
+
+// out may be in: the same bits as into a separate array.
+TEST(Outputs, InPlace) {
+  const Vector in = many_spikes(23);
+  const Result separate = despike(in);
+  Vector inout = in;
+  Mask mask(kN);
+  std::int64_t spikes = 0;
+  ASSERT_EQ(raman_denoise_despike(inout.data(), kN, 0.0, inout.data(), mask.data(), &spikes),
+            RAMAN_DENOISE_OK);
+  EXPECT_TRUE(same_bits(inout, separate.out));
+  EXPECT_EQ(mask, separate.mask);
+  EXPECT_EQ(spikes, separate.spikes);
+}
+
+// Scaling by a power of two scales every operation exactly: the same flags
+// and exactly scaled output (the detector has no absolute threshold).
+TEST(Outputs, PowerOfTwoScaleInvariance) {
+  const Vector in = many_spikes(24);
+  const Result base = despike(in);
+  for (double scale : {0x1p-40, 0.25, 1024.0, 0x1p+60}) {
+    Vector scaled = in;
+    for (double &v : scaled) v *= scale;
+    const Result r = despike(scaled);
+    EXPECT_EQ(r.mask, base.mask) << scale;
+    Vector expected = base.out;
+    for (double &v : expected) v *= scale;
+    EXPECT_TRUE(same_bits(r.out, expected)) << scale;
+  }
+}
+
+}  // namespace
