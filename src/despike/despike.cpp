@@ -97,7 +97,8 @@ extern "C" int raman_denoise_despike_scene(const double *in, int64_t count, int6
   if (n < RAMAN_DENOISE_DESPIKE_MIN_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_SHORT;
   const double band = narrowest_band_or_invalid(narrowest_band);
   if (band < 0.0) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
-  if (!SpectrumWork::sizable(n) || !addressable(n, 2 * static_cast<std::int64_t>(sizeof(double)) * count)) {
+  if (!SpectrumWork::sizable(n) ||
+      (count > 0 && !addressable(n, 2 * static_cast<std::int64_t>(sizeof(double)) * count))) {
     return RAMAN_DENOISE_ERROR_TOO_LONG;
   }
   if (count == 0) return RAMAN_DENOISE_OK;

@@ -35,15 +35,19 @@ double sigma_from_median(double v[], std::int64_t m) {
 
 }  // namespace
 
+double finest_detail_at(const double x[], std::int64_t t) {
+  double w = 0.0;
+  for (int l = 0; l < kTaps; ++l) w += dv1[l] * x[t - l];
+  return w;
+}
+
 double finest_level_sigma(const double x[], std::int64_t n, double work[]) {
   std::int64_t m = 0;
   std::int64_t finite_run = 0;  // consecutive finite samples ending at t
   for (std::int64_t t = 0; t < n; ++t) {
     finite_run = std::isfinite(x[t]) ? finite_run + 1 : 0;
     if (finite_run < kTaps) continue;
-    double w = 0.0;
-    for (int l = 0; l < kTaps; ++l) w += dv1[l] * x[t - l];
-    work[m++] = std::fabs(w);
+    work[m++] = std::fabs(finest_detail_at(x, t));
   }
   if (m == 0) return std::numeric_limits<double>::quiet_NaN();
   double sigma = sigma_from_median(work, m);

@@ -1,5 +1,6 @@
 /* The public header compiled as C11 and used against the shipped library:
- * the umbrella header, the dynamic-array protocol and the pipeline. */
+ * the umbrella header, the dynamic-array protocol, the pipeline and
+ * despiking. */
 #include <math.h>
 #include <stdio.h>
 
@@ -37,6 +38,20 @@ int main(void) {
   CHECK(row == NULL);
 
   CHECK(rtIsNaN(rtNaN) && rtIsInf(rtMinusInf) && !rtIsInf(0.0));
+
+  /* Despiking and the report through the C header: one spike on a gentle
+   * slope is flagged and replaced. */
+  double spectrum[64], clean[64];
+  uint8_t flags[64];
+  int64_t spikes = -1;
+  for (int i = 0; i < 64; ++i) spectrum[i] = 10.0 + 0.5 * i;
+  spectrum[30] += 500.0;
+  CHECK(raman_denoise_despike(spectrum, 64, 0.0, clean, flags, &spikes) == RAMAN_DENOISE_OK);
+  CHECK(spikes == 1 && flags[30] == 1 && flags[29] == 0 && fabs(clean[30] - 25.0) < 1e-9);
+  raman_denoise_report report;
+  CHECK(raman_denoise_quality_report(clean, clean, 64, spikes, -1, &report) == RAMAN_DENOISE_OK);
+  CHECK(report.spikes_removed == 1 && report.peak_weight_safeguard == -1 && report.has_nan == 0);
+  CHECK(raman_denoise_despike(spectrum, 4, 0.0, clean, flags, &spikes) == RAMAN_DENOISE_ERROR_TOO_SHORT);
   if (failures == 0) puts("ok: C interface");
   return failures == 0 ? 0 : 1;
 }
