@@ -511,12 +511,14 @@ def sigma_accuracy(lib, rng, count):
                 x = x + spikes_at
             errors.append(lib.noise_sigma(x) / true_sigma - 1.0)
         errors = np.abs(errors)
-        rows.append((label, np.median(errors), np.percentile(errors, 95), errors.max()))
+        rows.append((label, np.mean(errors <= 0.1), np.median(errors), np.percentile(errors, 95),
+                     errors.max()))
     print("\n#### Noise sigma of the report (%d spectra each, true sigma 0.1-100)\n" % count)
-    print("| spectra | median error | 95th percentile | largest error |")
-    print("|---|---|---|---|")
-    for label, median, p95, largest in rows:
-        print("| %s | %s | %s | %s |" % (label, percent(median), percent(p95), percent(largest)))
+    print("| spectra | within 10 % | median error | 95th percentile | largest error |")
+    print("|---|---|---|---|---|")
+    for label, within, median, p95, largest in rows:
+        print("| %s | %s | %s | %s | %s |" % (label, percent(within), percent(median), percent(p95),
+                                             percent(largest)))
 
 
 def main():

@@ -54,7 +54,8 @@ extern "C" {
  *   mask    NULL, or n bytes: 1 where a sample was replaced, else 0.
  *   spikes  NULL, or receives the number of spikes removed: maximal runs
  *           of replaced samples (two spikes that touch count once).
- * Samples within four of either end are never flagged.
+ * Samples within four of either end are never flagged.  Work memory:
+ * about 300 * n bytes.
  * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER (in or out
  * null); RAMAN_DENOISE_ERROR_TOO_SHORT (n below the minimum);
  * RAMAN_DENOISE_ERROR_TOO_LONG (n so large that the work memory cannot be
@@ -73,16 +74,16 @@ WSJ_API int raman_denoise_despike(const double *in, int64_t n, double narrowest_
  *                 last row may be shorter): the neighbours are the spectra
  *                 above, below, left and right.
  * A spectrum without any neighbour (count 1, or a 1 x 1 map) is despiked
- * alone, exactly as raman_denoise_despike does.  A band that appears in
- * one spectrum only and is no wider than a spike (three samples) cannot be
- * told from one and may be removed; bands that the neighbours share (at
- * any intensity ratio) are kept.
+ * alone, exactly as raman_denoise_despike does.  Bands that the
+ * neighbours share are kept, at intensities that differ from spectrum to
+ * spectrum; a band that the neighbours lack (a phase boundary in a map) and
+ * that is at most about 5 samples wide can be taken for a spike.
  *   in, n, narrowest_band   as for raman_denoise_despike; count >= 0.
  *   out     count * n samples; may be the same array as in, otherwise no
  *           overlap.
  *   mask    NULL, or count * n bytes (1 = replaced).
  *   spikes  NULL, or count values: the spikes removed from each spectrum.
- * Work memory: about 9 * count * n bytes beyond the arguments.
+ * Work memory: about 9 * count * n + 300 * n bytes beyond the arguments.
  * count 0 writes nothing and succeeds.
  * Status: as raman_denoise_despike, and RAMAN_DENOISE_ERROR_BAD_COUNT
  * (count negative), RAMAN_DENOISE_ERROR_BAD_ARGUMENT (map_width negative),
