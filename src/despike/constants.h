@@ -14,7 +14,6 @@ namespace wsj::despike {
 
 inline constexpr int kOutside = 4;   // samples each side of a gap
 inline constexpr int kMaxWidth = 3;  // widest spike
-inline constexpr int kWindowMax = 2 * kOutside + kMaxWidth;
 
 // Noise scale: robust spread over +-kScaleHalfWindow samples, evaluated once
 // per block of kScaleBlock samples.
@@ -28,9 +27,9 @@ inline constexpr double kUpperQuantile = 1.2816;
 // No scale below this many units in the last place of the largest sample:
 // differences of that size are rounding, not noise.
 inline constexpr double kScaleFloorUlps = 64.0;
-// Blocks whose signal exceeds this many noise scales tell how the noise
+// Samples whose signal exceeds this many noise scales tell how the noise
 // grows with the signal.
-inline constexpr double kBrightBlock = 20.0;
+inline constexpr double kBrightSignal = 20.0;
 
 // Acceptance passes: each pass judges the spectrum with the spikes accepted
 // so far replaced.
@@ -38,24 +37,24 @@ inline constexpr int kPasses = 4;
 
 // Thresholds of one spectrum alone, in units of the noise standard deviation.
 struct SingleThresholds {
-  double peak = 5.0;      // largest excess
-  double each = 3.0;      // every sample of the gap (also the score offset)
-  double margin = 2.0;    // largest excess beyond the band-shape allowance
-  double one_sided = 1.0; // apex above both one-sided straight extrapolations
-  double noise_misfit = 4.0;  // rho^2 below this many s^2 is noise, not structure
-  double misfit_spread = 0.5; // noise lowers a band's rho by about s / 2 (one standard deviation)
+  double peak = 5.0;           // largest excess
+  double each = 3.0;           // every sample of the gap (also the score offset)
+  double margin = 2.0;         // largest excess beyond the band-shape allowance
+  double one_sided = 1.0;      // apex above both one-sided straight extrapolations
+  double noise_misfit = 4.0;   // rho^2 below this many s^2 is noise, not structure
+  double misfit_spread = 0.5;  // noise lowers a band's rho by about s / 2 (one sd)
 };
 
 // Thresholds against neighbouring spectra, in units of the noise scale of
 // the spectrum-minus-neighbours residual.
 struct SceneThresholds {
-  double peak = 4.5;
-  double each = 2.5;
-  double margin = 2.0;
-  double abstain = 5.0;          // a neighbour with a deficit this large has a spike itself
-  double misfit_excess = 16.0;   // a fit worse than the best by this many s^2 (summed) is spoilt
-  double noise_misfit = 4.0;     // rho^2 below this many s^2 is noise, not structure
-  double ratio_prior_sd = 1.0 / 16.0;  // spread of the band-intensity ratio when unconstrained
+  double peak = 4.5;                   // largest excess
+  double each = 2.5;                   // every sample of the gap (also the score offset)
+  double margin = 2.0;                 // largest excess beyond the band-shape allowance
+  double abstain = 5.0;                // a neighbour's deficit this large: it has a spike
+  double misfit_excess = 16.0;         // fit worse than the best by this many s^2: spoilt
+  double noise_misfit = 4.0;           // rho^2 below this many s^2 is noise, not structure
+  double ratio_prior_sd = 1.0 / 16.0;  // spread of the intensity ratio with nothing to fit
 };
 
 inline constexpr SingleThresholds kSingle{};

@@ -16,7 +16,7 @@ inline constexpr int kMaxNeighbours = 4;
 class SpectrumWork {
  public:
   bool allocate(std::int64_t n);  // false: out of memory
-  // Bytes of work memory for a spectrum of n samples (n + 1 addressable).
+  // Whether the work memory for a spectrum of n samples can be addressed.
   static bool sizable(std::int64_t n);
 
   double *raw() const { return doubles_.get(); }                 // the spectrum read

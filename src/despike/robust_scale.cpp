@@ -91,7 +91,7 @@ void raise_for_signal(const double level[], const double e[], std::int64_t n, do
                       double scale[]) {
   const double base = global_scale(e, n, work);
   const double base_variance = base * base;
-  const double bright = kBrightBlock * base;
+  const double bright = kBrightSignal * base;
   // Each bright sample's e^2 / 0.455 (the median of a chi-square of one
   // degree of freedom) estimates its variance v0 + g level.
   std::int64_t m = 0;
