@@ -47,8 +47,10 @@ WSJ_API void make_twiddle_tables(int32_T n, bool useRadix2, DynArray_real_T *cos
  * Forward: unscaled, kernel exp(-2*pi*i*n*k/1501); inverse: scaled by 1/1501.
  * fft transforms an 8-tap filter zero-padded to 1501 points.  ifft divides by
  * 1501 but never divides an exact zero: a zero imaginary part, or a zero real
- * part beside a non-zero imaginary one, comes out as +0.0.  Each of the three
- * uses static work storage: not re-entrant.  ifft accepts x == y. */
+ * part beside a non-zero imaginary one, comes out as +0.0.  ifft accepts
+ * x == y.  Re-entrant, like every transform here: the kept tables and chirps
+ * are read-only once made, and each running transform takes a scratch
+ * workspace of its own from a pool (kept for reuse). */
 WSJ_API void fft(const real_T x[8], creal_T y[1501]);
 WSJ_API void b_fft(const real_T x[1501], creal_T y[1501]);
 WSJ_API void ifft(const creal_T x[1501], creal_T y[1501]);

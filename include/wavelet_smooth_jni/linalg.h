@@ -16,10 +16,11 @@ extern "C" {
  * No points give p = 0; fewer than four give the basic solution (the
  * coefficients pivoted last stay 0); fewer than four distinct abscissae may
  * give non-finite coefficients (the solve ignores the rank).
- * n outside 0 ... 1501 is not supported: p = {0, 0, 0, 0}, nothing is read
- * and the static storage is left alone.  x and y of different lengths give
- * p = {0, 0, 0, 0} as well (y is not read).
- * Not re-entrant (static Vandermonde storage). */
+ * n outside 0 ... 1501 is not supported: p = {0, 0, 0, 0} and nothing is
+ * read.  x and y of different lengths give p = {0, 0, 0, 0} as well (y is
+ * not read).
+ * Re-entrant: the Vandermonde matrix and the right-hand side (about 60 KB,
+ * the size of qrsolve's copies) are work storage on the caller's stack. */
 WSJ_API void polyfit(const real_T x_data[], const int32_T x_size[2], const real_T y_data[],
                      const int32_T y_size[2], real_T p[4]);
 /* n x 4 Vandermonde matrix, column-major, columns x^3, x^2, x, 1;
@@ -31,7 +32,9 @@ WSJ_API void vander(const real_T x_data[], const int32_T x_size[2], real_T V_dat
  * *B_size = m).  *rankA is the numerical rank of A (tolerance
  * |R(1,1)| max(m, 4) 2^-52); it does not shorten the solve.
  * Shapes other than m x 4 with 0 <= m <= 1501 and *B_size = m are not
- * supported: Y = {0, 0, 0, 0}, *rankA = 0, A and B unread. */
+ * supported: Y = {0, 0, 0, 0}, *rankA = 0, A and B unread.
+ * Re-entrant: the copies of A and B (about 60 KB) are on the stack.  vander
+ * and the QR kernels below work in their arguments only: re-entrant too. */
 WSJ_API void qrsolve(const real_T A_data[], const int32_T A_size[2], const real_T B_data[],
                      const int32_T *B_size, real_T Y[4], int32_T *rankA);
 

@@ -14,10 +14,18 @@ extern "C" {
  *   in   1501 samples; read, then used as work storage: on return it holds
  *        the normalised, baseline-free intermediate in[i] / sum - baseline[i].
  *   out  receives the 1501 denoised samples, at the input's scale.
- * Calls are serialised by a process-wide lock, so concurrent callers on any
- * threads each get exactly the result of a lone call.  The other exported
- * building blocks that keep static work storage are NOT re-entrant on their
- * own: call them from one thread at a time. */
+ * in and out must not overlap.
+ *
+ * Thread safety: re-entrant, and no lock orders the calls.  Every call works
+ * in a workspace of its own (about 420 KB with the transforms' scratch),
+ * taken from a pool and given back: concurrent calls on any threads run side
+ * by side, and each returns exactly the bits of a lone call.  The pool keeps
+ * as many workspaces as calls ever overlapped (at most 64 of each kind), so
+ * steady use allocates nothing.  If no memory can be had for a workspace the
+ * process is aborted, as for the dynamic arrays.
+ *
+ * Stack: a call uses about 26 KB of its thread's stack.  Run it on threads
+ * with at least 64 KiB of stack (see README "Threads and batches"). */
 WSJ_API void raman_denoise(real_T in[1501], real_T out[1501]);
 
 #ifdef __cplusplus

@@ -11,6 +11,13 @@
 extern "C" {
 #endif
 
+/* Thread safety: every function here is re-entrant.  wthresh and b_wthresh
+ * work in their argument; the others take a work block (about 200 KB) from
+ * a pool for the length of the call and give it back, so concurrent calls
+ * never share storage and steady use allocates nothing (the pool keeps at
+ * most 64 blocks).  If no memory can be had for a block the process is
+ * aborted, as for the dynamic arrays. */
+
 /* Symlet-4 MODWT filters (scaling g, wavelet h), tap 0 first. */
 extern WSJ_API const real_T dv0[8];
 extern WSJ_API const real_T dv1[8];
@@ -37,13 +44,13 @@ WSJ_API void b_wthresh(real_T x_data[], const int32_T x_size[2], real_T t);
  * of x, whose values are read in storage order (a row and a column give the
  * same result).  A vector shorter than the 8-tap filter is repeated to
  * N * (9 - N) samples first; the result is the circular MODWT of period N.
- * An x without elements (any dimension 0), or N > 1501 (beyond the static
- * work storage), writes w_size = {5, 0} and nothing else.  Not re-entrant
- * (static work storage).
+ * An x without elements (any dimension 0), or N > 1501 (beyond the work
+ * storage), writes w_size = {5, 0} and nothing else.
  *
  * c_imodwt reads an {R, N} matrix (R - 1 detail levels, last row the scaling
- * row) and writes N values, x_size = {1, N}; R = 1 returns that row.  It uses
- * dynamic arrays only, so N is not bounded by 1501.  R < 1 or N < 1 writes
+ * row) and writes N values, x_size = {1, N}; R = 1 returns that row.  N is
+ * not bounded by 1501: a working length beyond it runs in a heap block of
+ * its own.  The cost grows linearly with R.  R < 1 or N < 1 writes
  * x_size = {1, 0} and nothing else. */
 WSJ_API void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]);
 WSJ_API void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]);

@@ -6,8 +6,8 @@
 // the stored tables dv2, dv3 and dv4.  The chirps of both directions and
 // their spectra depend on nothing but the direction: they are computed once,
 // by the same operations as on every call before, and kept (see
-// fft/transform_plans.h).  The scratch of a call is a static workspace;
-// nothing is allocated unless several transforms run at once.
+// fft/transform_plans.h).  The scratch of a call is a workspace taken from
+// a pool and given back, so calls on several threads never share it.
 #include "fft/transform_plans.h"
 #include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/fft.h"

@@ -1,5 +1,5 @@
 // Heap blocks of the transform data (plans, chirps, workspaces beyond the
-// static ones).  Allocation failure leaves the numeric code nothing
+// pooled ones).  Allocation failure leaves the numeric code nothing
 // sensible to do (it would write through a null pointer): the process ends
 // instead, as with the dynamic arrays.
 #pragma once

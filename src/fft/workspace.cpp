@@ -1,23 +1,23 @@
-// The static workspaces and their hand-out.
+// The pooled workspaces and their hand-out.
 #include "fft/workspace.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "fft/heap.h"
+#include "runtime/block_pool.h"
 
 namespace wsj {
-namespace {
 
 constexpr int32_T kPooledDoubles = split_capacity(kPooledLength);
-constexpr int32_T kPooledWorkspaces = 2;
 
 struct PooledWorkspace {
   real_T first[kPooledDoubles];
   real_T second[kPooledDoubles];
 };
-PooledWorkspace pool[kPooledWorkspaces];
-std::atomic<bool> pool_taken[kPooledWorkspaces];
+
+namespace {
+
+BlockPool<PooledWorkspace> pool;
 
 // Doubles of each buffer of a workspace of its own: a padded split buffer
 // of the length, and never fewer than `length` creal_T values (the split
@@ -32,21 +32,18 @@ int64_t buffer_doubles(int32_T length) {
 
 ScopedWorkspace::ScopedWorkspace(int32_T length) {
   if (length <= kPooledLength) {
-    for (int32_T i = 0; i < kPooledWorkspaces; ++i) {
-      if (!pool_taken[i].exchange(true, std::memory_order_acquire)) {
-        pooled_ = i;
-        work_ = {pool[i].first, pool[i].second};
-        return;
-      }
-    }
+    pooled_ = pool.take();
+    if (pooled_ == nullptr) std::abort();
+    work_ = {pooled_->first, pooled_->second};
+    return;
   }
   const int64_t doubles = buffer_doubles(length);
   work_ = {allocate_array<real_T>(doubles), allocate_array<real_T>(doubles)};
 }
 
 ScopedWorkspace::~ScopedWorkspace() {
-  if (pooled_ >= 0) {
-    pool_taken[pooled_].store(false, std::memory_order_release);
+  if (pooled_ != nullptr) {
+    pool.give_back(pooled_);
     return;
   }
   std::free(work_.first);

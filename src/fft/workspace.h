@@ -1,8 +1,8 @@
 // Scratch workspaces of the transforms.
 //
-// Two static workspaces serve transforms up to kPooledLength; a transform
-// that finds both taken (transforms running at once on several threads), or
-// that is longer, works in heap blocks of its own.
+// Transforms up to kPooledLength take their workspace from a pool, kept for
+// reuse (as many as transforms ever ran at once); a longer transform works
+// in heap blocks of its own.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ struct Workspace {
   real_T *second;
 };
 
+struct PooledWorkspace;
+
 // A workspace for a transform of `length`, held for the object's lifetime.
 class ScopedWorkspace {
  public:
@@ -33,7 +35,7 @@ class ScopedWorkspace {
 
  private:
   Workspace work_{};
-  int32_T pooled_ = -1;
+  PooledWorkspace *pooled_ = nullptr;
 };
 
 // A workspace's buffer as creal_T values (the scalar steps; the buffers are

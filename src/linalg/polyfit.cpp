@@ -1,5 +1,7 @@
 // Least-squares cubic through a set of points: Vandermonde matrix and its
 // solution through the column-pivoted QR factorisation.
+#include "linalg/polyfit.h"
+
 #include <cmath>
 
 #include "linalg/column_major.h"
@@ -11,13 +13,9 @@ using wsj::position_of;
 
 namespace {
 
-constexpr int32_T kColumns = 4;        // x^3, x^2, x, 1
-constexpr int32_T kMaxPoints = wsj::kSpectrumLength;  // one spectrum: the storage bound
+constexpr int32_T kColumns = wsj::kCubicColumns;       // x^3, x^2, x, 1
+constexpr int32_T kMaxPoints = wsj::kSpectrumLength;   // one spectrum: the storage bound
 constexpr real_T kEps = 2.220446049250313e-16;  // 2^-52
-
-// The Vandermonde matrix of the last fit.  Static to keep 48 KB off the
-// stack; this is what makes polyfit non-re-entrant.
-real_T vandermonde[kMaxPoints * kColumns];
 
 // Number of leading diagonal entries of R above the tolerance
 // |R(1,1)| * max(m, 4) * eps; counting stops at the first that is not.
@@ -66,7 +64,45 @@ void back_substitute(int32_T m, const real_T QR[], const int32_T piv[], const re
   }
 }
 
+// Whether A (m x 4) and B (m values) have a shape the solver serves.
+bool solvable_shape(const int32_T A_size[2], int32_T b_count) {
+  const int32_T m = A_size[0];
+  return m >= 0 && m <= kMaxPoints && A_size[1] == kColumns && b_count == m;
+}
+
+// The least-squares solution Y of QR Y = b for an m x 4 matrix of a
+// solvable shape: QR is factored in place (pivoted Householder QR), b is
+// turned into Q^T b; *rank receives the numerical rank.
+void solve_in_place(real_T QR[], int32_T m, real_T b[], real_T Y[4], int32_T *rank) {
+  const int32_T size[2] = {m, kColumns};
+  real_T tau[kColumns];
+  int32_T tau_size = 0;
+  int32_T piv[kColumns];
+  xgeqp3(QR, size, tau, &tau_size, piv);
+  *rank = numerical_rank(m, QR);
+  if (m < 1) return;
+  apply_qt(m, QR, tau, b);
+  back_substitute(m, QR, piv, b, Y);
+}
+
 }  // namespace
+
+namespace wsj {
+
+void polyfit(const real_T x_data[], const int32_T x_size[2], const real_T y_data[], const int32_T y_size[2],
+             real_T p[4], PolyfitWork &work) {
+  for (int32_T j = 0; j < kColumns; ++j) p[j] = 0.0;
+  const int32_T n = x_size[1];
+  if (n < 0 || n > kMaxPoints) return;  // more points than the storage holds: no fit
+  int32_T V_size[2];
+  vander(x_data, x_size, work.qr, V_size);
+  if (!solvable_shape(V_size, y_size[1])) return;
+  for (int32_T k = 0; k < n; ++k) work.rhs[k] = y_data[k];
+  int32_T rank = 0;  // not needed for the fit
+  solve_in_place(work.qr, n, work.rhs, p, &rank);
+}
+
+}  // namespace wsj
 
 extern "C" {
 
@@ -88,46 +124,24 @@ void vander(const real_T x_data[], const int32_T x_size[2], real_T V_data[], int
   }
 }
 
+// Private copies of A and B (A is factored, b overwritten), on the stack.
 void qrsolve(const real_T A_data[], const int32_T A_size[2], const real_T B_data[],
              const int32_T *B_size, real_T Y[4], int32_T *rankA) {
   for (int32_T j = 0; j < kColumns; ++j) Y[j] = 0.0;
+  *rankA = 0;
+  if (!solvable_shape(A_size, *B_size)) return;
   const int32_T m = A_size[0];
-  if (m < 0 || m > kMaxPoints || A_size[1] != kColumns || *B_size != m) {
-    *rankA = 0;
-    return;
-  }
-
-  // Private copies: A is factored in place, b overwritten by Q^T b.
-  real_T QR[kMaxPoints * kColumns];
-  real_T b[kMaxPoints];
-  const int32_T size[2] = {m, kColumns};
-  for (int32_T k = 0; k < m * kColumns; ++k) QR[k] = A_data[k];
-  real_T tau[kColumns];
-  int32_T tau_size = 0;
-  int32_T piv[kColumns];
-  xgeqp3(QR, size, tau, &tau_size, piv);
-
-  *rankA = numerical_rank(m, QR);
-
-  for (int32_T k = 0; k < m; ++k) b[k] = B_data[k];
-  if (m < 1) return;
-  apply_qt(m, QR, tau, b);
-  back_substitute(m, QR, piv, b, Y);
+  wsj::PolyfitWork copy;
+  for (int32_T k = 0; k < m * kColumns; ++k) copy.qr[k] = A_data[k];
+  for (int32_T k = 0; k < m; ++k) copy.rhs[k] = B_data[k];
+  solve_in_place(copy.qr, m, copy.rhs, Y, rankA);
 }
 
+// The fit's storage on the stack (the size of qrsolve's copies).
 void polyfit(const real_T x_data[], const int32_T x_size[2], const real_T y_data[],
              const int32_T y_size[2], real_T p[4]) {
-  const int32_T n = x_size[1];
-  if (n < 0 || n > kMaxPoints) {
-    // More points than the static matrix holds: no fit rather than an
-    // overrun.
-    for (int32_T j = 0; j < kColumns; ++j) p[j] = 0.0;
-    return;
-  }
-  int32_T V_size[2];
-  vander(x_data, x_size, vandermonde, V_size);
-  int32_T rank = 0;  // reported by the solver, not needed for the fit
-  qrsolve(vandermonde, V_size, y_data, &y_size[1], p, &rank);
+  wsj::PolyfitWork work;
+  wsj::polyfit(x_data, x_size, y_data, y_size, p, work);
 }
 
 }  // extern "C"

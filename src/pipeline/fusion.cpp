@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pipeline/stages.h"
+#include "wavelet/shrink.h"
 #include "wavelet_smooth_jni/filter.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/stats.h"
@@ -13,39 +14,18 @@
 namespace wsj {
 namespace {
 
-// d -> g: the 9-point smoothing works on a column; g is the 1 x 1501 row.
-void smooth_into_row(const real_T d[kSamples], DynArray_real_T *g) {
-  real_T column[kSamples];
-  real_T smoothed[kSamples];
+// d -> g: the 9-point smoothing works on a column; g is the 1 x 1501 row,
+// a dynamic array over the stage's storage.
+DynArray_real_T smooth_into_row(const real_T d[kSpectrumLength], FusionWork &work) {
   int32_T column_size[2];
-  permute(d, column, column_size);
-  SavitzkyGolayFilterColumns(column, smoothed, column_size);
+  permute(d, work.column, column_size);
+  SavitzkyGolayFilterColumns(work.column, work.smoothed, column_size);
+  work.row_size[0] = 0;
+  work.row_size[1] = 0;
+  DynArray_real_T g{work.row, work.row_size, kSpectrumLength, 2, false};
   const int32_T to_row[2] = {2, 1};
-  ipermute(smoothed, column_size, to_row, g);
-}
-
-// Soft-thresholds the detail rows of D (5 x n) with the level rule, the
-// logarithm of the length computed at run time.
-void threshold_rows(DynArray_real_T *D, real_T log_length) {
-  const int32_T n = D->size[1];
-  auto at = [&](int32_T row, int32_T k) -> real_T & { return D->data[row + kRows * k]; };
-  real_T level_factor = 1.0;
-  for (int32_T level = 1; level <= kLevels; ++level) {
-    const int32_T row = level - 1;
-    real_T details[kSamples];
-    real_T magnitudes[kSamples];
-    const int32_T row_size[2] = {1, n};
-    int32_T magnitude_size[2];
-    for (int32_T k = 0; k < n; ++k) details[k] = at(row, k);
-    c_abs(details, row_size, magnitudes, magnitude_size);
-    const real_T level_median = b_median(magnitudes, magnitude_size);
-    level_factor += level_factor;
-    const real_T threshold = fusion_threshold(level_median, level_factor, log_length);
-
-    for (int32_T k = 0; k < n; ++k) details[k] = at(row, k);
-    b_wthresh(details, row_size, threshold);
-    for (int32_T k = 0; k < n; ++k) at(row, k) = details[k];
-  }
+  ipermute(work.smoothed, column_size, to_row, &g);
+  return g;
 }
 
 }  // namespace
@@ -64,37 +44,26 @@ real_T fusion_weight(real_T ratio) {
   return 1.0 / (e + 1.0);
 }
 
-void fuse_peaks(const real_T d[kSamples], real_T coefficients[kCoefficients], real_T r[kSamples],
-                real_T w[kSamples]) {
-  // Smooth, then transform at run-time length into the coefficient storage.
-  DynArray_real_T *g = nullptr;
-  emxInit_real_T(&g, 2);
-  smooth_into_row(d, g);
+void fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
+                FusionWork &work) {
+  // Smooth, then transform at run-time length; the thresholds take the
+  // logarithm of that length, computed at run time.
+  const DynArray_real_T g = smooth_into_row(d, work);
+  ShrinkageWork &shrinkage = work.shrinkage;
   int32_T coefficient_size[2];
-  c_modwt(g, coefficients, coefficient_size);
-
-  DynArray_real_T *D = nullptr;
-  emxInit_real_T(&D, 2);
-  const int32_T old_numel = D->size[0] * D->size[1];
-  D->size[0] = coefficient_size[0];
-  D->size[1] = coefficient_size[1];
-  emxEnsureCapacity_real_T(D, old_numel);
-  const int32_T values = coefficient_size[0] * coefficient_size[1];
-  for (int32_T k = 0; k < values; ++k) D->data[k] = coefficients[k];
-
-  real_T log_length = static_cast<real_T>(g->size[0] > g->size[1] ? g->size[0] : g->size[1]);
-  emxFree_real_T(&g);
+  c_modwt(&g, shrinkage.coefficients, coefficient_size, shrinkage.analysis);
+  real_T log_length = static_cast<real_T>(g.size[0] > g.size[1] ? g.size[0] : g.size[1]);
   c_log(&log_length);
 
-  threshold_rows(D, log_length);
+  const int32_T n = coefficient_size[1];
+  shrink_details({shrinkage.coefficients, kRows}, kLevels, n, log_length, shrinkage.shrink);
+  const DynArray_real_T D{shrinkage.coefficients, coefficient_size, kCoefficients, 2, false};
   int32_T r_size[2];
-  c_imodwt(D, r, r_size);
-  emxFree_real_T(&D);
+  c_imodwt(&D, r, r_size, shrinkage.synthesis);
 
   // Weights from the magnitude of r relative to its largest value.
-  const int32_T n = r_size[1];
-  const real_T scale = fusion_scale(r, n);
-  for (int32_T i = 0; i < n; ++i) {
+  const real_T scale = fusion_scale(r, r_size[1]);
+  for (int32_T i = 0; i < r_size[1]; ++i) {
     const real_T ratio = scale == 0.0 ? 0.0 : std::fabs(r[i]) / scale;
     w[i] = fusion_weight(ratio);
   }

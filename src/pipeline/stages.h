@@ -1,30 +1,97 @@
-// Stages of the denoising pipeline and the vectors that pass between them.
+// Stages of the denoising pipeline, the vectors that pass between them and
+// the workspace one call works in.
 //
-// Every vector is one spectrum of kSamples doubles.  The stages are steps of
-// raman_denoise, not exported functions; the driver runs them in order:
+// Every vector is one spectrum of kSpectrumLength doubles.  The stages are
+// steps of raman_denoise, not exported functions; the driver runs them in
+// order:
 //   baseline: x -> b        (uses `scratch` for the scaled abscissa)
-//   detail:   s -> d        (5 x 1501 coefficient matrix as work storage)
-//   fusion:   d -> r, w     (the same coefficient matrix as landing place)
+//   detail:   s -> d        (4-level shrinkage at the fixed length)
+//   fusion:   d -> r, w     (Savitzky-Golay, 4-level shrinkage at run-time length)
+// Each stage works in its part of the call's PipelineWork; the parts of
+// different stages share memory, as only one stage runs at a time.
 #pragma once
 
 #include <cstdint>
 
+#include "linalg/polyfit.h"
+#include "runtime/block_pool.h"
+#include "runtime/spectrum_length.h"
+#include "wavelet/work.h"
 #include "wavelet_smooth_jni/types.h"
 
 namespace wsj {
 
-inline constexpr int32_T kSamples = 1501;
 // Coefficient matrix of the 4-level transforms: 5 rows x 1501 columns,
 // column-major (rows 0..3 the detail levels 1..4, row 4 the scaling row).
 inline constexpr int32_T kLevels = 4;
 inline constexpr int32_T kRows = kLevels + 1;
-inline constexpr int32_T kCoefficients = kRows * kSamples;
+inline constexpr int32_T kCoefficients = kRows * kSpectrumLength;
 
-void estimate_baseline(const real_T x[kSamples], real_T scratch[kSamples], real_T b[kSamples]);
-void threshold_details(const real_T s[kSamples], real_T coefficients[kCoefficients],
-                       real_T d[kSamples]);
-void fuse_peaks(const real_T d[kSamples], real_T coefficients[kCoefficients], real_T r[kSamples],
-                real_T w[kSamples]);
+// Bins the baseline stage's histogram holds in its own storage; a histogram
+// with more (1501 samples give at most a few hundred) grows into the heap.
+inline constexpr int32_T kHistogramBins = 512;
+
+struct HistogramWork {
+  real_T counts[kHistogramBins];
+  real_T edges[kHistogramBins + 1];
+  int32_T counts_size[2];
+  int32_T edges_size[2];
+};
+
+struct BaselineWork {
+  real_T denoised[kSpectrumLength];      // u, the wden copy of x
+  real_T abscissa[kSpectrumLength];      // t = 1 ... 1501
+  real_T point_abscissa[kSpectrumLength];  // scaled t of the background points
+  real_T point_values[kSpectrumLength];    // u at the background points
+  int16_t points[kSpectrumLength];
+  HistogramWork histogram;
+  union {
+    WaveletWork wden;  // the denoised copy first,
+    PolyfitWork fit;   // then the cubic through the background points
+  };
+};
+
+// A 4-level transform, its shrinkage and its synthesis, one after the other.
+struct ShrinkageWork {
+  real_T coefficients[kCoefficients];
+  union {
+    AnalysisWork analysis;
+    ShrinkWork shrink;
+    SynthesisWork synthesis;
+  };
+};
+
+struct FusionWork {
+  real_T column[kSpectrumLength];    // d as a 1501 x 1 column
+  real_T smoothed[kSpectrumLength];  // its Savitzky-Golay smooth
+  real_T row[kSpectrumLength];       // g, the smooth as a 1 x 1501 row
+  int32_T row_size[2];
+  ShrinkageWork shrinkage;
+};
+
+// Everything one raman_denoise call works in besides its two arguments.
+struct PipelineWork {
+  real_T baseline[kSpectrumLength];  // b
+  real_T heavy[kSpectrumLength];     // r
+  real_T weights[kSpectrumLength];   // w
+  union {
+    BaselineWork baseline;
+    ShrinkageWork detail;
+    FusionWork fusion;
+  } stage;
+};
+
+// Workspaces of raman_denoise calls, kept for reuse.
+inline BlockPool<PipelineWork> pipeline_work_pool;
+
+// The whole pipeline in a given workspace: raman_denoise without taking one.
+void denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], PipelineWork &work);
+
+void estimate_baseline(const real_T x[kSpectrumLength], real_T scratch[kSpectrumLength],
+                       real_T b[kSpectrumLength], BaselineWork &work);
+void threshold_details(const real_T s[kSpectrumLength], real_T d[kSpectrumLength], ShrinkageWork &work);
+void fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
+                FusionWork &work);
 
 // ---- Pieces of the stages, exposed for tests ------------------------------
 
@@ -48,15 +115,7 @@ int32_T first_greatest_index(int32_T n, Value value) {
 int32_T modal_bin(const DynArray_real_T *counts);
 // The 1-based sample numbers p, ascending, with u(p) strictly below level;
 // returns how many (at most 1501).
-int32_T background_points(const real_T u[kSamples], real_T level, int16_t points[kSamples]);
-
-// Universal threshold of one detail level from the median absolute
-// coefficient: sigma = (median * sqrt 2) / 0.6745, level_factor = 2^level,
-//   detail stage: T = sqrt(((sigma * (sigma + sigma)) / level_factor) * ln 1501)
-//   fusion stage: T = sqrt(log_length * ((sigma * (sigma + sigma)) / level_factor))
-// Both orders are kept: each is part of the result's bits.
-real_T detail_threshold(real_T median_magnitude, real_T level_factor);
-real_T fusion_threshold(real_T median_magnitude, real_T level_factor, real_T log_length);
+int32_T background_points(const real_T u[kSpectrumLength], real_T level, int16_t points[kSpectrumLength]);
 
 // The weight of one sample from its fourth-root magnitude ratio a = |r| / M:
 // a steep logistic step centred at a = 1/16.  Exposed for tests.

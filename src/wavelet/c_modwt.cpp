@@ -4,13 +4,13 @@
 
 #include "fft/transform_plans.h"
 #include "wavelet/modwt_kernels.h"
+#include "wavelet/work.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
+namespace wsj {
 namespace {
-
-using wsj::kSpectrumLength;
 
 constexpr int32_T kLevels = 4;
 constexpr int32_T kRows = kLevels + 1;
@@ -34,22 +34,65 @@ int32_T vector_length(const DynArray_real_T *x) {
   return n;
 }
 
+// Work rows and spectra of one synthesis of working length M.
+struct SynthesisRows {
+  real_T *scaling;
+  real_T *detail;
+  creal_T *smooth_spectrum;
+  creal_T *detail_spectrum;
+};
+
+// x = the synthesis of the R x N matrix w (R >= 1, N >= 1) at working
+// length M = period.  The rows of the periodically extended matrix are read
+// from w directly (column c is column c mod N).  The transforms are those of
+// h_fft, j_fft, e_fft and b_ifft.
+void synthesise(const DynArray_real_T *w, int32_T period, const SynthesisRows &at, real_T x_data[]) {
+  const int32_T rows = w->size[0];
+  const int32_T n = w->size[1];
+  const CoefficientMatrix<const real_T> given{w->data, rows};
+  const auto extended_row = [&](int32_T row, real_T *out) {
+    int32_T column = 0;
+    for (int32_T start = 0; start < period; start += n) {
+      for (int32_T k = 0; k < n; ++k) out[column++] = given(row, k);
+    }
+  };
+
+  LengthData transforms(period);
+  const creal_T *G = transforms.filter_spectrum(0);  // h_fft(M)
+  const creal_T *H = transforms.filter_spectrum(1);  // j_fft(M)
+  extended_row(rows - 1, at.scaling);
+  for (int32_T level = rows - 1; level >= 1; --level) {
+    extended_row(level - 1, at.detail);
+    transforms.forward(at.scaling, period, at.smooth_spectrum);
+    transforms.forward(at.detail, period, at.detail_spectrum);
+    synthesis_level(G, H, at.smooth_spectrum, at.detail_spectrum, period, UpsampledIndex(level, period));
+    transforms.inverse(at.smooth_spectrum, period, at.smooth_spectrum);
+    for (int32_T t = 0; t < period; ++t) at.scaling[t] = at.smooth_spectrum[t].re;
+  }
+  std::memcpy(x_data, at.scaling, sizeof(real_T) * static_cast<size_t>(n));
+}
+
+// The working length of a synthesis, or 0 when there is nothing to rebuild
+// (no scaling row or no samples); sets x_size to the result's size.
+int32_T synthesis_length(const DynArray_real_T *w, int32_T x_size[2]) {
+  const int32_T rows = w->size[0];
+  const int32_T n = w->size[1];
+  x_size[0] = 1;
+  x_size[1] = rows < 1 || n < 1 ? 0 : n;
+  return x_size[1] == 0 ? 0 : working_length(n);
+}
+
 }  // namespace
 
-extern "C" {
-
 // w = the 4-level MODWT of x, 5 x N column-major, N the larger dimension of x
-// (values read in storage order).  The spectra live in static storage of the
-// largest supported length.  The transforms are those of c_fft (the filters'
-// spectra at the working length), e_fft and b_ifft, called on the data
-// directly rather than through row records.
-void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]) {
-  static creal_T V[kSpectrumLength];  // running scaling spectrum
-  static creal_T W[kSpectrumLength];  // detail spectrum of the level, then its inverse transform
+// (values read in storage order).  The transforms are those of c_fft (the
+// filters' spectra at the working length), e_fft and b_ifft, called on the
+// data directly rather than through row records.
+void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2], AnalysisWork &work) {
   const int32_T n = vector_length(x);
   w_size[0] = kRows;
   if (n < 1 || n > kSpectrumLength) {
-    // Nothing to transform, or more than the static storage holds.
+    // Nothing to transform, or more than the work storage holds.
     w_size[1] = 0;
     return;
   }
@@ -57,41 +100,57 @@ void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]) {
 
   // Periodic extension: the N values, then 8 - N further copies if N < 8.
   const int32_T period = working_length(n);
-  real_T signal[kSpectrumLength];
   for (int32_T start = 0; start < period; start += n) {
-    std::memcpy(signal + start, x->data, sizeof(real_T) * static_cast<size_t>(n));
+    std::memcpy(work.signal + start, x->data, sizeof(real_T) * static_cast<size_t>(n));
   }
 
-  wsj::LengthData transforms(period);
+  creal_T *V = work.scaling;  // running scaling spectrum
+  creal_T *W = work.detail;   // detail spectrum of the level, then its inverse transform
+  LengthData transforms(period);
   const creal_T *G = transforms.filter_spectrum(0);  // c_fft(dv0, M)
   const creal_T *H = transforms.filter_spectrum(1);  // c_fft(dv1, M)
-  transforms.forward(signal, period, V);
-  const wsj::CoefficientMatrix<real_T> coefficients{w_data, kRows};
+  transforms.forward(work.signal, period, V);
+  const CoefficientMatrix<real_T> coefficients{w_data, kRows};
   for (int32_T level = 1; level <= kLevels; ++level) {
-    wsj::analysis_level(G, H, V, W, period, wsj::UpsampledIndex(level, period));
+    analysis_level(G, H, V, W, period, UpsampledIndex(level, period));
     transforms.inverse(W, period, W);
-    wsj::store_real_parts(coefficients, level - 1, n, W);
+    store_real_parts(coefficients, level - 1, n, W);
   }
   transforms.inverse(V, period, W);
-  wsj::store_real_parts(coefficients, kLevels, n, W);
+  store_real_parts(coefficients, kLevels, n, W);
+}
+
+bool c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2], SynthesisWork &work) {
+  int32_T size[2];
+  const int32_T period = synthesis_length(w, size);
+  if (period > kSpectrumLength) return false;
+  x_size[0] = size[0];
+  x_size[1] = size[1];
+  if (period > 0) synthesise(w, period, {work.scaling, work.detail_row, work.smooth, work.detail}, x_data);
+  return true;
+}
+
+}  // namespace wsj
+
+extern "C" {
+
+void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2]) {
+  const wsj::Borrowed<wsj::WaveletWork> work(wsj::wavelet_work_pool);
+  wsj::c_modwt(x, w_data, w_size, work->analysis);
 }
 
 // x = the synthesis of an R x N coefficient matrix w (R - 1 levels, last row
-// the scaling row).  The rows of the periodically extended matrix are read
-// from w directly (column c is column c mod N); the work rows and spectra of
-// the working length are one heap block, made and freed here.  The
-// transforms are those of h_fft, j_fft, e_fft and b_ifft.
+// the scaling row).  Working lengths up to 1501 run in a pooled work block;
+// longer ones in one heap block of their own, made and freed here.
 void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]) {
-  const int32_T rows = w->size[0];
-  const int32_T n = w->size[1];
-  x_size[0] = 1;
-  if (rows < 1 || n < 1) {
-    // No scaling row or no samples: nothing to rebuild.
-    x_size[1] = 0;
+  const int32_T period = wsj::synthesis_length(w, x_size);
+  if (period == 0) return;
+  if (period <= wsj::kSpectrumLength) {
+    const wsj::Borrowed<wsj::WaveletWork> work(wsj::wavelet_work_pool);
+    wsj::SynthesisWork &at = work->synthesis;
+    wsj::synthesise(w, period, {at.scaling, at.detail_row, at.smooth, at.detail}, x_data);
     return;
   }
-
-  const int32_T period = working_length(n);
   const auto values = static_cast<size_t>(period);
   void *block = std::malloc((2 * sizeof(real_T) + 2 * sizeof(creal_T)) * values);
   if (block == nullptr) std::abort();
@@ -99,27 +158,7 @@ void c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2]) {
   creal_T *detail_spectrum = smooth_spectrum + values;
   auto *scaling = reinterpret_cast<real_T *>(detail_spectrum + values);
   real_T *detail = scaling + values;
-
-  const wsj::CoefficientMatrix<const real_T> given{w->data, rows};
-  const auto extended_row = [&](int32_T row, real_T *out) {
-    for (int32_T column = 0; column < period; ++column) out[column] = given(row, column % n);
-  };
-
-  wsj::LengthData transforms(period);
-  const creal_T *G = transforms.filter_spectrum(0);  // h_fft(M)
-  const creal_T *H = transforms.filter_spectrum(1);  // j_fft(M)
-  extended_row(rows - 1, scaling);
-  for (int32_T level = rows - 1; level >= 1; --level) {
-    extended_row(level - 1, detail);
-    transforms.forward(scaling, period, smooth_spectrum);
-    transforms.forward(detail, period, detail_spectrum);
-    wsj::synthesis_level(G, H, smooth_spectrum, detail_spectrum, period, wsj::UpsampledIndex(level, period));
-    transforms.inverse(smooth_spectrum, period, smooth_spectrum);
-    for (int32_T t = 0; t < period; ++t) scaling[t] = smooth_spectrum[t].re;
-  }
-
-  x_size[1] = n;
-  std::memcpy(x_data, scaling, sizeof(real_T) * static_cast<size_t>(n));
+  wsj::synthesise(w, period, {scaling, detail, smooth_spectrum, detail_spectrum}, x_data);
   std::free(block);
 }
 

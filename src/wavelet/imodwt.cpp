@@ -2,15 +2,15 @@
 #include "fft/transform_plans.h"
 #include "wavelet/imodwt_level.h"
 #include "wavelet/modwt_kernels.h"
+#include "wavelet/work.h"
 #include "wavelet_smooth_jni/fft.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
 namespace wsj {
 
-void imodwt_reconstruct_level(real_T v[1501], const real_T d[1501], const creal_T G[1501],
-                              const creal_T H[1501], int32_T j) {
-  creal_T smooth[kSpectrumLength];
-  creal_T detail[kSpectrumLength];
+void imodwt_reconstruct_level(real_T v[kSpectrumLength], const real_T d[kSpectrumLength],
+                              const creal_T G[kSpectrumLength], const creal_T H[kSpectrumLength],
+                              int32_T j, creal_T smooth[kSpectrumLength], creal_T detail[kSpectrumLength]) {
   b_fft(v, smooth);
   b_fft(d, detail);
   synthesis_level(G, H, smooth, detail, kSpectrumLength, UpsampledIndex(j, kSpectrumLength));
@@ -18,37 +18,36 @@ void imodwt_reconstruct_level(real_T v[1501], const real_T d[1501], const creal_
   for (int32_T n = 0; n < kSpectrumLength; ++n) v[n] = smooth[n].re;
 }
 
-}  // namespace wsj
-
-namespace {
-
-using wsj::kSpectrumLength;
-
 // Rebuilds x from all rows of a (levels + 1)-row coefficient matrix w: the
-// scaling row is carried from level `levels` down to level 0, taking in each
-// level's detail row on the way.  The filter spectra G = fft(dv0) and
-// H = fft(dv1) are the transforms' kept values.
-void synthesise(const real_T *w, int32_T levels, real_T x[1501]) {
-  wsj::LengthData filters(wsj::FixedLength1501{});
+// scaling row is carried from level `levels` down to level 0 in x itself,
+// taking in each level's detail row on the way.  The filter spectra
+// G = fft(dv0) and H = fft(dv1) are the transforms' kept values.
+void synthesise_fixed(const real_T *w, int32_T levels, real_T x[kSpectrumLength], SynthesisWork &work) {
+  LengthData filters(FixedLength1501{});
   const creal_T *G = filters.filter_spectrum(0);
   const creal_T *H = filters.filter_spectrum(1);
-  const wsj::CoefficientMatrix<const real_T> coefficients{w, levels + 1};
-  wsj::copy_row(coefficients, levels, kSpectrumLength, x);
-  real_T detail[kSpectrumLength];
+  const CoefficientMatrix<const real_T> coefficients{w, levels + 1};
+  copy_row(coefficients, levels, kSpectrumLength, x);
   for (int32_T level = levels; level >= 1; --level) {
-    wsj::copy_row(coefficients, level - 1, kSpectrumLength, detail);
-    wsj::imodwt_reconstruct_level(x, detail, G, H, level);
+    copy_row(coefficients, level - 1, kSpectrumLength, work.detail_row);
+    imodwt_reconstruct_level(x, work.detail_row, G, H, level, work.smooth, work.detail);
   }
 }
 
-}  // namespace
+}  // namespace wsj
 
 extern "C" {
 
 // Ten levels.
-void imodwt(const real_T w[16511], real_T x[1501]) { synthesise(w, 10, x); }
+void imodwt(const real_T w[wsj::kWdenRows * wsj::kSpectrumLength], real_T x[wsj::kSpectrumLength]) {
+  const wsj::Borrowed<wsj::WaveletWork> work(wsj::wavelet_work_pool);
+  wsj::synthesise_fixed(w, wsj::kWdenLevels, x, work->synthesis);
+}
 
 // Four levels.
-void b_imodwt(const real_T w[7505], real_T x[1501]) { synthesise(w, 4, x); }
+void b_imodwt(const real_T w[5 * wsj::kSpectrumLength], real_T x[wsj::kSpectrumLength]) {
+  const wsj::Borrowed<wsj::WaveletWork> work(wsj::wavelet_work_pool);
+  wsj::synthesise_fixed(w, 4, x, work->synthesis);
+}
 
 }  // extern "C"

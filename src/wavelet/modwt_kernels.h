@@ -5,13 +5,10 @@
 
 #include <cstdint>
 
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/types.h"
 
 namespace wsj {
-
-// Length of one spectrum, of the stored filter spectra and of every fixed
-// work vector.
-inline constexpr int32_T kSpectrumLength = 1501;
 
 // A MODWT coefficient matrix of `rows` = J + 1 rows, stored column by column:
 // one column per sample, rows 0..J-1 the detail levels 1..J, row J the
@@ -42,20 +39,43 @@ inline void store_real_parts(CoefficientMatrix<real_T> matrix, int32_T row, int3
   for (int32_T n = 0; n < count; ++n) matrix(row, n) = spectrum[n].re;
 }
 
+// 2^(level-1) mod period (period >= 1; a level below 1 counts as 1), by
+// binary exponentiation: one modular product per bit of level - 1 and one
+// squaring between bits, so at most 61 products for any 32-bit level.  (A
+// doubling per level would make the synthesis of R rows, which visits levels
+// R - 1 down to 1, cost R^2 / 2 steps.)  The products stay below 2^62.
+// `steps`, when given, receives the number of modular products formed.
+inline int32_T upsampling_stride(int32_T level, int32_T period, int32_T *steps = nullptr) {
+  const int64_t p = period;
+  uint32_t exponent = level > 1 ? static_cast<uint32_t>(level - 1) : 0;
+  int64_t stride = 1 % p;
+  int64_t power = 2 % p;  // 2^(2^i) mod p for the bit i being looked at
+  int32_T products = 0;
+  while (exponent != 0) {
+    if ((exponent & 1) != 0) {
+      stride = stride * power % p;
+      ++products;
+    }
+    exponent >>= 1;
+    if (exponent != 0) {
+      power = power * power % p;
+      ++products;
+    }
+  }
+  if (steps != nullptr) *steps = products;
+  return static_cast<int32_T>(stride);
+}
+
 // Upsampling a filter by 2^(level-1) (inserting zeros between its taps)
 // turns its period-P spectrum F[k] into F[(k * 2^(level-1)) mod P], so the
 // upsampled responses are read from the stored spectrum and never built.
-// The stride 2^(level-1) is reduced mod P once per level; the index of
-// k + 1 is that of k plus the stride, less P once it reaches P.  This is
-// exactly (k * 2^(level-1)) mod P, for every level and period, without a
-// division per value.
+// The stride 2^(level-1) mod P is found once per level; the index of k + 1
+// is that of k plus the stride, less P once it reaches P.  This is exactly
+// (k * 2^(level-1)) mod P, for every level and period, without a division
+// per value.
 class UpsampledIndex {
  public:
-  UpsampledIndex(int32_T level, int32_T period) : period_(period) {
-    int64_t stride = 1 % period;
-    for (int32_T j = 1; j < level; ++j) stride = (stride + stride) % period;
-    stride_ = static_cast<int32_T>(stride);
-  }
+  UpsampledIndex(int32_T level, int32_T period) : stride_(upsampling_stride(level, period)), period_(period) {}
   // The index of k + 1 from that of k.
   int32_T next(int32_T m) const {
     m += stride_;
@@ -63,7 +83,7 @@ class UpsampledIndex {
   }
 
  private:
-  int32_T stride_ = 0;
+  int32_T stride_;
   int32_T period_;
 };
 

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
 namespace {
 
-constexpr int32_T kSpectrumLength = 1501;
+using wsj::kSpectrumLength;
 
 // sign(a): -1, +1, +0.0 for either zero, and a itself for a NaN.  Selected
 // through bit masks rather than branches: the signs of wavelet coefficients
@@ -68,7 +69,7 @@ void soft_threshold(real_T *x, int32_T count, real_T t) {
 
 extern "C" {
 
-void wthresh(real_T x[1501], real_T t) { soft_threshold(x, kSpectrumLength, t); }
+void wthresh(real_T x[kSpectrumLength], real_T t) { soft_threshold(x, kSpectrumLength, t); }
 
 // A row vector: the column count x_size[1] is the number of values.
 void b_wthresh(real_T x_data[], const int32_T x_size[2], real_T t) {

@@ -1,5 +1,5 @@
-// The transforms' scratch workspaces: the two static ones and the heap
-// blocks of a transform that finds both taken.
+// The transforms' scratch workspaces, handed out from a pool: one holder at
+// a time, reused once given back.
 #include "fft/workspace.h"
 
 #include <vector>
@@ -8,10 +8,10 @@
 
 namespace {
 
-// With both static workspaces held (transforms running at once elsewhere),
-// a transform works in buffers of its own; they hold the transform's
-// values at every length, the short ones too (the sanitizer build catches
-// a write past them).
+// With workspaces held (transforms running at once elsewhere), a transform
+// works in buffers of its own; they hold the transform's values at every
+// length, the short ones too (the sanitizer build catches a write past
+// them).
 TEST(Workspace, OwnBuffersHoldEveryLength) {
   const wsj::ScopedWorkspace first(wsj::kPooledLength), second(wsj::kPooledLength);
   for (const int32_T n : {1, 2, 3, 4, 5, 7, 8, 63, 64, 100}) {
@@ -33,9 +33,10 @@ TEST(Workspace, OwnBuffersHoldEveryLength) {
   }
 }
 
-// A static workspace is handed to one holder at a time and back.
-TEST(Workspace, StaticWorkspacesAreHandedOutOnce) {
-  real_T *held[2] = {};
+// A pooled workspace is handed to one holder at a time, and reused once
+// given back.
+TEST(Workspace, PooledWorkspacesAreHandedOutOnce) {
+  real_T *held[3] = {};
   {
     const wsj::ScopedWorkspace a(16), b(16);
     EXPECT_NE(a->first, b->first);
@@ -44,9 +45,10 @@ TEST(Workspace, StaticWorkspacesAreHandedOutOnce) {
     const wsj::ScopedWorkspace c(16);
     EXPECT_NE(c->first, held[0]);
     EXPECT_NE(c->first, held[1]);
+    held[2] = c->first;
   }
   const wsj::ScopedWorkspace again(16);
-  EXPECT_TRUE(again->first == held[0] || again->first == held[1]);
+  EXPECT_TRUE(again->first == held[0] || again->first == held[1] || again->first == held[2]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ TEST(Pipeline, IntermediatePlusBaselineGivesTheInputBack) {
   for (int i = 1; i < kN; ++i) sum += spectrum[i];
   Vector x(kN), scratch(kN), baseline(kN);
   for (int i = 0; i < kN; ++i) x[i] = spectrum[i] / sum;
-  wsj::estimate_baseline(x.data(), scratch.data(), baseline.data());
+  const auto work = std::make_unique<wsj::PipelineWork>();
+  wsj::estimate_baseline(x.data(), scratch.data(), baseline.data(), work->stage.baseline);
   for (int i = 0; i < kN; ++i) {
     ASSERT_NEAR(sum * (r.in[i] + baseline[i]), spectrum[i], 1e-12 * std::fabs(spectrum[i])) << i;
   }
@@ -87,7 +89,7 @@ TEST(Pipeline, IntermediatePlusBaselineGivesTheInputBack) {
 TEST(Pipeline, RepeatedCallsAreIdentical) {
   const Vector spectrum = synthetic::make(6).noisy;
   const auto first = denoise(spectrum);
-  denoise(synthetic::make(99).noisy);  // static storage reused in between
+  denoise(synthetic::make(99).noisy);  // the pooled workspace is reused in between
   const auto again = denoise(spectrum);
   EXPECT_TRUE(same_bits(first.out, again.out));
   EXPECT_TRUE(same_bits(first.in, again.in));
@@ -125,23 +127,6 @@ TEST(BaselineStage, BackgroundPointsAreStrictlyBelowTheLevel) {
   EXPECT_EQ(points[0], 1);
   EXPECT_EQ(points[1], 1501);
   EXPECT_EQ(wsj::background_points(u.data(), 2.0, points), kN - 1) << "all but the NaN";
-}
-
-TEST(ThresholdRule, FallsBySqrt2PerLevel) {
-  for (double median_magnitude : {1e-6, 0.3, 17.0}) {
-    double previous = wsj::detail_threshold(median_magnitude, 2.0);
-    EXPECT_NEAR(previous, median_magnitude * 1.4142135623730951 / 0.6745 *
-                              std::sqrt(2.0 * std::log(1501.0) / 2.0),
-                1e-14 * previous);
-    for (double factor : {4.0, 8.0, 16.0}) {
-      const double threshold = wsj::detail_threshold(median_magnitude, factor);
-      EXPECT_NEAR(previous / threshold, std::sqrt(2.0), 1e-15) << factor;
-      EXPECT_NEAR(wsj::fusion_threshold(median_magnitude, factor, std::log(1501.0)), threshold,
-                  2e-16 * threshold);
-      previous = threshold;
-    }
-  }
-  EXPECT_EQ(wsj::detail_threshold(0.0, 2.0), 0.0);
 }
 
 TEST(FusionWeights, ExactValues) {
@@ -185,12 +170,13 @@ TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
   // Rerun the stages to confirm the fixture exercises the no-positive-value case.
   double sum = spectrum[0];
   for (int i = 1; i < kN; ++i) sum += spectrum[i];
-  Vector x(kN), scratch(kN), b(kN), d(kN), r(kN), w(kN), coefficients(wsj::kCoefficients);
+  Vector x(kN), scratch(kN), b(kN), d(kN), r(kN), w(kN);
   for (int i = 0; i < kN; ++i) x[i] = spectrum[i] / sum;
-  wsj::estimate_baseline(x.data(), scratch.data(), b.data());
+  const auto work = std::make_unique<wsj::PipelineWork>();
+  wsj::estimate_baseline(x.data(), scratch.data(), b.data(), work->stage.baseline);
   for (int i = 0; i < kN; ++i) x[i] = x[i] - b[i];
-  wsj::threshold_details(x.data(), coefficients.data(), d.data());
-  wsj::fuse_peaks(d.data(), coefficients.data(), r.data(), w.data());
+  wsj::threshold_details(x.data(), d.data(), work->stage.detail);
+  wsj::fuse_peaks(d.data(), r.data(), w.data(), work->stage.fusion);
   EXPECT_LE(*std::max_element(r.begin(), r.end()), 0.0);
   for (int i = 0; i < kN; ++i) ASSERT_TRUE(w[i] >= 0.0 && w[i] <= 1.0) << i;
 

@@ -1,0 +1,89 @@
+// A pool of reusable work blocks, shared by concurrent calls without a lock.
+//
+// A call takes a block, works in it and gives it back; the next call, on any
+// thread, reuses it, so steady use allocates nothing.  Taking swaps a block
+// out of one of kSlots atomic slots (leaving null), giving back swaps it into
+// an empty slot: a block is held by one caller at a time, and the acquire /
+// release pair hands its memory over cleanly.  An empty pool makes a new
+// block; a full pool frees the block given back.  So the pool keeps at most
+// as many blocks as calls ever overlapped, and never more than kSlots.
+//
+// Nothing in a block carries meaning from one call to the next: every call
+// writes what it reads.  The pool object is constant-initialised static
+// storage (no constructor at load) and frees nothing at exit, so a call still
+// running on another thread while the process ends keeps a valid block.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+
+namespace wsj {
+
+template <typename Block>
+class BlockPool {
+ public:
+  static constexpr int kSlots = 64;
+
+  constexpr BlockPool() = default;
+  BlockPool(const BlockPool &) = delete;
+  BlockPool &operator=(const BlockPool &) = delete;
+
+  // A kept block, or a new one; null only when no memory can be had.  The
+  // contents are whatever the last user left.
+  Block *take() {
+    for (std::atomic<Block *> &slot : slots_) {
+      if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+      Block *block = slot.exchange(nullptr, std::memory_order_acquire);
+      if (block != nullptr) return block;
+    }
+    return allocate();
+  }
+
+  // Keeps the block for the next caller, or frees it when every slot is full.
+  void give_back(Block *block) {
+    for (std::atomic<Block *> &slot : slots_) {
+      Block *empty = nullptr;
+      if (slot.load(std::memory_order_relaxed) != nullptr) continue;
+      if (slot.compare_exchange_strong(empty, block, std::memory_order_release, std::memory_order_relaxed)) {
+        return;
+      }
+    }
+    std::free(block);
+  }
+
+ private:
+  // Cache-line aligned, so that blocks of concurrent calls share no line and
+  // vector loads within a block do not straddle lines needlessly.
+  static Block *allocate() {
+    constexpr std::size_t kAlignment = alignof(Block) > 64 ? alignof(Block) : 64;
+    void *memory = nullptr;
+    if (posix_memalign(&memory, kAlignment, sizeof(Block)) != 0) return nullptr;
+    return static_cast<Block *>(memory);
+  }
+
+  std::atomic<Block *> slots_[kSlots] = {};
+};
+
+// A block borrowed from a pool for the lifetime of the object.  For the
+// building blocks that report nothing: like the dynamic arrays, they end the
+// process (abort) when no memory can be had rather than run without storage.
+template <typename Block>
+class Borrowed {
+ public:
+  explicit Borrowed(BlockPool<Block> &pool) : pool_(pool), block_(pool.take()) {
+    if (block_ == nullptr) std::abort();
+  }
+  ~Borrowed() { pool_.give_back(block_); }
+  Borrowed(const Borrowed &) = delete;
+  Borrowed &operator=(const Borrowed &) = delete;
+
+  Block &operator*() const { return *block_; }
+  Block *operator->() const { return block_; }
+
+ private:
+  BlockPool<Block> &pool_;
+  Block *block_;
+};
+
+}  // namespace wsj
