@@ -1,9 +1,10 @@
 /*
  * libwavelet_smooth_jni: denoising of one 1501-sample Raman spectrum per call.
  *
- * The main entry point is raman_denoise (wavelet_smooth_jni/pipeline.h).  The
- * numeric building blocks it is made of are exported as well, with plain C
- * names, and are declared in the family headers included below.
+ * The main entry point is raman_denoise (wavelet_smooth_jni/pipeline.h), and
+ * raman_denoise_batch (wavelet_smooth_jni/batch.h) for many spectra on all
+ * cores.  The numeric building blocks it is made of are exported as well,
+ * with plain C names, and are declared in the family headers included below.
  *
  * Usable from C (C11) and C++.
  */
@@ -22,5 +23,6 @@
 #include "wavelet_smooth_jni/version.h"
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/despike.h"
+#include "wavelet_smooth_jni/batch.h"
 
 #endif

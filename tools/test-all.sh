@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Runs every test of the project in four configurations, the Python package's
-# tests, then the fuzzers:
+# Runs every test of the project in four configurations, the concurrency
+# tests in a fifth, the Python package's tests, then the fuzzers:
 #   1. aarch64 Linux cross-build, tests under qemu-user;
 #   2. host build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. host release build with clang (the Android NDK's compiler): the same
 #      bits, and kernels as wide as with GCC;
-#   4. host release build (static library too), including the
+#   4. host build with ThreadSanitizer: only the tests that run the library
+#      on several threads at once (label "concurrency"), only their programs
+#      built;
+#   5. host release build (static library too), including the
 #      cross-architecture fingerprint check against the aarch64 build of step 1,
 #      and the Python package's tests on that build tree;
-#   5. the Python package installed with pip into a virtual environment, and
+#   6. the Python package installed with pip into a virtual environment, and
 #      its tests against the installed package;
-#   6. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
+#   7. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
 #      (default 30) from its seed corpus; findings are kept under
 #      build/fuzz/crashes/ (tests/fuzz/run_fuzzers.sh).
 # Every build treats compiler warnings as errors.
@@ -44,6 +47,15 @@ configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
 configure_and_test clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+tsan="$root/build/tsan"
+echo "=== tsan: configure and build the concurrency tests"
+cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_TSAN=ON -DWSJ_WERROR=ON \
+  >"$tsan.configure.log" 2>&1 ||
+  { cat "$tsan.configure.log"; exit 1; }
+cmake --build "$tsan" -j "$jobs" --target concurrency_tests
+echo "=== tsan: test"
+(cd "$tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L concurrency)
 configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON -DPython3_EXECUTABLE="$python" \
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint"
 

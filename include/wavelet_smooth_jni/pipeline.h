@@ -10,6 +10,14 @@
 extern "C" {
 #endif
 
+/* Smallest thread stack, in bytes, that raman_denoise, raman_denoise_batch
+ * (on its calling thread) and the JNI entry points need: a raman_denoise
+ * call uses about 26 KB of stack, the JNI method smooth about 40 KB (its
+ * result buffer included), with room to spare for the caller's own frames.
+ * For a thread of one's own: pthread_attr_setstacksize(&attributes,
+ * RAMAN_DENOISE_MIN_THREAD_STACK) or more (and at least PTHREAD_STACK_MIN). */
+#define RAMAN_DENOISE_MIN_THREAD_STACK 65536
+
 /* Denoises one spectrum of exactly 1501 samples.
  *   in   1501 samples; read, then used as work storage: on return it holds
  *        the normalised, baseline-free intermediate in[i] / sum - baseline[i].
@@ -24,8 +32,8 @@ extern "C" {
  * steady use allocates nothing.  If no memory can be had for a workspace the
  * process is aborted, as for the dynamic arrays.
  *
- * Stack: a call uses about 26 KB of its thread's stack.  Run it on threads
- * with at least 64 KiB of stack (see README "Threads and batches"). */
+ * Stack: a call uses about 26 KB of its thread's stack; run it on threads
+ * with at least RAMAN_DENOISE_MIN_THREAD_STACK bytes of stack. */
 WSJ_API void raman_denoise(real_T in[1501], real_T out[1501]);
 
 #ifdef __cplusplus

@@ -71,6 +71,9 @@ struct FusionWork {
 
 // Everything one raman_denoise call works in besides its two arguments.
 struct PipelineWork {
+  // A copy of the caller's spectrum, for callers that keep theirs (the
+  // batch); raman_denoise itself works in its `in`.
+  real_T spectrum[kSpectrumLength];
   real_T baseline[kSpectrumLength];  // b
   real_T heavy[kSpectrumLength];     // r
   real_T weights[kSpectrumLength];   // w

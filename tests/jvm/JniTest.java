@@ -11,7 +11,7 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 
 /**
- * Exercises the two native methods on a real JVM.
+ * Exercises the native methods on a real JVM.
  *
  * <p>Usage: {@code JniTest EXPECTED_FILE} runs the main checks against the
  * results that raman_denoise computed from C; {@code JniTest --out-of-memory}
@@ -128,6 +128,121 @@ public final class JniTest {
     check(wrong == 0, threads + " threads x " + callsPerThread + " calls: " + wrong + " differ");
   }
 
+  private static double[] flatInputs(List<Case> cases) {
+    double[] flat = new double[cases.size() * SAMPLES];
+    for (int k = 0; k < cases.size(); k++) {
+      System.arraycopy(cases.get(k).input(), 0, flat, k * SAMPLES, SAMPLES);
+    }
+    return flat;
+  }
+
+  private static boolean flatMatches(double[] results, List<Case> cases) {
+    if (results == null || results.length != cases.size() * SAMPLES) return false;
+    for (int k = 0; k < cases.size(); k++) {
+      double[] one = Arrays.copyOfRange(results, k * SAMPLES, (k + 1) * SAMPLES);
+      if (!sameBits(one, cases.get(k).output())) return false;
+    }
+    return true;
+  }
+
+  private static void batchMatchesNative(List<Case> cases) {
+    double[] flat = flatInputs(cases);
+    double[] before = flat.clone();
+    for (int threads : new int[] {1, 2, 0}) {
+      double[] results = com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(flat, threads);
+      check(flatMatches(results, cases), "batch on " + threads + " threads equals raman_denoise bits");
+      check(sameBits(flat, before), "batch on " + threads + " threads leaves its input unchanged");
+    }
+    check(flatMatches(com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(flat), cases),
+        "batch with the default thread count");
+    double[][] rows = new double[cases.size()][];
+    for (int k = 0; k < rows.length; k++) rows[k] = cases.get(k).input().clone();
+    double[][] denoised = com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(rows);
+    boolean same = denoised.length == rows.length;
+    for (int k = 0; same && k < rows.length; k++) {
+      same = sameBits(denoised[k], cases.get(k).output()) && sameBits(rows[k], cases.get(k).input());
+    }
+    check(same, "double[][] batch equals raman_denoise bits and leaves its input unchanged");
+    check(com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(new double[0]).length == 0,
+        "empty batch gives an empty array");
+    check(com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(new double[0][]).length == 0,
+        "empty double[][] batch gives an empty array");
+  }
+
+  private interface Call {
+    void run();
+  }
+
+  private static void expectThrows(Class<? extends RuntimeException> type, String[] words, Call call,
+      String what) {
+    try {
+      call.run();
+      check(false, what + " throws " + type.getSimpleName());
+    } catch (RuntimeException e) {
+      String message = String.valueOf(e.getMessage());
+      boolean named = true;
+      for (String word : words) named &= message.contains(word);
+      check(type.isInstance(e) && named, what + ": " + e.getClass().getSimpleName() + ": " + message);
+    }
+  }
+
+  private static void batchRejectsBadInput() {
+    expectThrows(NullPointerException.class, new String[] {},
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch((double[]) null), "null batch");
+    expectThrows(NullPointerException.class, new String[] {},
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch((double[][]) null),
+        "null double[][] batch");
+    for (int length : new int[] {1, 1500, 1502, 3001}) {
+      double[] spectra = new double[length];
+      for (int i = 0; i < length; i++) spectra[i] = 2.0 + i;
+      double[] before = spectra.clone();
+      expectThrows(IllegalArgumentException.class, new String[] {"1501", Integer.toString(length)},
+          () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(spectra),
+          "batch of length " + length);
+      check(sameBits(spectra, before), "batch of length " + length + ": array left unchanged");
+    }
+    expectThrows(IllegalArgumentException.class, new String[] {"-1"},
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(new double[SAMPLES], -1),
+        "negative thread count");
+    double[][] withNull = {new double[SAMPLES], null};
+    expectThrows(NullPointerException.class, new String[] {"1"},
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(withNull), "null spectrum in a batch");
+    double[][] withShort = {new double[SAMPLES], new double[SAMPLES], new double[7]};
+    expectThrows(IllegalArgumentException.class, new String[] {"2", "7", "1501"},
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(withShort), "short spectrum in a batch");
+  }
+
+  private static void concurrentBatchesMatchLoneCalls(List<Case> cases) throws Exception {
+    final int threads = 4;
+    double[] flat = flatInputs(cases);
+    ExecutorService pool = Executors.newFixedThreadPool(threads);
+    List<Future<Boolean>> matches = new ArrayList<>();
+    for (int t = 0; t < threads; t++) {
+      final int workers = t;  // 0 (every CPU), 1, 2, 3
+      matches.add(pool.submit(
+          () -> flatMatches(com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(flat, workers), cases)));
+    }
+    boolean all = true;
+    for (Future<Boolean> f : matches) all &= f.get();
+    pool.shutdown();
+    check(all, threads + " concurrent batches equal raman_denoise bits");
+  }
+
+  // A Java thread with a small stack (160 KiB, as Android apps give some of
+  // theirs) calls both native methods.
+  private static void smallStack(List<Case> cases) throws Exception {
+    final boolean[] same = new boolean[2];
+    Thread thread = new Thread(null, () -> {
+      Case c = cases.get(0);
+      same[0] = sameBits(com.zelvan.quorrin.math.WaveletSmoothJni.smooth(c.input().clone()), c.output());
+      same[1] = flatMatches(com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(flatInputs(cases), 1), cases);
+    }, "small-stack", 160 * 1024);
+    thread.start();
+    thread.join();
+    check(same[0], "smooth on a thread with a 160 KiB stack");
+    check(same[1], "smoothBatch on a thread with a 160 KiB stack");
+  }
+
   // Fills the heap, then asks for a result array that cannot be created.
   private static void outOfMemory() {
     double[] spectrum = new double[SAMPLES];
@@ -164,6 +279,10 @@ public final class JniTest {
       matchesNative(cases);
       rejectsBadInput();
       concurrentCallsMatchLoneCalls(cases);
+      batchMatchesNative(cases);
+      batchRejectsBadInput();
+      concurrentBatchesMatchLoneCalls(cases);
+      smallStack(cases);
     }
     System.out.println("jvm checks: " + passed + " ok, " + failures.size() + " failing");
     System.exit(failures.isEmpty() ? 0 : 1);

@@ -1,6 +1,6 @@
 /* The public header compiled as C11 and used against the shipped library:
- * the umbrella header, the dynamic-array protocol, the pipeline and
- * despiking. */
+ * the umbrella header, the dynamic-array protocol, the pipeline, the batch
+ * and despiking. */
 #include <math.h>
 #include <stdio.h>
 
@@ -27,6 +27,21 @@ int main(void) {
   CHECK(finite);
   CHECK(out[700] > 400.0 && out[700] < 600.0); /* the band survives at its scale */
   CHECK(fabs(in[0]) < 1e-3);                    /* in now holds the normalised intermediate */
+
+  /* Two copies of the spectrum as a batch of two, on two threads. */
+  static double spectra[2 * 1501], results[2 * 1501];
+  for (int i = 0; i < 1501; ++i) {
+    const double u = (i - 700) / 5.0;
+    spectra[i] = spectra[1501 + i] = 100.0 + 0.01 * i + 400.0 / (1.0 + u * u) + ((i * 7919) % 13 - 6);
+  }
+  const raman_denoise_batch_options options = {2, NULL, NULL};
+  int64_t finished = -1;
+  CHECK(raman_denoise_batch(spectra, 2, results, NULL, &options, &finished) == RAMAN_DENOISE_OK);
+  CHECK(finished == 2);
+  int same = 1;
+  for (int i = 0; i < 1501; ++i) same = same && results[i] == out[i] && results[1501 + i] == out[i];
+  CHECK(same);
+  CHECK(raman_denoise_batch(NULL, 1, results, NULL, NULL, NULL) == RAMAN_DENOISE_ERROR_NULL_POINTER);
 
   DynArray_real_T *row = NULL;
   emxInit_real_T(&row, 2);

@@ -1,5 +1,7 @@
 package com.zelvan.quorrin.math;
 
+import java.util.Arrays;
+
 /**
  * Wavelet denoising of Raman spectra, implemented natively in
  * {@code libwavelet_smooth_jni}.
@@ -29,9 +31,10 @@ public final class WaveletSmoothJni {
    *
    * <p>A spectrum containing NaN yields {@value #SAMPLES} NaN values.
    *
-   * <p><b>Threads:</b> safe to call from any number of threads; the native
-   * pipeline runs one call at a time (others wait), and every call returns
-   * exactly what it would return alone.
+   * <p><b>Threads:</b> safe to call from any number of threads at once;
+   * calls run side by side (no lock), and every call returns exactly what it
+   * would return alone. A call needs about 40 KB of the calling thread's
+   * stack; any Java thread has that.
    *
    * @param spectrum {@value #SAMPLES} intensity samples; overwritten as described
    * @return a new array of {@value #SAMPLES} denoised samples, or {@code null}
@@ -99,5 +102,87 @@ public final class WaveletSmoothJni {
    */
   public static double[] smoothAnyLength(double[] spectrum) {
     return smoothAnyLength(spectrum, null);
+  }
+
+  /**
+   * Denoises many spectra on every CPU: the same as {@link #smoothBatch(double[], int)}
+   * with {@code threads} 0.
+   *
+   * @param spectra k spectra of {@value #SAMPLES} samples each, one after the
+   *     other; not modified
+   * @return a new array of the same length: the k results, in the same order
+   * @throws NullPointerException if {@code spectra} is null
+   * @throws IllegalArgumentException if the length is not a multiple of
+   *     {@value #SAMPLES}
+   */
+  public static double[] smoothBatch(double[] spectra) {
+    return smoothBatch(spectra, 0);
+  }
+
+  /**
+   * Denoises many spectra on several threads.
+   *
+   * <p>Spectrum {@code j} is {@code spectra[1501 * j]} to
+   * {@code spectra[1501 * j + 1500]}; its result goes to the same place of
+   * the returned array and equals, bit for bit, what {@link #smooth} returns
+   * for it, whatever the thread count. Unlike {@link #smooth}, the input is
+   * left unchanged (the baseline-free intermediate is not returned).
+   *
+   * <p>The calling thread works too; {@code threads - 1} native threads more
+   * are started for the call and stopped before it returns. Several batches
+   * and {@link #smooth} calls may run at once from different Java threads.
+   *
+   * @param spectra k spectra of {@value #SAMPLES} samples each, one after the
+   *     other (k may be 0); not modified
+   * @param threads worker threads, 0 for one per online CPU
+   * @return a new array of the same length: the k results, in the same order;
+   *     or {@code null} with an {@link OutOfMemoryError} thrown when the
+   *     memory for the result or the native work cannot be had
+   * @throws NullPointerException if {@code spectra} is null
+   * @throws IllegalArgumentException if the length is not a multiple of
+   *     {@value #SAMPLES} (the message names the length) or {@code threads}
+   *     is negative
+   */
+  public static native double[] smoothBatch(double[] spectra, int threads);
+
+  /** Spectra a {@code double[][]} batch hands to the native side at a time. */
+  private static final int GROUP = 4096;
+
+  /**
+   * Denoises many spectra, one array each, on every CPU.
+   *
+   * <p>The same as {@link #smoothBatch(double[], int)} on the spectra laid
+   * one after the other, with any number of spectra (they are handed over in
+   * groups). Nothing is computed unless every spectrum is valid.
+   *
+   * @param spectra the spectra, {@value #SAMPLES} samples each; not modified
+   * @return new arrays of {@value #SAMPLES} denoised samples, one per spectrum
+   * @throws NullPointerException if {@code spectra} or one of its spectra is
+   *     null (the message names its index)
+   * @throws IllegalArgumentException if a spectrum does not hold
+   *     {@value #SAMPLES} samples (the message names its index and length)
+   */
+  public static double[][] smoothBatch(double[][] spectra) {
+    if (spectra == null) throw new NullPointerException("spectra is null");
+    for (int k = 0; k < spectra.length; k++) {
+      if (spectra[k] == null) throw new NullPointerException("spectrum " + k + " is null");
+      if (spectra[k].length != SAMPLES) {
+        throw new IllegalArgumentException(
+            "spectrum " + k + " must have " + SAMPLES + " samples, got " + spectra[k].length);
+      }
+    }
+    double[][] results = new double[spectra.length][];
+    for (int first = 0; first < spectra.length; first += GROUP) {
+      int count = Math.min(GROUP, spectra.length - first);
+      double[] flat = new double[count * SAMPLES];
+      for (int k = 0; k < count; k++) {
+        System.arraycopy(spectra[first + k], 0, flat, k * SAMPLES, SAMPLES);
+      }
+      double[] denoised = smoothBatch(flat, 0);
+      for (int k = 0; k < count; k++) {
+        results[first + k] = Arrays.copyOfRange(denoised, k * SAMPLES, (k + 1) * SAMPLES);
+      }
+    }
+    return results;
   }
 }

@@ -1,0 +1,35 @@
+// raman_denoise_batch called from a thread with the documented minimum
+// stack (the calling thread is one of the workers).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "small_stack.h"
+#include "synthetic_spectrum.h"
+#include "wavelet_smooth_jni.h"
+
+namespace {
+
+TEST(SmallStack, BatchRunsOnTheDocumentedMinimum) {
+  std::vector<double> in, lone_out;
+  for (std::uint64_t seed = 12; seed <= 15; ++seed) {
+    std::vector<double> spectrum = synthetic::make(seed).noisy, out(spectrum.size());
+    in.insert(in.end(), spectrum.begin(), spectrum.end());
+    raman_denoise(spectrum.data(), out.data());
+    lone_out.insert(lone_out.end(), out.begin(), out.end());
+  }
+  for (const int threads : {1, 2}) {
+    std::vector<double> out(in.size());
+    int status = -100;
+    const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+    ASSERT_TRUE(small_stack::run([&] { status = raman_denoise_batch(in.data(), 4, out.data(), nullptr, &options, nullptr); }));
+    ASSERT_EQ(status, RAMAN_DENOISE_OK) << threads;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(out[i]), std::bit_cast<std::uint64_t>(lone_out[i])) << threads << ", " << i;
+    }
+  }
+}
+
+}  // namespace
