@@ -51,7 +51,7 @@ typedef struct raman_denoise_batch_options {
  * (at most one per spectrum, and at most 1024 in all) are started for the
  * call and joined before it returns.  A thread that cannot be started, or
  * whose workspace cannot be allocated, leaves its share to the others.  Each
- * worker holds one pipeline workspace (about 430 KB) for the call.  The
+ * worker holds one pipeline workspace (about 440 KB) for the call.  The
  * function is re-entrant: several batches, and raman_denoise calls, may run
  * at once on different threads.
  *

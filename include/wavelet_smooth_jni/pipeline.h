@@ -25,12 +25,13 @@ extern "C" {
  * in and out must not overlap.
  *
  * Thread safety: re-entrant, and no lock orders the calls.  Every call works
- * in a workspace of its own (about 420 KB with the transforms' scratch),
- * taken from a pool and given back: concurrent calls on any threads run side
- * by side, and each returns exactly the bits of a lone call.  The pool keeps
- * as many workspaces as calls ever overlapped (at most 64 of each kind), so
- * steady use allocates nothing.  If no memory can be had for a workspace the
- * process is aborted, as for the dynamic arrays.
+ * in a workspace of its own (about 440 KB: 304 KiB for the pipeline, 129 KiB
+ * of scratch for the transforms), taken from a pool and given back:
+ * concurrent calls on any threads run side by side, and each returns exactly
+ * the bits of a lone call.  The pools keep as many workspaces as calls ever
+ * overlapped (at most 64 of each kind), so steady use allocates nothing but
+ * the histogram's small counting array.  If no memory can be had for a
+ * workspace the process is aborted, as for the dynamic arrays.
  *
  * Stack: a call uses about 26 KB of its thread's stack; run it on threads
  * with at least RAMAN_DENOISE_MIN_THREAD_STACK bytes of stack. */

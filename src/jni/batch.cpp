@@ -3,10 +3,10 @@
 // and returns their results in a new array of the same length.
 //
 // The input array is never pinned or written: the spectra are copied in
-// chunks into a native buffer, denoised there on the worker threads
-// (raman_denoise_batch, in place), and copied into the result array.  So
-// native memory stays bounded whatever k is, and the JVM's garbage collector
-// is never held up.  Bad input raises an exception before anything is
+// chunks (64 spectra per worker thread) into a native buffer, denoised there
+// on the worker threads (raman_denoise_batch, in place), and copied into the
+// result array.  So native memory stays bounded whatever k is, and the JVM's
+// garbage collector is never held up.  Bad input raises an exception before anything is
 // allocated: null -> NullPointerException; a length that is not a multiple
 // of 1501, or a negative thread count -> IllegalArgumentException naming it.
 // If the result array or the buffer cannot be had, null is returned with
@@ -16,20 +16,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "batch/parallel_jobs.h"
 #include "jni/java_exceptions.h"
 #include "wavelet_smooth_jni/batch.h"
 
 namespace {
 
 constexpr jsize kSamples = RAMAN_DENOISE_SAMPLES;
-// Spectra per chunk: 12 MB of buffer, and enough spectra that the workers'
-// idle time at the end of a chunk is below 1 % of it.
-constexpr jsize kChunkSpectra = 1024;
+// Spectra per worker in a chunk: the workers' idle time at the end of a
+// chunk stays below 1 % of it, and the buffer at 750 KB per worker.
+constexpr jsize kSpectraPerWorker = 64;
 
 // Denoises `count` spectra of `input` into `result`, chunk by chunk.
 // Returns false with an exception pending.
 bool denoise_in_chunks(JNIEnv *env, jdoubleArray input, jsize count, jint threads, jdoubleArray result) {
-  const jsize chunk = count < kChunkSpectra ? count : kChunkSpectra;
+  const jsize per_chunk = kSpectraPerWorker * wsj::worker_count(threads, count);
+  const jsize chunk = count < per_chunk ? count : per_chunk;
   auto *buffer = static_cast<double *>(std::malloc(sizeof(double) * static_cast<size_t>(chunk) * kSamples));
   if (buffer == nullptr) {
     wsj::throw_java(env, "java/lang/OutOfMemoryError", "no native memory for the batch buffer");

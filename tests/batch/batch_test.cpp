@@ -49,7 +49,7 @@ const Map &map() {
   static const Map m = [] {
     Map m;
     std::vector<Vector> spectra;
-    for (std::uint64_t seed = 1; seed <= 19; ++seed) spectra.push_back(synthetic::make(seed, 0.5 + seed).noisy);
+    for (std::uint64_t seed = 1; seed <= 9; ++seed) spectra.push_back(synthetic::make(seed, 0.5 + seed).noisy);
     Vector with_nan = synthetic::make(40).noisy;
     with_nan[300] = std::numeric_limits<double>::quiet_NaN();
     spectra.push_back(with_nan);

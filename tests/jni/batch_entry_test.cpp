@@ -133,18 +133,20 @@ TEST(JniSmoothBatch, ResultsEqualLoneCallsAndTheInputStays) {
 }
 
 TEST(JniSmoothBatch, LargeBatchesGoInChunks) {
-  // 1024 spectra per chunk: 1030 spectra take two chunks.
+  // 64 spectra per worker and chunk: 130 spectra on one thread take three.
   const Spectra few = spectra(3);
   ScriptedJvm jvm;
-  for (int copy = 0; copy < 1030; ++copy) {
+  for (int copy = 0; copy < 130; ++copy) {
     jvm.java_array.insert(jvm.java_array.end(), few.in.begin() + (copy % 3) * kN, few.in.begin() + (copy % 3 + 1) * kN);
   }
-  ASSERT_NE(jvm.smooth_batch(0), nullptr);
-  const std::string first = std::to_string(1024 * kN), rest = std::to_string(6 * kN);
-  EXPECT_EQ(jvm.calls, (Calls{"GetArrayLength", "NewDoubleArray " + std::to_string(1030 * kN),
-                              "GetDoubleArrayRegion 0 " + first, "SetDoubleArrayRegion 0 " + first,
-                              "GetDoubleArrayRegion " + first + " " + rest, "SetDoubleArrayRegion " + first + " " + rest}));
-  for (int copy = 0; copy < 1030; ++copy) {
+  ASSERT_NE(jvm.smooth_batch(1), nullptr);
+  const std::string full = std::to_string(64 * kN), rest = std::to_string(2 * kN);
+  const std::string second = std::to_string(64 * kN), third = std::to_string(128 * kN);
+  EXPECT_EQ(jvm.calls, (Calls{"GetArrayLength", "NewDoubleArray " + std::to_string(130 * kN),
+                              "GetDoubleArrayRegion 0 " + full, "SetDoubleArrayRegion 0 " + full,
+                              "GetDoubleArrayRegion " + second + " " + full, "SetDoubleArrayRegion " + second + " " + full,
+                              "GetDoubleArrayRegion " + third + " " + rest, "SetDoubleArrayRegion " + third + " " + rest}));
+  for (int copy = 0; copy < 130; ++copy) {
     ASSERT_TRUE(same_bits(&jvm.result_array[static_cast<std::size_t>(copy) * kN], &few.out[(copy % 3) * kN], kN)) << copy;
   }
 }

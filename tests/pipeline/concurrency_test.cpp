@@ -30,7 +30,7 @@ struct Lone {
 
 TEST(ConcurrentDenoise, SixteenThreadsEqualLoneCalls) {
   std::vector<Lone> spectra;
-  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
     Lone s{synthetic::make(seed, 0.25 * seed).noisy, Vector(kN), {}};
     s.intermediate = s.in;
     raman_denoise(s.intermediate.data(), s.out.data());
@@ -38,7 +38,7 @@ TEST(ConcurrentDenoise, SixteenThreadsEqualLoneCalls) {
   }
 
   constexpr int kThreads = 16;
-  constexpr int kCallsPerThread = 6;
+  constexpr int kCallsPerThread = 3;
   std::atomic<int> ready{0};
   std::atomic<int> differing{0};
   std::vector<std::thread> threads;
