@@ -1,5 +1,8 @@
 /*
  * Savitzky-Golay smoothing (frame 9, order 2) of a 1501-sample column.
+ *
+ * Thread safety: every function here is re-entrant; each works in its
+ * arguments and on the stack.
  */
 #ifndef WAVELET_SMOOTH_JNI_FILTER_H
 #define WAVELET_SMOOTH_JNI_FILTER_H

@@ -1,6 +1,12 @@
 /*
  * Run-time support: non-finite constants and tests, library lifecycle,
  * dynamic arrays and scalar helpers.
+ *
+ * Thread safety: the tests, getters, scalar helpers and dynamic-array
+ * operations are re-entrant (the latter on different arrays).
+ * rt_InitInfAndNaN and raman_denoise_initialize store the six constants
+ * again (the same values): if called at all, call them before other threads
+ * use the library.
  */
 #ifndef WAVELET_SMOOTH_JNI_RUNTIME_H
 #define WAVELET_SMOOTH_JNI_RUNTIME_H

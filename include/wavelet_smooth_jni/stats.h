@@ -1,5 +1,8 @@
 /*
  * Robust statistics: median and selection, histogram, standard deviation.
+ *
+ * Thread safety: every function here is re-entrant; each works in its
+ * arguments, on the stack and in dynamic arrays of its own.
  */
 #ifndef WAVELET_SMOOTH_JNI_STATS_H
 #define WAVELET_SMOOTH_JNI_STATS_H
