@@ -41,12 +41,16 @@ class BlockPool {
   // A kept block, or a new one; null only when no memory can be had.  The
   // contents are whatever the last user left.
   Block *take() {
+    // A block given back while the first search passed its slot is found
+    // by the second; only then is a new one made.
     const int first = preferred_slot();
-    for (int i = 0; i < kSlots; ++i) {
-      std::atomic<Block *> &slot = slots_[(first + i) % kSlots].block;
-      if (slot.load(std::memory_order_relaxed) == nullptr) continue;
-      Block *block = slot.exchange(nullptr, std::memory_order_acquire);
-      if (block != nullptr) return block;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < kSlots; ++i) {
+        std::atomic<Block *> &slot = slots_[(first + i) % kSlots].block;
+        if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+        Block *block = slot.exchange(nullptr, std::memory_order_acquire);
+        if (block != nullptr) return block;
+      }
     }
     return allocate();
   }
