@@ -21,7 +21,8 @@
 //   call; it is called after the calling thread's own jobs and whenever
 //   another worker finishes one while the calling thread waits, and last
 //   with done == count when every job finished.  It is not called for
-//   count == 0.  A non-zero return asks to stop: no job is claimed after it,
+//   count == 0.  A non-zero return asks to stop: each worker claims no job
+//   once it sees the request (a job claimed at that very moment still runs),
 //   the jobs under way finish, progress is not called again, and run_jobs
 //   returns RAMAN_DENOISE_ERROR_CANCELLED unless every job had been claimed
 //   (then RAMAN_DENOISE_OK).
