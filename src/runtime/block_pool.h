@@ -7,9 +7,11 @@
 // release pair hands its memory over cleanly.  A caller searches from the
 // slot of the processor it runs on, so calls on different cores touch
 // different slots, and a core mostly reuses the block still in its cache.
-// An empty pool makes a new block; a full pool frees the block given back.
-// So the pool keeps at most as many blocks as calls ever overlapped, and
-// never more than kSlots.
+// A new block is made only when every block there is has a holder (a search
+// that misses a block moving between slots searches again), and a full pool
+// frees the block given back.  So the pool holds exactly as many blocks as
+// calls ever overlapped, however many calls there are, and keeps at most
+// kSlots of them between calls.
 //
 // Nothing in a block carries meaning from one call to the next: every call
 // writes what it reads.  The pool object is constant-initialised static
@@ -41,35 +43,65 @@ class BlockPool {
   // A kept block, or a new one; null only when no memory can be had.  The
   // contents are whatever the last user left.
   Block *take() {
-    // A block given back while the first search passed its slot is found
-    // by the second; only then is a new one made.
+    holders_.fetch_add(1);
     const int first = preferred_slot();
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int i = 0; i < kSlots; ++i) {
-        std::atomic<Block *> &slot = slots_[(first + i) % kSlots].block;
-        if (slot.load(std::memory_order_relaxed) == nullptr) continue;
-        Block *block = slot.exchange(nullptr, std::memory_order_acquire);
-        if (block != nullptr) return block;
+    for (;;) {
+      if (Block *block = search(first)) return block;
+      // Nothing seen.  While there are at least as many blocks as holders
+      // (this caller among them), one of them is in a slot or on its way
+      // into one: search again.  Only when every block has a holder is a
+      // new one made.
+      int made = made_.load();
+      if (made >= holders_.load()) continue;
+      if (!made_.compare_exchange_weak(made, made + 1)) continue;
+      Block *block = allocate();
+      if (block == nullptr) {
+        made_.fetch_sub(1);
+        holders_.fetch_sub(1);
       }
+      return block;
     }
-    return allocate();
   }
+
+  // Blocks that exist now (kept in slots or held).
+  int blocks() const { return made_.load(); }
 
   // Keeps the block for the next caller, or frees it when every slot is full.
   void give_back(Block *block) {
+    if (!place(block)) {
+      std::free(block);
+      made_.fetch_sub(1);
+    }
+    holders_.fetch_sub(1);
+  }
+
+ private:
+  // Takes a block out of the first slot that holds one, from `first` on.
+  Block *search(int first) {
+    for (int i = 0; i < kSlots; ++i) {
+      std::atomic<Block *> &slot = slots_[(first + i) % kSlots].block;
+      if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+      Block *block = slot.exchange(nullptr, std::memory_order_acquire);
+      if (block != nullptr) return block;
+    }
+    return nullptr;
+  }
+
+  // Puts the block into the first empty slot from the caller's own on;
+  // false when every slot is full.
+  bool place(Block *block) {
     const int first = preferred_slot();
     for (int i = 0; i < kSlots; ++i) {
       std::atomic<Block *> &slot = slots_[(first + i) % kSlots].block;
       Block *empty = nullptr;
       if (slot.load(std::memory_order_relaxed) != nullptr) continue;
       if (slot.compare_exchange_strong(empty, block, std::memory_order_release, std::memory_order_relaxed)) {
-        return;
+        return true;
       }
     }
-    std::free(block);
+    return false;
   }
 
- private:
   // The search starts at the slot of the processor the caller runs on, so
   // that calls on different processors use different slots (no cache line
   // moves between cores) and a block mostly stays with the core whose cache
@@ -93,6 +125,8 @@ class BlockPool {
     std::atomic<Block *> block{nullptr};
   };
   Slot slots_[kSlots] = {};
+  alignas(64) std::atomic<int> holders_{0};  // calls between take and the end of give_back
+  alignas(64) std::atomic<int> made_{0};     // blocks that exist
 };
 
 // A block borrowed from a pool for the lifetime of the object.  For the

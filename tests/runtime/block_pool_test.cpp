@@ -1,5 +1,6 @@
 // The pool of work blocks behind every re-entrant function: blocks are
-// reused, and a block is never held by two callers at once.
+// reused, a block is never held by two callers at once, and no more blocks
+// are made than were held at once.
 #include "runtime/block_pool.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ TEST(BlockPool, GivenBackBlocksAreReused) {
   for (int i = 0; i < 10; ++i) again.insert(pool.take());
   EXPECT_EQ(again, std::set<Block *>(held.begin(), held.end()));
   for (Block *b : again) pool.give_back(b);
+  EXPECT_EQ(pool.blocks(), 10) << "as many as were ever held at once";
 }
 
 // Each thread holds three blocks at a time, so that blocks keep moving
@@ -72,6 +74,8 @@ TEST(ConcurrentBlockPool, NoBlockIsHeldTwice) {
   }
   for (std::thread &thread : threads) thread.join();
   EXPECT_EQ(shared.load(), 0);
+  EXPECT_LE(pool.blocks(), kThreads * kHeld) << "never more blocks than holders at once";
+  EXPECT_GE(pool.blocks(), kHeld);
 }
 
 }  // namespace
