@@ -1,7 +1,7 @@
 // Spectra per second on several threads, and memory after many calls.
 //
 //   build/host/bench/throughput [--repeat R] [--seconds S] [--memory-calls N]
-//                               [--compare OTHER_LIBRARY.so]
+//                               [--compare OTHER_LIBRARY.so] [--only TABLES]
 //
 // Prints Markdown tables:
 //   - one-thread latency of raman_denoise (and of raman_denoise from another
@@ -15,6 +15,7 @@
 //   - heap in use and peak resident memory after one call, after one call on
 //     every thread at once, and after N more calls (batch on all threads and
 //     concurrent calls, half each).
+// --only picks some of the tables (memory, latency, batch, concurrent).
 // Every figure is the median of R runs.  Not part of the test run: the
 // figures depend on the machine and its load (check `uptime` first).
 #include <dlfcn.h>
@@ -176,6 +177,100 @@ Denoise other_library(const char *path) {
   return reinterpret_cast<Denoise>(dlsym(module, "raman_denoise"));
 }
 
+// Many calls: half through the batch on every thread (in place, 256
+// spectra at a time), half as concurrent lone calls on as many threads.
+void many_calls(long calls, int threads) {
+  const int64_t batch_calls = calls / 2;
+  std::vector<double> chunk(256 * static_cast<std::size_t>(kN));
+  for (int64_t done = 0; done < batch_calls;) {
+    const int64_t count = std::min<int64_t>(batch_calls - done, 256);
+    for (int64_t k = 0; k < count; ++k) {
+      std::memcpy(&chunk[static_cast<std::size_t>(k) * kN],
+                  &spectra()[static_cast<std::size_t>((done + k) % kDistinctSpectra) * kN], sizeof(double) * kN);
+    }
+    raman_denoise_batch(chunk.data(), count, chunk.data(), nullptr, nullptr, nullptr);
+    done += count;
+  }
+  std::atomic<long> left{calls - batch_calls};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      std::vector<double> work(kN), result(kN);
+      for (long n = 0; left.fetch_sub(1) > 0; ++n) {
+        std::memcpy(work.data(), &spectra()[static_cast<std::size_t>((n + t) % kDistinctSpectra) * kN],
+                    sizeof(double) * kN);
+        raman_denoise(work.data(), result.data());
+      }
+    });
+  }
+  for (auto &thread : pool) thread.join();
+}
+
+void memory_table(long calls, int all, const Memory &after_one) {
+  many_calls(2 * all, all);
+  const Memory after_all_threads = memory_now();
+  many_calls(calls, all);
+  const Memory after_many = memory_now();
+  std::printf("\nMemory (heap in use by malloc; peak resident set of the process):\n\n");
+  std::printf("| after | heap MB | peak RSS MB |\n|---|---|---|\n");
+  std::printf("| one call | %.2f | %.1f |\n", after_one.heap_mb, after_one.peak_rss_mb);
+  std::printf("| calls on %d threads at once | %.2f | %.1f |\n", all, after_all_threads.heap_mb,
+              after_all_threads.peak_rss_mb);
+  std::printf("| %ld more calls | %.2f | %.1f |\n", calls, after_many.heap_mb, after_many.peak_rss_mb);
+  if (all > 1) {
+    std::printf("\nHeap per further concurrent call: %.0f KB\n",
+                1e3 * (after_all_threads.heap_mb - after_one.heap_mb) / (all - 1));
+  }
+}
+
+void latency_table(int repeat, const char *compare) {
+  const Denoise other = compare != nullptr ? other_library(compare) : nullptr;
+  if (other != nullptr) latency_ms(other, 3);
+  std::vector<double> mine, theirs;
+  for (int r = 0; r < repeat; ++r) {
+    mine.push_back(latency_ms(raman_denoise, 100));
+    if (other != nullptr) theirs.push_back(latency_ms(other, 100));
+  }
+  std::printf("\nOne thread, %d runs of 100 calls%s, median:\n\n", repeat, other != nullptr ? " each, interleaved" : "");
+  std::printf("| build | ms per call |\n|---|---|\n");
+  std::printf("| this build | %.3f |\n", median(mine));
+  if (other != nullptr) {
+    std::printf("| %s | %.3f |\n", compare, median(theirs));
+    std::printf("| ratio this / other | %.3f |\n", median(mine) / median(theirs));
+  }
+}
+
+void batch_table(int repeat, int all) {
+  std::printf("\nraman_denoise_batch, %d runs of 300 spectra per thread, median:\n\n", repeat);
+  std::printf("| threads | spectra/s | speed-up |\n|---|---|---|\n");
+  double one = 0.0;
+  for (const int threads : thread_counts(all)) {
+    std::vector<double> rates;
+    for (int r = 0; r < repeat; ++r) rates.push_back(batch_rate(threads, 300L * threads));
+    const double rate = median(rates);
+    if (threads == 1) one = rate;
+    std::printf("| %d | %.0f | %.2f |\n", threads, rate, rate / one);
+  }
+}
+
+void concurrent_table(int repeat, double seconds, int all) {
+  std::printf("\nConcurrent raman_denoise calls, %d runs of %.1f s, median:\n\n", repeat, seconds);
+  std::printf("| threads | spectra/s | speed-up | slowest thread /s | fastest thread /s |\n|---|---|---|---|---|\n");
+  double one = 0.0;
+  for (const int threads : thread_counts(all)) {
+    std::vector<double> total, slowest, fastest;
+    for (int r = 0; r < repeat; ++r) {
+      const ConcurrentRates c = concurrent_rates(threads, seconds);
+      total.push_back(c.total);
+      slowest.push_back(c.slowest);
+      fastest.push_back(c.fastest);
+    }
+    if (threads == 1) one = median(total);
+    std::printf("| %d | %.0f | %.2f | %.0f | %.0f |\n", threads, median(total), median(total) / one, median(slowest),
+                median(fastest));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -183,6 +278,7 @@ int main(int argc, char **argv) {
   double seconds = 2.0;
   long memory_calls = 100000;
   const char *compare = nullptr;
+  std::string only = "memory,latency,batch,concurrent";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -194,102 +290,26 @@ int main(int argc, char **argv) {
       memory_calls = std::atol(argv[++i]);
     } else if (arg == "--compare" && has_value) {
       compare = argv[++i];
+    } else if (arg == "--only" && has_value) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--repeat R] [--seconds S] [--memory-calls N] [--compare LIBRARY.so]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--repeat R] [--seconds S] [--memory-calls N] [--compare LIBRARY.so]\n"
+                   "       [--only memory,latency,batch,concurrent]\n",
+                   argv[0]);
       return 2;
     }
   }
+  const auto wanted = [&](const char *part) { return only.find(part) != std::string::npos; };
   const int all = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 
   // Warm-up: the transforms' kept data, one workspace of each kind.
   latency_ms(raman_denoise, 3);
   const Memory after_one = memory_now();
 
-  // Many calls: half through the batch on every thread (in place, 256
-  // spectra at a time), half as concurrent lone calls on as many threads.
-  const auto many_calls = [&](long calls) {
-    const int64_t batch_calls = calls / 2;
-    std::vector<double> chunk(256 * static_cast<std::size_t>(kN));
-    for (int64_t done = 0; done < batch_calls;) {
-      const int64_t count = std::min<int64_t>(batch_calls - done, 256);
-      for (int64_t k = 0; k < count; ++k) {
-        std::memcpy(&chunk[static_cast<std::size_t>(k) * kN],
-                    &spectra()[static_cast<std::size_t>((done + k) % kDistinctSpectra) * kN], sizeof(double) * kN);
-      }
-      raman_denoise_batch(chunk.data(), count, chunk.data(), nullptr, nullptr, nullptr);
-      done += count;
-    }
-    std::atomic<long> left{calls - batch_calls};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < all; ++t) {
-      pool.emplace_back([&, t] {
-        std::vector<double> work(kN), result(kN);
-        for (long n = 0; left.fetch_sub(1) > 0; ++n) {
-          std::memcpy(work.data(), &spectra()[static_cast<std::size_t>((n + t) % kDistinctSpectra) * kN],
-                      sizeof(double) * kN);
-          raman_denoise(work.data(), result.data());
-        }
-      });
-    }
-    for (auto &thread : pool) thread.join();
-  };
-  many_calls(2 * all);
-  const Memory after_all_threads = memory_now();
-  many_calls(memory_calls);
-  const Memory after_many = memory_now();
-
-  std::printf("Memory (heap in use by malloc; peak resident set of the process):\n\n");
-  std::printf("| after | heap MB | peak RSS MB |\n|---|---|---|\n");
-  std::printf("| one call | %.2f | %.1f |\n", after_one.heap_mb, after_one.peak_rss_mb);
-  std::printf("| calls on %d threads at once | %.2f | %.1f |\n", all, after_all_threads.heap_mb,
-              after_all_threads.peak_rss_mb);
-  std::printf("| %ld more calls | %.2f | %.1f |\n", memory_calls, after_many.heap_mb, after_many.peak_rss_mb);
-  if (all > 1) {
-    std::printf("\nHeap per further concurrent call: %.0f KB\n",
-                1e3 * (after_all_threads.heap_mb - after_one.heap_mb) / (all - 1));
-  }
-
-  std::printf("\nOne thread, %d runs of 100 calls, median:\n\n", repeat);
-  std::printf("| build | ms per call |\n|---|---|\n");
-  std::vector<double> mine, theirs;
-  const Denoise other = compare != nullptr ? other_library(compare) : nullptr;
-  if (other != nullptr) latency_ms(other, 3);
-  for (int r = 0; r < repeat; ++r) {
-    mine.push_back(latency_ms(raman_denoise, 100));
-    if (other != nullptr) theirs.push_back(latency_ms(other, 100));
-  }
-  std::printf("| this build | %.3f |\n", median(mine));
-  if (other != nullptr) {
-    std::printf("| %s | %.3f |\n", compare, median(theirs));
-    std::printf("| ratio this / other | %.3f |\n", median(mine) / median(theirs));
-  }
-
-  std::printf("\nraman_denoise_batch, %d runs of 300 spectra per thread, median:\n\n", repeat);
-  std::printf("| threads | spectra/s | speed-up |\n|---|---|---|\n");
-  double one_batch = 0.0;
-  for (const int threads : thread_counts(all)) {
-    std::vector<double> rates;
-    for (int r = 0; r < repeat; ++r) rates.push_back(batch_rate(threads, 300L * threads));
-    const double rate = median(rates);
-    if (threads == 1) one_batch = rate;
-    std::printf("| %d | %.0f | %.2f |\n", threads, rate, rate / one_batch);
-  }
-
-  std::printf("\nConcurrent raman_denoise calls, %d runs of %.1f s, median:\n\n", repeat, seconds);
-  std::printf("| threads | spectra/s | speed-up | slowest thread /s | fastest thread /s |\n|---|---|---|---|---|\n");
-  double one_concurrent = 0.0;
-  for (const int threads : thread_counts(all)) {
-    std::vector<double> total, slowest, fastest;
-    for (int r = 0; r < repeat; ++r) {
-      const ConcurrentRates c = concurrent_rates(threads, seconds);
-      total.push_back(c.total);
-      slowest.push_back(c.slowest);
-      fastest.push_back(c.fastest);
-    }
-    if (threads == 1) one_concurrent = median(total);
-    std::printf("| %d | %.0f | %.2f | %.0f | %.0f |\n", threads, median(total), median(total) / one_concurrent,
-                median(slowest), median(fastest));
-  }
-
+  if (wanted("memory")) memory_table(memory_calls, all, after_one);
+  if (wanted("latency")) latency_table(repeat, compare);
+  if (wanted("batch")) batch_table(repeat, all);
+  if (wanted("concurrent")) concurrent_table(repeat, seconds, all);
   return 0;
 }
