@@ -1,5 +1,7 @@
 /*
- * Denoising of spectra of any length, on any monotonic axis.
+ * Denoising of spectra of any length, on any monotonic axis: one at a time
+ * (raman_denoise_any_length) or many of one length and axis on several
+ * threads (raman_denoise_any_length_batch).
  *
  * The fixed pipeline (raman_denoise, 1501 equally spaced samples) does the
  * work; these functions bring the caller's samples to it and its results back
@@ -46,6 +48,7 @@
 #ifndef WAVELET_SMOOTH_JNI_ANY_LENGTH_H
 #define WAVELET_SMOOTH_JNI_ANY_LENGTH_H
 
+#include "batch.h"
 #include "status.h"
 #include "types.h"
 
@@ -76,9 +79,10 @@ extern "C" {
  * Memory: 2 n + 4 m + 2 e + 3002 doubles (m as above, e = max(m + 100,
  * 1501) with the margins, e = 1501 for equally spaced samples of exactly
  * 1501; at most about 8 max(n, 1501)) from the heap for the call, freed
- * before it returns; no static storage of its own.
+ * before it returns, and a pipeline workspace from raman_denoise's pool for
+ * the call; no static storage of its own.
  * Threads: safe to call from any number of threads; it keeps no state, and
- * the raman_denoise calls inside are as safe as raman_denoise itself.
+ * the pipeline runs inside as in raman_denoise, in a workspace of its own.
  * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):
  *   RAMAN_DENOISE_ERROR_NULL_POINTER       in or out is NULL
  *   RAMAN_DENOISE_ERROR_TOO_SHORT          n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES
@@ -86,13 +90,66 @@ extern "C" {
  *   RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE    an axis value is NaN or infinite
  *   RAMAN_DENOISE_ERROR_AXIS_REPEATED      two neighbouring axis values are equal
  *   RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC the axis changes direction
- *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY      the work memory could not be allocated
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY      the work memory (or the pipeline
+ *                                          workspace) could not be had
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT       an unequally spaced axis whose steps
  *                                          span more than about 2^1000 to one
  *                                          (two positions become equal when
  *                                          scaled to a unit mean step) */
 WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
                                      double *out);
+
+/* Denoises `count` spectra of n samples each, all on one axis: spectrum k is
+ * in[n k .. n k + n - 1], its result goes to the same place in out.
+ *   in        count x n samples, read only.
+ *   axis      NULL (equally spaced) or n positions, as for
+ *             raman_denoise_any_length; shared by every spectrum.
+ *   n         as for raman_denoise_any_length.
+ *   out       count x n results, each bit for bit what
+ *             raman_denoise_any_length returns for that spectrum alone on
+ *             that axis, whatever the thread count.
+ *   options   NULL for the defaults (every online CPU, no progress); threads,
+ *             progress and cancellation work as for raman_denoise_batch
+ *             (batch.h).
+ *   finished  NULL, or receives the number of spectra finished: always a
+ *             prefix 0 .. *finished - 1 of the batch (also on error: 0
+ *             then); later spectra of out are not written.
+ * Aliasing: the axis is read completely before any result is written, and
+ * each spectrum before its own result; so out may be in itself (the same
+ * pointer) and may overlap the axis.  Other overlaps of in and out are not
+ * allowed.
+ * Memory: the work memory of a lone call (2 n + 4 m + 2 e + 3002 doubles,
+ * above) and a pipeline workspace (about 440 KB) per worker, for the whole
+ * call; n doubles more, shared, for an axis that is not equally spaced.
+ * Threads: as for raman_denoise_batch: the calling thread works too, the
+ * others are started for the call and joined before it returns; a thread
+ * that cannot be started, or whose work memory cannot be had, leaves its
+ * share to the others.  Re-entrant: several batches, and lone calls, may run
+ * at once.
+ * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written
+ * unless said otherwise):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL (whatever count)
+ *   the length and axis errors of raman_denoise_any_length, in its order
+ *   (TOO_SHORT, TOO_LONG, AXIS_NOT_FINITE, AXIS_REPEATED,
+ *   AXIS_NOT_MONOTONIC), whatever count: an empty batch checks n and the
+ *   axis as well
+ *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
+ *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
+ *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n doubles exceed the address
+ *                                      space
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  the shared positions, or the work
+ *                                      memory of even one worker, could not
+ *                                      be had
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   an axis too uneven, as for
+ *                                      raman_denoise_any_length (also for an
+ *                                      empty batch)
+ *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop before every
+ *                                      spectrum was started: the first
+ *                                      *finished spectra are written. */
+WSJ_API int raman_denoise_any_length_batch(const double *in, const double *axis, int64_t n,
+                                           int64_t count, double *out,
+                                           const raman_denoise_batch_options *options,
+                                           int64_t *finished);
 
 #ifdef __cplusplus
 }

@@ -3,16 +3,18 @@
 
 #include <cstring>
 
-#include "wavelet_smooth_jni/pipeline.h"
+#include "pipeline/stages.h"
 
 namespace wsj {
 namespace {
 
 constexpr int64_t kLongestStride = kWindowLength - kMinimumOverlap;
 
-void denoise_window(const double samples[], double window_in[], double window_out[]) {
+// The pipeline works in its input: a copy of the window.
+void denoise_window(const double samples[], double window_in[], double window_out[],
+                    PipelineWork &pipeline) {
   std::memcpy(window_in, samples, sizeof(double) * kWindowLength);
-  raman_denoise(window_in, window_out);
+  denoise(window_in, window_out, pipeline);
 }
 
 }  // namespace
@@ -45,12 +47,12 @@ double fade_weight(int64_t p, int64_t overlap) {
 }
 
 void denoise_in_windows(const double samples[], int64_t m, double result[], double window_in[],
-                        double window_out[]) {
+                        double window_out[], PipelineWork &pipeline) {
   const WindowLayout layout = window_layout(m);
   int64_t covered = 0;  // result[0..covered-1] is set
   for (int64_t k = 0; k < layout.count; ++k) {
     const int64_t first = layout.start(k);
-    denoise_window(samples + first, window_in, window_out);
+    denoise_window(samples + first, window_in, window_out, pipeline);
     // Cross-fade over the overlap with the result so far, then take the rest.
     const int64_t overlap = covered - first;
     for (int64_t p = 0; p < overlap; ++p) {

@@ -1,5 +1,5 @@
 // Denoising of m >= 1501 equally spaced samples by overlapping windows of
-// 1501 samples, each run through raman_denoise on its own.
+// 1501 samples, each run through the pipeline on its own.
 //
 // Layout: the fewest windows whose neighbours overlap by at least
 // kMinimumOverlap samples, the first starting at sample 0, the last ending at
@@ -22,6 +22,8 @@
 
 namespace wsj {
 
+struct PipelineWork;
+
 inline constexpr int64_t kWindowLength = kSpectrumLength;
 inline constexpr int64_t kMinimumOverlap = 512;
 inline constexpr int64_t kFadeMargin = 128;
@@ -40,8 +42,9 @@ WindowLayout window_layout(int64_t samples);
 double fade_weight(int64_t p, int64_t overlap);
 
 // result[0..m-1] from samples[0..m-1]; window_in and window_out hold 1501
-// doubles each.  samples and result must not overlap.
+// doubles each; each window runs the pipeline in `pipeline` (exactly what
+// raman_denoise computes).  samples and result must not overlap.
 void denoise_in_windows(const double samples[], int64_t m, double result[], double window_in[],
-                        double window_out[]);
+                        double window_out[], PipelineWork &pipeline);
 
 }  // namespace wsj

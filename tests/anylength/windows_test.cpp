@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pipeline/stages.h"
 #include "spectrum_of_length.h"
 #include "wavelet_smooth_jni/pipeline.h"
 
@@ -68,7 +69,9 @@ TEST(Windows, ResultTakesEachWindowWhereItAloneCountsAndBlendsBetween) {
   const int64_t m = 3002;
   const Vector samples = testing_spectra::of_length(m, 5);
   Vector result(m), window_in(kW), window_out(kW);
-  wsj::denoise_in_windows(samples.data(), m, result.data(), window_in.data(), window_out.data());
+  const wsj::Borrowed<wsj::PipelineWork> pipeline(wsj::pipeline_work_pool);
+  wsj::denoise_in_windows(samples.data(), m, result.data(), window_in.data(), window_out.data(),
+                          *pipeline);
 
   const wsj::WindowLayout layout = wsj::window_layout(m);
   ASSERT_EQ(layout.count, 3);
@@ -106,7 +109,9 @@ TEST(Windows, ResultTakesEachWindowWhereItAloneCountsAndBlendsBetween) {
 TEST(Windows, OneWindowIsThePipelinesOwnResult) {
   Vector samples = testing_spectra::of_length(kW, 6);
   Vector result(kW), window_in(kW), window_out(kW), expected(kW);
-  wsj::denoise_in_windows(samples.data(), kW, result.data(), window_in.data(), window_out.data());
+  const wsj::Borrowed<wsj::PipelineWork> pipeline(wsj::pipeline_work_pool);
+  wsj::denoise_in_windows(samples.data(), kW, result.data(), window_in.data(), window_out.data(),
+                          *pipeline);
   raman_denoise(samples.data(), expected.data());
   for (int64_t j = 0; j < kW; ++j) ASSERT_TRUE(same_bits(result[j], expected[j])) << j;
 }

@@ -1,6 +1,6 @@
 /* The public header compiled as C11 and used against the shipped library:
- * the umbrella header, the dynamic-array protocol, the pipeline, the batch
- * and despiking. */
+ * the umbrella header, the dynamic-array protocol, the pipeline, the
+ * batches and despiking. */
 #include <math.h>
 #include <stdio.h>
 
@@ -42,6 +42,17 @@ int main(void) {
   for (int i = 0; i < 1501; ++i) same = same && results[i] == out[i] && results[1501 + i] == out[i];
   CHECK(same);
   CHECK(raman_denoise_batch(NULL, 1, results, NULL, NULL, NULL) == RAMAN_DENOISE_ERROR_NULL_POINTER);
+
+  /* The same two spectra through the any-length batch: at 1501 equally
+   * spaced samples it gives the pipeline's bits too. */
+  static double any_length_results[2 * 1501];
+  finished = -1;
+  CHECK(raman_denoise_any_length_batch(spectra, NULL, 1501, 2, any_length_results, &options, &finished) ==
+        RAMAN_DENOISE_OK);
+  CHECK(finished == 2);
+  same = 1;
+  for (int i = 0; i < 2 * 1501; ++i) same = same && any_length_results[i] == results[i];
+  CHECK(same);
 
   DynArray_real_T *row = NULL;
   emxInit_real_T(&row, 2);

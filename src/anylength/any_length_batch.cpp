@@ -1,0 +1,109 @@
+// Denoising of many spectra of one length and axis on worker threads: what
+// depends on the axis is made once and shared, read only; each worker holds
+// the work memory of one spectrum and denoises one spectrum after another in
+// it, exactly as a lone raman_denoise_any_length call does.
+#include <cstdint>
+#include <cstdlib>
+
+#include "anylength/axis.h"
+#include "anylength/spectrum_denoiser.h"
+#include "batch/parallel_jobs.h"
+#include "wavelet_smooth_jni/any_length.h"
+
+namespace {
+
+using wsj::SpectrumPlan;
+using wsj::SpectrumWork;
+
+class AnyLengthJobs final : public wsj::Jobs {
+ public:
+  AnyLengthJobs(const SpectrumPlan &plan, const double *positions, const double *in, double *out)
+      : plan_(plan), positions_(positions), in_(in), out_(out) {}
+
+  void *start_worker() override {
+    auto *work = static_cast<SpectrumWork *>(std::malloc(sizeof(SpectrumWork)));
+    if (work == nullptr) return nullptr;
+    if (!wsj::take_spectrum_work(plan_, work)) {
+      std::free(work);
+      return nullptr;
+    }
+    return work;
+  }
+
+  void run(void *state, int64_t job) override {
+    const auto offset = static_cast<size_t>(job) * static_cast<size_t>(plan_.samples());
+    wsj::denoise_spectrum(plan_, positions_, in_ + offset, out_ + offset,
+                          *static_cast<SpectrumWork *>(state));
+  }
+
+  void stop_worker(void *state) override {
+    auto *work = static_cast<SpectrumWork *>(state);
+    wsj::give_back_spectrum_work(work);
+    std::free(work);
+  }
+
+ private:
+  const SpectrumPlan &plan_;
+  const double *positions_;
+  const double *in_;
+  double *out_;
+};
+
+// The checks that need no memory, in the header's order: the length and the
+// axis come before the count, so that an empty batch checks them too.
+int check_arguments(const double *in, const double *axis, int64_t n, int64_t count,
+                    const double *out, int threads) {
+  if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  const int status = wsj::check_length_and_axis(axis, n);
+  if (status != RAMAN_DENOISE_OK) return status;
+  if (count < 0) return RAMAN_DENOISE_ERROR_BAD_COUNT;
+  if (threads < 0) return RAMAN_DENOISE_ERROR_BAD_THREADS;
+  const int64_t most_spectra = PTRDIFF_MAX / (static_cast<int64_t>(sizeof(double)) * n);
+  if (count > most_spectra) return RAMAN_DENOISE_ERROR_TOO_LONG;
+  return RAMAN_DENOISE_OK;
+}
+
+// The ascending positions every worker reads (an axis that is not equally
+// spaced only; null otherwise).
+class SharedPositions {
+ public:
+  SharedPositions() = default;
+  SharedPositions(const SharedPositions &) = delete;
+  SharedPositions &operator=(const SharedPositions &) = delete;
+  ~SharedPositions() { std::free(values_); }
+
+  int make(const double *axis, const SpectrumPlan &plan) {
+    if (!plan.resample) return RAMAN_DENOISE_OK;
+    const auto n = static_cast<size_t>(plan.samples());
+    values_ = static_cast<double *>(std::malloc(sizeof(double) * n));
+    if (values_ == nullptr) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+    if (!wsj::ascending_positions(axis, plan.shape, values_)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+    return RAMAN_DENOISE_OK;
+  }
+
+  const double *values() const { return values_; }
+
+ private:
+  double *values_ = nullptr;
+};
+
+}  // namespace
+
+extern "C" int raman_denoise_any_length_batch(const double *in, const double *axis, int64_t n,
+                                              int64_t count, double *out,
+                                              const raman_denoise_batch_options *options,
+                                              int64_t *finished) {
+  const raman_denoise_batch_options defaults = {0, nullptr, nullptr};
+  const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
+  if (finished != nullptr) *finished = 0;
+  int status = check_arguments(in, axis, n, count, out, chosen.threads);
+  if (status != RAMAN_DENOISE_OK) return status;
+
+  // Every read of the axis happens here, before any result is written.
+  const SpectrumPlan plan = wsj::plan_spectrum(axis, n);
+  SharedPositions positions;
+  status = positions.make(axis, plan);
+  if (status != RAMAN_DENOISE_OK) return status;
+  AnyLengthJobs jobs(plan, positions.values(), in, out);
+  return wsj::run_jobs(jobs, count, chosen.threads, {chosen.progress, chosen.user}, finished);
+}

@@ -1,0 +1,60 @@
+// One spectrum of any length through the fixed pipeline, in work memory the
+// caller holds: the steps a lone raman_denoise_any_length call runs, and
+// every job of a batch.
+//
+// What depends on the length and the axis alone is made once (the plan, and
+// for an axis that is not equally spaced the ascending sample positions);
+// then, per spectrum: the samples in ascending axis order, onto the
+// equally spaced grid (or taken as they are), margins around it, the
+// windows, back onto the caller's positions, into out in the caller's order.
+#pragma once
+
+#include <cstdint>
+
+#include "anylength/axis.h"
+#include "anylength/grid.h"
+#include "anylength/work_memory.h"
+
+namespace wsj {
+
+struct PipelineWork;
+
+// The status of the first problem of n and the axis (NULL: equally spaced),
+// in the order the header lists them; RAMAN_DENOISE_OK when there is none.
+int check_length_and_axis(const double *axis, int64_t n);
+
+struct SpectrumPlan {
+  AxisShape shape;
+  int64_t grid_size;  // m >= n
+  // Whether the grid differs from the caller's samples (true unless they are
+  // equally spaced and m == n).
+  bool resample;
+  Margins margins;
+  int64_t samples() const { return shape.order.n; }
+  int64_t extended_length() const { return margins.extended_length(grid_size); }
+};
+
+// The plan of a checked length and axis.
+SpectrumPlan plan_spectrum(const double *axis, int64_t n);
+
+// Everything one spectrum at a time works in: the any-length arrays and a
+// pipeline workspace (from the pipeline's pool).  Reused from spectrum to
+// spectrum: nothing in it carries over.
+struct SpectrumWork {
+  AnyLengthWork arrays;
+  PipelineWork *pipeline;
+};
+
+// false (holding nothing) when the memory cannot be had.
+bool take_spectrum_work(const SpectrumPlan &plan, SpectrumWork *work);
+void give_back_spectrum_work(SpectrumWork *work);
+
+// Denoises in[0..n-1] into out[0..n-1].  positions: the plan's ascending
+// positions (ascending_positions, n values) when plan.resample, else unused:
+// another array is only read (so one serves every worker of a batch),
+// work.arrays.positions itself is used up.  in is read completely before
+// out is written (so out may be in).
+void denoise_spectrum(const SpectrumPlan &plan, const double *positions, const double *in,
+                      double *out, SpectrumWork &work);
+
+}  // namespace wsj
