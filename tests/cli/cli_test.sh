@@ -233,6 +233,57 @@ else
   echo "skipped: progress bar on a terminal (no script command)"
 fi
 
+# --- Threads ---------------------------------------------------------------
+# Nine different spectra (scaled, offset copies) on the example's axis, at
+# 1501 equally spaced samples (the pipeline's batch), cut to 1024 and on an
+# unequally spaced axis (the any-length batch).  Every -j gives the bits of
+# -j 1, and a column gives in the batch what it gives alone.
+awk -F, 'NR == 1 { printf "shift"; for (k = 1; k <= 9; k++) printf ",c%d", k; print "" }
+  NR > 1 { printf "%s", $1; for (k = 1; k <= 9; k++) printf ",%.10g", $2 * (1 + 0.1 * k) + 7 * k; print "" }' \
+  "$example" > columns.csv
+head -n 1025 columns.csv > columns_1024.csv
+sed '100s/^[0-9]*,/298.5,/' columns.csv > columns_uneven.csv
+for fixture in columns columns_1024 columns_uneven; do
+  tool -j 1 $fixture.csv > $fixture.j1 2>/dev/null || bad "$fixture: -j 1"
+  for j in 2 3 7 0; do
+    tool -j $j $fixture.csv > $fixture.j$j 2>/dev/null && cmp -s $fixture.j$j $fixture.j1 && ok ||
+      bad "$fixture: -j $j gives the bits of -j 1"
+  done
+  for k in 1 5 9; do
+    cut -d, -f1,$((k + 1)) $fixture.csv > column.csv
+    tool -j 1 column.csv > column.out 2>/dev/null &&
+      [ "$(cut -d, -f2 column.out)" = "$(cut -d, -f$((k + 1)) $fixture.j1)" ] && ok ||
+      bad "$fixture: column $k alone gives what it gives in the batch"
+  done
+done
+tool -jall columns.csv > /dev/null 2> err.txt
+[ $? -eq 2 ] && has err.txt "-j takes a thread count (0: every online CPU), not all" && ok ||
+  bad "-j with a word: $(cat err.txt)"
+tool -j 1 --baseline-free columns.csv > free1.out && tool --jobs=4 --baseline-free columns.csv > free4.out &&
+  cmp -s free1.out free4.out && ok || bad "--baseline-free on four threads gives the bits of one"
+{ head -1 columns.csv; tail -n +2 columns.csv | tac; } > columns_descending.csv
+tool -j3 columns_descending.csv > columns_descending.out &&
+  [ "$(tail -n +2 columns_descending.out | tac)" = "$(tail -n +2 columns.j1)" ] && ok ||
+  bad "descending axis on three threads: the mirrored result"
+# Interrupted while the threads denoise (the bar shows the batch has begun):
+# the process ends by the signal at once, and leaves nothing behind.
+if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
+  awk -F, '{ line = $0; for (k = 2; k <= 400; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
+    "$example" > map400.csv
+  rm -f tool.pid interrupted.csv
+  script -qfec "perl -e 'open(my \$f, \">\", \"tool.pid\"); print \$f \$\$; close \$f; \$SIG{INT} = \"DEFAULT\"; exec @ARGV or die' $emulator $program -j 2 -o interrupted.csv map400.csv" \
+    /dev/null > interrupted.log 2>&1 &
+  script_pid=$!
+  tries=0
+  while ! grep -q "/400 spectra" interrupted.log 2>/dev/null && [ $tries -lt 1200 ]; do sleep 0.1; tries=$((tries + 1)); done
+  kill -INT "$(cat tool.pid)"
+  wait $script_pid
+  has interrupted.log "/400 spectra" && lacks interrupted.log "400/400 spectra" && [ ! -e interrupted.csv ] &&
+    no_temporaries && ok || bad "interrupted during the batch: $(tr '\r' '\n' < interrupted.log | tail -3)"
+else
+  echo "skipped: interrupt during the batch (no script or perl command)"
+fi
+
 # --- Plots -----------------------------------------------------------------
 if command -v gnuplot > /dev/null 2>&1; then
   tool --plot plot.svg -o plot_out.csv two.csv && ok || bad "svg plot"
@@ -315,7 +366,7 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
+for option in --output --jobs --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
   "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done

@@ -7,7 +7,7 @@
 #include "message_text.h"
 #include "number_text.h"
 #include "wavelet_smooth_jni/any_length.h"
-#include "wavelet_smooth_jni/pipeline.h"
+#include "wavelet_smooth_jni/batch.h"
 #include "wavelet_smooth_jni/status.h"
 #include "wavelet_smooth_jni/types.h"
 
@@ -60,20 +60,35 @@ std::string status_message(std::string_view source, int status, std::size_t n) {
          " samples: " + raman_denoise_status_text(status);
 }
 
-// raman_denoise on the samples in ascending axis order, its result and
-// intermediate put back in the table's order.
-void denoise_exact(const std::vector<double> &spectrum, const wsj::AxisOrder &order, std::vector<double> &result,
-                   std::vector<double> &baseline_free) {
-  std::vector<double> work(kSamples), out(kSamples);
-  for (std::size_t i = 0; i < kSamples; ++i) work[i] = spectrum[static_cast<std::size_t>(order.at(static_cast<int64_t>(i)))];
-  raman_denoise(work.data(), out.data());
-  result.assign(kSamples, 0.0);
-  baseline_free.assign(kSamples, 0.0);
-  for (std::size_t i = 0; i < kSamples; ++i) {
-    const auto at = static_cast<std::size_t>(order.at(static_cast<int64_t>(i)));
-    result[at] = out[i];
-    baseline_free[at] = work[i];
+// The spectra one after the other, as the batch functions take them; each
+// in ascending axis order when `order` is given.
+std::vector<double> packed(const SpectrumTable &table, const wsj::AxisOrder *order) {
+  const std::size_t n = sample_count(table);
+  std::vector<double> values;
+  values.reserve(n * table.spectra.size());
+  for (const auto &spectrum : table.spectra) {
+    for (std::size_t i = 0; i < n; ++i) {
+      values.push_back(order ? spectrum[static_cast<std::size_t>(order->at(static_cast<int64_t>(i)))] : spectrum[i]);
+    }
   }
+  return values;
+}
+
+// Spectrum k of packed values, put back in the table's order.
+std::vector<double> unpacked(const std::vector<double> &values, std::size_t k, std::size_t n,
+                             const wsj::AxisOrder *order) {
+  const double *first = values.data() + k * n;
+  std::vector<double> spectrum(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    spectrum[order ? static_cast<std::size_t>(order->at(static_cast<int64_t>(i))) : i] = first[i];
+  }
+  return spectrum;
+}
+
+// Hands the batch's progress calls (on this thread) to the caller's function.
+int relay_progress(int64_t done, int64_t, void *user) {
+  (*static_cast<const std::function<void(std::size_t)> *>(user))(static_cast<std::size_t>(done));
+  return 0;
 }
 
 }  // namespace
@@ -97,27 +112,35 @@ Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view s
 }
 
 Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan &plan, std::string_view source,
-                                  bool keep_baseline_free, const std::function<void(std::size_t)> &progress) {
+                                  const DenoiseRun &run) {
   const std::size_t n = sample_count(table);
+  const std::size_t count = table.spectra.size();
   const double *axis = axis_of(table);
+  const raman_denoise_batch_options options{run.threads, run.progress ? relay_progress : nullptr,
+                                            const_cast<std::function<void(std::size_t)> *>(&run.progress)};
+  // Exact plans go to the pipeline's own batch in ascending axis order (the
+  // results and intermediates put back in the table's); the others to the
+  // any-length batch on the table's axis.  Both denoise in place.
   const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
+  const wsj::AxisOrder *ascending = plan.exact ? &order : nullptr;
+  std::vector<double> values = packed(table, ascending);
+  std::vector<double> baseline_free(run.keep_baseline_free && plan.exact ? values.size() : 0);
+  const auto spectra = static_cast<int64_t>(count);
+  const int status =
+      plan.exact ? raman_denoise_batch(values.data(), spectra, values.data(),
+                                       baseline_free.empty() ? nullptr : baseline_free.data(), &options, nullptr)
+                 : raman_denoise_any_length_batch(values.data(), axis, static_cast<int64_t>(n), spectra,
+                                                  values.data(), &options, nullptr);
+  if (status != RAMAN_DENOISE_OK) {
+    Failure failure{status_message(source, status, n)};
+    if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) failure.kind = Failure::Kind::io;
+    return failure;
+  }
   Denoised out;
-  out.result.reserve(table.spectra.size());
-  for (const auto &spectrum : table.spectra) {
-    std::vector<double> result(n);
-    if (keep_baseline_free && plan.exact) {
-      out.baseline_free.emplace_back();
-      denoise_exact(spectrum, order, result, out.baseline_free.back());
-    } else {
-      const int status = raman_denoise_any_length(spectrum.data(), axis, static_cast<int64_t>(n), result.data());
-      if (status != RAMAN_DENOISE_OK) {
-        Failure failure{status_message(source, status, n)};
-        if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) failure.kind = Failure::Kind::io;
-        return failure;
-      }
-    }
-    out.result.push_back(std::move(result));
-    progress(out.result.size());
+  out.result.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) out.result.push_back(unpacked(values, k, n, ascending));
+  if (!baseline_free.empty()) {
+    for (std::size_t k = 0; k < count; ++k) out.baseline_free.push_back(unpacked(baseline_free, k, n, ascending));
   }
   return out;
 }

@@ -2,11 +2,12 @@
 // table's axis (single-column input: equally spaced, first sample first).
 //
 // Spectra of any length from RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES samples go
-// through raman_denoise_any_length, which brings them onto the fixed
+// through raman_denoise_any_length_batch, which brings them onto the fixed
 // pipeline's 1501 samples (resampled, or in overlapping windows) and back;
-// equally spaced spectra of exactly 1501 samples are taken as they are and
-// give exactly raman_denoise's result (read in ascending axis order).  Only
-// those have the library's baseline-free intermediate.
+// equally spaced spectra of exactly 1501 samples are taken as they are by
+// raman_denoise_batch and give exactly raman_denoise's result (read in
+// ascending axis order).  Only those have the library's baseline-free
+// intermediate.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +37,17 @@ struct Denoised {
                                                    // intermediate, when asked for (exact plans only)
 };
 
-// Denoises every spectrum of a planned table; `progress` is told the count
-// done after each.
+struct DenoiseRun {
+  int threads = 0;                 // worker threads; 0: every online CPU
+  bool keep_baseline_free = false;
+  // Told the count of spectra done as they finish, on the calling thread;
+  // empty: not told.
+  std::function<void(std::size_t)> progress;
+};
+
+// Denoises every spectrum of a planned table in one batch on `run.threads`
+// threads: the same bits whatever the thread count.
 Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan &plan, std::string_view source,
-                                  bool keep_baseline_free, const std::function<void(std::size_t)> &progress);
+                                  const DenoiseRun &run);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "batch/parallel_jobs.h"
 #include "input_limits.h"
 #include "message_text.h"
 #include "plot.h"
@@ -52,6 +53,11 @@ significant digits (they read back exactly); NaN, Inf, -Inf as such.
 
 Options:
   -o, --output FILE      write the result to FILE (one input only)
+  -j, --jobs N           denoise the spectra of a file on N threads (default
+                         and 0: every online CPU; 1: one after the other;
+                         never more than the file has spectra, at most
+                         {MOST_THREADS});
+                         the results are the same bits for every N
       --baseline-free    also write, after each denoised column, the
                          normalised baseline-free intermediate the library
                          computes (for {SAMPLES} equally spaced samples only)
@@ -162,7 +168,7 @@ std::string help_text() {
   const InputLimits limits;
   const std::pair<const char *, std::size_t> values[] = {
       {"{SAMPLES}", RAMAN_DENOISE_SAMPLES},       {"{MIN_SAMPLES}", RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES},
-      {"{OVERLAID}", kOverlaid},
+      {"{OVERLAID}", kOverlaid},                  {"{MOST_THREADS}", wsj::kMaxWorkers},
       {"{LONG_RUN}", kLongRunSpectra},            {"{MAX_BYTES}", limits.max_bytes},
       {"{MAX_LINES}", limits.max_lines},          {"{MAX_LINE_BYTES}", limits.max_line_bytes},
       {"{MAX_NUMBERS}", limits.max_numbers},
@@ -202,9 +208,9 @@ int parse_arguments(int argc, char **argv, Options &options) {
     if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
       attached = arg.substr(arg.find('=') + 1);
       arg = arg.substr(0, arg.find('='));
-    } else if (arg.size() > 2 && arg[1] == 'o') {
+    } else if (arg.size() > 2 && (arg[1] == 'o' || arg[1] == 'j')) {
       attached = arg.substr(2);
-      arg = "-o";
+      arg = arg.substr(0, 2);
     }
     auto value = [&](std::string &into) {
       if (attached) {
@@ -216,7 +222,7 @@ int parse_arguments(int argc, char **argv, Options &options) {
       return true;
     };
     const bool takes_value = arg == "-o" || arg == "--output" || arg == "--plot" || arg == "--decimal" ||
-                             arg == "--separator" ||
+                             arg == "--separator" || arg == "-j" || arg == "--jobs" ||
                              arg == "--precision" || arg == "--axis" || arg == "--plot-columns";
     if (attached && !takes_value) return usage_error(shown(arg) + " takes no value");
     std::string text;
@@ -228,6 +234,10 @@ int parse_arguments(int argc, char **argv, Options &options) {
     } else if (arg == "-o" || arg == "--output") {
       if (text.empty()) return usage_error(arg + " needs a file name");
       options.output = text;
+    } else if (arg == "-j" || arg == "--jobs") {
+      const auto threads = count_argument(text);
+      if (!threads) return usage_error(arg + " takes a thread count (0: every online CPU), not " + shown(text));
+      options.threads = static_cast<int>(*threads);
     } else if (arg == "--plot") {
       options.plot = text;
       options.plot_png = ends_with_ignoring_case(text, ".png");

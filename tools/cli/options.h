@@ -25,6 +25,7 @@ struct Options {
   int digits = kRoundTripDigits;
   std::optional<std::pair<double, double>> axis;  // --axis FIRST:LAST
   std::vector<std::size_t> plot_columns;          // 1-based spectrum numbers; empty: the default choice
+  int threads = 0;                                // -j; 0: every online CPU
   bool help = false;
   bool version = false;
 };

@@ -67,6 +67,8 @@ void progress_update(std::size_t done) {
   if (g_bar.shown) draw(done);
 }
 
+bool progress_bar_shown() { return g_bar.shown; }
+
 void progress_end() { clear_line(); }
 
 void print_message(const std::string &message) {

@@ -16,6 +16,9 @@ void enable_progress_if_terminal();
 // A file starts: `spectra` to denoise, file `index` (from 0) of `count`.
 void progress_begin_file(std::size_t index, std::size_t count, std::size_t spectra);
 void progress_update(std::size_t done);
+// Whether the bar is drawn for the current file (progress_update does
+// nothing otherwise).
+bool progress_bar_shown();
 // Removes the bar from the terminal.
 void progress_end();
 

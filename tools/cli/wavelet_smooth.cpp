@@ -117,8 +117,11 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   if (!work->plan.note.empty()) print_message("note: " + work->plan.note);
 
   progress_begin_file(index, count, work->table.spectra.size());
-  const auto done = denoise_spectra(work->table, work->plan, source_name(input), options.baseline_free,
-                                    [](std::size_t spectra) { progress_update(spectra); });
+  DenoiseRun run;
+  run.threads = options.threads;
+  run.keep_baseline_free = options.baseline_free;
+  if (progress_bar_shown()) run.progress = [](std::size_t spectra) { progress_update(spectra); };
+  const auto done = denoise_spectra(work->table, work->plan, source_name(input), run);
   if (!done) return failed(done.failure());
   const std::string text = format_table(
       work->table, OutputColumns{&done->result, options.baseline_free ? &done->baseline_free : nullptr, options.digits});
