@@ -55,9 +55,8 @@ Options:
   -o, --output FILE      write the result to FILE (one input only)
   -j, --jobs N           denoise the spectra of a file on N threads (default
                          and 0: every online CPU; 1: one after the other;
-                         never more than the file has spectra, at most
-                         {MOST_THREADS});
-                         the results are the same bits for every N
+                         at most one per spectrum and {MOST_THREADS} in all); the
+                         results are the same bits for every N
       --baseline-free    also write, after each denoised column, the
                          normalised baseline-free intermediate the library
                          computes (for {SAMPLES} equally spaced samples only)
