@@ -20,8 +20,6 @@
 #include <string>
 
 #include "wavelet_smooth_jni.h"
-#include "batch_stand_in.h"
-#include "any_length_stand_in.h"
 
 namespace py = pybind11;
 
@@ -143,7 +141,7 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   int status;
   {
     py::gil_scoped_release unlocked;
-    status = any_length_batch_stand_in(in, axis, samples, count, out, &options);
+    status = raman_denoise_any_length_batch(in, axis, samples, count, out, &options, nullptr);
   }
   relay.raise_pending();
   if (status != RAMAN_DENOISE_OK) raise_status(status);

@@ -1,6 +1,9 @@
 """Spectra of other lengths and spectra on a shift axis: denoise equals lone
 raman_denoise_any_length calls bit for bit, at every thread count."""
 
+import signal
+import threading
+
 import numpy as np
 import pytest
 
@@ -29,9 +32,9 @@ CASES = {
 
 
 @pytest.mark.parametrize("samples, shift", CASES.values(), ids=CASES.keys())
-@pytest.mark.parametrize("threads", [1, 3])
+@pytest.mark.parametrize("threads", [1, 2, 7, 0])
 def test_equals_lone_calls(reference, samples, shift, threads):
-    stack = synthetic_spectra(5, samples=samples, seed=samples)
+    stack = synthetic_spectra(9, samples=samples, seed=samples)
     assert_same_bits(wavelet_smooth.denoise(stack, shift, threads=threads),
                      reference(stack, shift)[0])
 
@@ -72,6 +75,20 @@ def test_progress_line(monkeypatch, capsys):
     monkeypatch.setitem(__import__("sys").modules, "tqdm.auto", None)
     wavelet_smooth.denoise(synthetic_spectra(3, samples=800, seed=1), progress=True)
     assert capsys.readouterr().err.endswith("denoise: 3/3 spectra (100%)\n")
+
+
+def test_ctrl_c_stops_a_long_batch(reference):
+    """SIGINT during a long batch on a detector axis raises KeyboardInterrupt
+    (cancelling the library's batch), and the next call is unharmed."""
+    shift = _unequal_shift(1024)
+    stack = np.tile(synthetic_spectra(1, samples=1024, seed=6), (20_000, 1))
+    interrupt = threading.Timer(0.3, signal.pthread_kill,
+                                (threading.main_thread().ident, signal.SIGINT))
+    with pytest.raises(KeyboardInterrupt):
+        interrupt.start()
+        wavelet_smooth.denoise(stack, shift, threads=2)
+    interrupt.join()
+    assert_same_bits(wavelet_smooth.denoise(stack[:2], shift), reference(stack[:2], shift)[0])
 
 
 def _shift_with(samples, change):
