@@ -6,6 +6,7 @@
 Denoises one stack of spectra (default 10^4 x 1501: the seeded 100 x 100 map
 of examples/denoise_map.py) with
   - wavelet_smooth.denoise on one thread and on every CPU,
+  - the same on the first 1024 samples of each spectrum (any-length batch),
   - a Python loop over scipy.signal.savgol_filter (9 points, order 2),
   - a Python loop over a PyWavelets soft-threshold denoiser (sym4, 4 levels,
     universal threshold from the finest details' median absolute value),
@@ -28,6 +29,9 @@ from denoise_map import synthetic_map  # noqa: E402  (the example's seeded map)
 
 import wavelet_smooth  # noqa: E402
 
+# A detector-sized length for the any-length rows.
+SHORT_SAMPLES = 1024
+
 
 def savgol_loop(stack):
     from scipy.signal import savgol_filter
@@ -48,13 +52,20 @@ def pywavelets_loop(stack):
     return np.array([one(spectrum) for spectrum in stack])
 
 
-def methods():
+def methods(stack):
+    """name -> call denoising the whole stack (or its first SHORT_SAMPLES
+    samples of each spectrum: the any-length batch)."""
     cpus = os.cpu_count()
+    short = np.ascontiguousarray(stack[:, :SHORT_SAMPLES])
     return {
-        "wavelet_smooth.denoise, 1 thread": lambda s: wavelet_smooth.denoise(s, threads=1),
-        f"wavelet_smooth.denoise, all {cpus} threads": lambda s: wavelet_smooth.denoise(s),
-        "scipy savgol_filter(9, 2), loop": savgol_loop,
-        "PyWavelets sym4 level-4 soft threshold, loop": pywavelets_loop,
+        "wavelet_smooth.denoise, 1 thread": lambda: wavelet_smooth.denoise(stack, threads=1),
+        f"wavelet_smooth.denoise, all {cpus} threads": lambda: wavelet_smooth.denoise(stack),
+        f"wavelet_smooth.denoise, first {SHORT_SAMPLES} samples, 1 thread":
+            lambda: wavelet_smooth.denoise(short, threads=1),
+        f"wavelet_smooth.denoise, first {SHORT_SAMPLES} samples, all {cpus} threads":
+            lambda: wavelet_smooth.denoise(short),
+        "scipy savgol_filter(9, 2), loop": lambda: savgol_loop(stack),
+        "PyWavelets sym4 level-4 soft threshold, loop": lambda: pywavelets_loop(stack),
     }
 
 
@@ -67,12 +78,12 @@ def main():
 
     stack = synthetic_map(options.size).reshape(-1, wavelet_smooth.SAMPLES)
     count = stack.shape[0]
-    timed = methods()
+    timed = methods(stack)
     seconds = {name: [] for name in timed}
     for _ in range(options.repeat):
         for name, method in timed.items():
             started = time.perf_counter()
-            method(stack)
+            method()
             seconds[name].append(time.perf_counter() - started)
 
     print(f"{count} spectra x {stack.shape[1]} samples, median of {options.repeat} rounds, "
