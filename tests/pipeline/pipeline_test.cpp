@@ -81,8 +81,13 @@ TEST(Pipeline, IntermediatePlusBaselineGivesTheInputBack) {
   for (int i = 0; i < kN; ++i) x[i] = spectrum[i] / sum;
   const auto work = std::make_unique<wsj::PipelineWork>();
   wsj::estimate_baseline(x.data(), scratch.data(), baseline.data(), work->stage.baseline);
+  // Four roundings of half an ulp (the division by the sum, the baseline
+  // taken off and added back, the product with the sum), each of the size
+  // of the sample or of the baseline at the input's scale.
+  constexpr double kEps = std::numeric_limits<double>::epsilon();
   for (int i = 0; i < kN; ++i) {
-    ASSERT_NEAR(sum * (r.in[i] + baseline[i]), spectrum[i], 1e-12 * std::fabs(spectrum[i])) << i;
+    const double tolerance = 2 * kEps * (std::fabs(spectrum[i]) + std::fabs(sum * baseline[i]));
+    ASSERT_NEAR(sum * (r.in[i] + baseline[i]), spectrum[i], tolerance) << i;
   }
 }
 
@@ -187,7 +192,9 @@ TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
     deviation += std::fabs(result.out[i] - spectrum[i]);
     scale += std::fabs(spectrum[i]);
   }
-  EXPECT_LT(deviation / scale, 0.05) << "the result stays close to the measured spectrum";
+  // The spectrum's noise is a few percent of its level.
+  constexpr double kMostMeanDeviation = 0.05;
+  EXPECT_LT(deviation / scale, kMostMeanDeviation) << "the result stays close to the measured spectrum";
 }
 
 double mean_absolute_difference(const Vector &a, const Vector &b) {
@@ -197,6 +204,14 @@ double mean_absolute_difference(const Vector &a, const Vector &b) {
 }
 
 TEST(SyntheticSpectra, NoiseFallsWhileBackgroundAndPeaksStay) {
+  // What denoising must achieve: the mean distance from the clean spectrum
+  // falls below this share of the noisy one's; a peak's maximum stays within
+  // this many samples of its centre (found within the search radius) and
+  // its height within this share of the true height.
+  constexpr double kMostNoiseLeft = 0.6;
+  constexpr int kMostPeakShift = 2;
+  constexpr int kPeakSearchRadius = 6;
+  constexpr double kHeightTolerance = 0.15;
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
     const auto spectrum = synthetic::make(seed);
     const auto r = denoise(spectrum.noisy);
@@ -204,20 +219,20 @@ TEST(SyntheticSpectra, NoiseFallsWhileBackgroundAndPeaksStay) {
 
     const double before = mean_absolute_difference(spectrum.noisy, spectrum.clean);
     const double after = mean_absolute_difference(r.out, spectrum.clean);
-    EXPECT_LT(after, 0.6 * before) << "seed " << seed;
+    EXPECT_LT(after, kMostNoiseLeft * before) << "seed " << seed;
 
     for (const auto &peak : spectrum.peaks) {
       // The local maximum near the true centre, and its height above the
       // background.
       const int centre = static_cast<int>(std::lround(peak.center));
       int best = centre;
-      for (int i = centre - 6; i <= centre + 6; ++i) {
+      for (int i = centre - kPeakSearchRadius; i <= centre + kPeakSearchRadius; ++i) {
         if (r.out[i] > r.out[best]) best = i;
       }
-      EXPECT_LE(std::abs(best - centre), 2) << "seed " << seed << " peak at " << peak.center;
+      EXPECT_LE(std::abs(best - centre), kMostPeakShift) << "seed " << seed << " peak at " << peak.center;
       const double height = r.out[best] - spectrum.background[best];
       const double true_height = spectrum.clean[centre] - spectrum.background[centre];
-      EXPECT_NEAR(height, true_height, 0.15 * true_height)
+      EXPECT_NEAR(height, true_height, kHeightTolerance * true_height)
           << "seed " << seed << " peak at " << peak.center;
     }
   }

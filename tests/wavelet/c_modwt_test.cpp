@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 namespace {
 
+using wavelet_test::cascade_tolerance;
+using wavelet_test::kSpectrum;
 using wavelet_test::relative_difference;
 using wavelet_test::WrappedMatrix;
 
@@ -22,6 +25,14 @@ struct Coefficients {
 
 // Marks the output buffers: values the functions leave alone keep it.
 constexpr double kUnwritten = -99.0;
+
+constexpr int kLevels = 4;
+// The longest signal synthesised below.
+constexpr int32_T kLongestSynthesis = 1600;
+// Rounding of a four-level cascade at any length up to the spectrum's (the
+// model grows with the length; short signals run on a working length of at
+// least 8, below 1501 too).
+const long double kAnalysisTolerance = cascade_tolerance(kSpectrum, kLevels);
 
 // c_modwt of the values viewed as a rows x columns array, into a buffer with
 // room for the largest supported length (the comparisons below take the
@@ -60,7 +71,7 @@ TEST(VariableLengthModwt, MatchesDirectCircularConvolution) {
     const auto w = analyse(x, 1, n);
     ASSERT_EQ(w.size[0], 5);
     ASSERT_EQ(w.size[1], n);
-    EXPECT_LT(relative_difference(w.values, reference::modwt(x, dv0, dv1, 4)), 1e-12L)
+    EXPECT_LT(relative_difference(w.values, reference::modwt(x, dv0, dv1, kLevels)), kAnalysisTolerance)
         << "N = " << n;
   }
 }
@@ -72,10 +83,11 @@ TEST(VariableLengthModwt, SingleSample) {
   const auto w = analyse({a}, 1, 1);
   long double level_scale = a;
   for (int row = 0; row < 4; ++row) {
-    EXPECT_NEAR(w.values[row], level_scale * wavelet_test::tap_sum(dv1), 1e-14) << "row " << row;
+    EXPECT_NEAR(w.values[row], level_scale * wavelet_test::tap_sum(dv1), kAnalysisTolerance * std::fabs(a))
+        << "row " << row;
     level_scale *= wavelet_test::tap_sum(dv0);
   }
-  EXPECT_NEAR(w.values[4], a, 1e-14);
+  EXPECT_NEAR(w.values[4], level_scale, kAnalysisTolerance * std::fabs(a));
 }
 
 TEST(VariableLengthModwt, RowAndColumnGiveIdenticalOutput) {
@@ -91,25 +103,26 @@ TEST(VariableLengthModwt, AgreesWithFixedLengthTransforms) {
   const auto w = analyse(x, 1, 1501);
   std::vector<double> fixed_w(5 * 1501);
   b_modwt(x.data(), fixed_w.data());
-  EXPECT_LT(relative_difference(w.values, fixed_w), 1e-13L);
+  // Two computations of the same cascade: each within its rounding.
+  EXPECT_LT(relative_difference(w.values, fixed_w), 2 * kAnalysisTolerance);
 
   std::vector<double> fixed_x(1501);
   b_imodwt(fixed_w.data(), fixed_x.data());
-  EXPECT_LT(relative_difference(synthesise(fixed_w, 5, 1501).values, fixed_x), 1e-13L);
+  EXPECT_LT(relative_difference(synthesise(fixed_w, 5, 1501).values, fixed_x), 2 * kAnalysisTolerance);
 }
 
 // Synthesis of arbitrary coefficients against direct circular correlation,
 // beyond 1501 samples too (the synthesis has no static storage).
 TEST(VariableLengthImodwt, MatchesDirectCircularCorrelation) {
   reference::Random random(73);
-  for (const int n : {1, 3, 7, 8, 100, 1501, 1600}) {
+  for (const int n : {1, 3, 7, 8, 100, 1501, kLongestSynthesis}) {
     const auto w = random.uniform_vector(5 * n);
     const auto x = synthesise(w, 5, n);
     ASSERT_EQ(x.size[0], 1);
     ASSERT_EQ(x.size[1], n);
     const std::vector<long double> coefficients(w.begin(), w.end());
-    EXPECT_LT(relative_difference(x.values, reference::imodwt(coefficients, n, dv0, dv1, 4)),
-              1e-12L)
+    EXPECT_LT(relative_difference(x.values, reference::imodwt(coefficients, n, dv0, dv1, kLevels)),
+              cascade_tolerance(kLongestSynthesis, kLevels))
         << "N = " << n;
     for (int i = n; i < n + 8; ++i)
       EXPECT_EQ(x.values[i], kUnwritten) << "N = " << n << " at " << i;
@@ -192,7 +205,8 @@ TEST(VariableLengthModwt, RoundTripAtEveryLength) {
   }
   for (const auto &outcome : outcomes) {
     EXPECT_EQ(outcome.bad_size_length, 0) << "wrong sizes at N = " << outcome.bad_size_length;
-    EXPECT_LT(outcome.worst_error, 1e-11) << "N = " << outcome.worst_length;
+    EXPECT_LT(outcome.worst_error, wavelet_test::round_trip_tolerance(kSpectrum, kLevels))
+        << "N = " << outcome.worst_length;
   }
 }
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+using wavelet_test::cascade_tolerance;
+using wavelet_test::kSpectrum;
 using wavelet_test::relative_difference;
 
 // Each fixed-length synthesis with the analysis it inverts.
@@ -32,7 +34,9 @@ TEST(Imodwt, InvertsTheAnalysis) {
   for (const auto &pair : kPairs) {
     std::vector<double> w((pair.levels + 1) * 1501);
     pair.analyse(x.data(), w.data());
-    EXPECT_LT(relative_difference(synthesise(pair, w), x), 1e-11L) << pair.name;
+    // Measured: 1.3e-12, nearly all of it the stored filters' defect.
+    EXPECT_LT(relative_difference(synthesise(pair, w), x), wavelet_test::round_trip_tolerance(kSpectrum, pair.levels))
+        << pair.name;
   }
 }
 
@@ -52,7 +56,7 @@ TEST(Imodwt, MatchesDirectCircularCorrelation) {
       }
       const std::vector<long double> coefficients(w.begin(), w.end());
       const auto expected = reference::imodwt(coefficients, 1501, dv0, dv1, pair.levels);
-      EXPECT_LT(relative_difference(synthesise(pair, w), expected), 1e-12L)
+      EXPECT_LT(relative_difference(synthesise(pair, w), expected), cascade_tolerance(kSpectrum, pair.levels))
           << pair.name << (zero_details ? ", zero details" : "");
     }
   }
@@ -70,8 +74,8 @@ TEST(Imodwt, ZeroMatrixGivesZeroSignal) {
 // matrix) spreads into the four-fold low-pass filter, whose taps add up to
 // (sum g)^4.  The sum is the DC bin of the last inverse transform, and each
 // Bluestein transform on the way (the filter spectrum, two per level) rounds
-// it by a few 1e-16 (measured: 3.2e-15 in all); reading the layout wrongly
-// misses by about 1.
+// it by a few 1e-16 (measured: 3.2e-15 in all, well within the cascade's
+// bound); reading the layout wrongly misses by about 1.
 TEST(Imodwt, ScalingImpulseSumsToTheLowPassGain) {
   std::vector<double> w(5 * 1501, 0.0);
   w[4] = 1.0;
@@ -79,7 +83,7 @@ TEST(Imodwt, ScalingImpulseSumsToTheLowPassGain) {
   for (double v : synthesise(kPairs[1], w)) total += v;
   long double gain = 1;
   for (int level = 0; level < 4; ++level) gain *= wavelet_test::tap_sum(dv0);
-  EXPECT_NEAR(total, gain, 1e-14L);
+  EXPECT_NEAR(total, gain, cascade_tolerance(kSpectrum, kPairs[1].levels));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace {
 
+using wavelet_test::cascade_tolerance;
+using wavelet_test::kSpectrum;
 using wavelet_test::relative_difference;
 
 // The two fixed-length analyses differ only in the level count.
@@ -32,7 +34,8 @@ TEST(Modwt, MatchesDirectCircularConvolution) {
   const std::vector<double> x = random.uniform_vector(1501);
   for (const auto &analysis : kAnalyses) {
     const auto expected = reference::modwt(x, dv0, dv1, analysis.levels);
-    EXPECT_LT(relative_difference(analyse(analysis, x), expected), 1e-12L) << analysis.name;
+    EXPECT_LT(relative_difference(analyse(analysis, x), expected), cascade_tolerance(kSpectrum, analysis.levels))
+        << analysis.name;
   }
 }
 
@@ -46,7 +49,7 @@ TEST(Modwt, ImpulseGivesTheWaveletFilterAtLevelOne) {
     std::vector<double> expected(1501, 0.0);
     for (int l = 0; l < 8; ++l) expected[(position + l) % 1501] = dv1[l];
     for (int n = 0; n < 1501; ++n) {
-      EXPECT_NEAR(w[0 + 5 * n], expected[n], 1e-15)
+      EXPECT_NEAR(w[0 + 5 * n], expected[n], cascade_tolerance(kSpectrum, kAnalyses[1].levels))
           << "impulse at " << position << ", column " << n;
     }
   }
@@ -55,20 +58,23 @@ TEST(Modwt, ImpulseGivesTheWaveletFilterAtLevelOne) {
 // A constant a gives details a (sum g)^(j-1) (sum h), about -8e-13 a since the
 // stored wavelet taps do not sum to exactly zero, and the scaling row
 // a (sum g)^J ~ a.  Also pins the row order: details first, scaling last.
+// The rounding of the cascade is about 2e-13 a at ten levels: a detail row
+// of exact zeros would still miss.
 TEST(Modwt, ConstantInput) {
   const double a = 3.75;
   const long double g_sum = wavelet_test::tap_sum(dv0), h_sum = wavelet_test::tap_sum(dv1);
   for (const auto &analysis : kAnalyses) {
     const auto w = analyse(analysis, std::vector<double>(1501, a));
     const int rows = analysis.levels + 1;
+    const long double tolerance = cascade_tolerance(kSpectrum, analysis.levels) * a;
     for (int n = 0; n < 1501; ++n) {
       long double level_scale = a;
       for (int row = 0; row < analysis.levels; ++row) {
-        ASSERT_NEAR(w[row + rows * n], level_scale * h_sum, 1e-14 * a)
+        ASSERT_NEAR(w[row + rows * n], level_scale * h_sum, tolerance)
             << analysis.name << " row " << row << " column " << n;
         level_scale *= g_sum;
       }
-      ASSERT_NEAR(w[analysis.levels + rows * n], a, 1e-13 * a) << analysis.name << " column " << n;
+      ASSERT_NEAR(w[analysis.levels + rows * n], level_scale, tolerance) << analysis.name << " column " << n;
     }
   }
 }
@@ -81,7 +87,8 @@ TEST(Modwt, ZeroInputGivesZeroCoefficients) {
   }
 }
 
-// The transform is orthonormal up to the accuracy of the stored filters.
+// The transform is orthonormal up to the accuracy of the stored filters
+// (measured: the energy moves by 6e-13).
 TEST(Modwt, PreservesEnergy) {
   reference::Random random(43);
   const std::vector<double> x = random.uniform_vector(1501, -2, 5);
@@ -90,7 +97,9 @@ TEST(Modwt, PreservesEnergy) {
   for (const auto &analysis : kAnalyses) {
     long double coefficient_energy = 0;
     for (double v : analyse(analysis, x)) coefficient_energy += static_cast<long double>(v) * v;
-    EXPECT_NEAR(coefficient_energy / signal_energy, 1.0L, 1e-11L) << analysis.name;
+    EXPECT_NEAR(coefficient_energy / signal_energy, 1.0L,
+                wavelet_test::round_trip_tolerance(kSpectrum, analysis.levels))
+        << analysis.name;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "wavelet/modwt_kernels.h"
 #include "wavelet/shrink.h"
 #include "wavelet_smooth_jni.h"
+#include "wavelet_test_support.h"
 
 namespace {
 
@@ -138,8 +139,9 @@ TEST(UpsampledIndex, SynthesisOfVeryManyLevels) {
   long double gain = 0;
   for (int l = 0; l < 8; ++l) gain += dv0[l];
   const long double expected = 3.0L * std::pow(gain, static_cast<long double>(rows - 1));
-  // Each level adds a few roundings of length-8 transforms.
-  EXPECT_NEAR(x, static_cast<double>(expected), 64 * rows * std::numeric_limits<double>::epsilon() * 3.0);
+  // Each level adds the rounding of a one-level cascade of length-8
+  // transforms, of the value's size.
+  EXPECT_NEAR(x, static_cast<double>(expected), rows * wavelet_test::cascade_tolerance(8, 1) * 3.0L);
 }
 
 }  // namespace
