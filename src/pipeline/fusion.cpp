@@ -30,12 +30,12 @@ DynArray_real_T smooth_into_row(const real_T d[kSpectrumLength], FusionWork &wor
 
 }  // namespace
 
-real_T fusion_scale(const real_T r[], int32_T n) {
+FusionScale fusion_scale(const real_T r[], int32_T n) {
   const real_T largest = r[first_greatest_index(n, [&](int32_T i) { return r[i]; })];
-  if (!(largest <= 0.0)) return largest;  // positive, or NaN (all of r NaN)
+  if (!(largest <= 0.0)) return {largest, false};  // positive, or NaN (all of r NaN)
   // r has no positive value: measure the peaks by magnitude instead, so that a
   // spectrum whose baseline overshoots it still gets finite weights.
-  return std::fabs(r[first_greatest_index(n, [&](int32_T i) { return std::fabs(r[i]); })]);
+  return {std::fabs(r[first_greatest_index(n, [&](int32_T i) { return std::fabs(r[i]); })]), true};
 }
 
 real_T fusion_weight(real_T ratio) {
@@ -44,7 +44,7 @@ real_T fusion_weight(real_T ratio) {
   return 1.0 / (e + 1.0);
 }
 
-void fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
+bool fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
                 FusionWork &work) {
   // Smooth, then transform at run-time length; the thresholds take the
   // logarithm of that length, computed at run time.
@@ -62,11 +62,12 @@ void fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real
   c_imodwt(&D, r, r_size, shrinkage.synthesis);
 
   // Weights from the magnitude of r relative to its largest value.
-  const real_T scale = fusion_scale(r, r_size[1]);
+  const FusionScale scale = fusion_scale(r, r_size[1]);
   for (int32_T i = 0; i < r_size[1]; ++i) {
-    const real_T ratio = scale == 0.0 ? 0.0 : std::fabs(r[i]) / scale;
+    const real_T ratio = scale.value == 0.0 ? 0.0 : std::fabs(r[i]) / scale.value;
     w[i] = fusion_weight(ratio);
   }
+  return scale.by_magnitude;
 }
 
 }  // namespace wsj

@@ -20,7 +20,7 @@ void compose(real_T sum, const real_T b[], const real_T r[], const real_T w[], r
 
 }  // namespace
 
-void denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], PipelineWork &work) {
+PipelineTrace denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], PipelineWork &work) {
   // Unit area: the sum runs strictly left to right.
   real_T sum = in[0];
   for (int32_T i = 1; i < kSpectrumLength; ++i) sum += in[i];
@@ -32,16 +32,21 @@ void denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], PipelineWo
   for (int32_T i = 0; i < kSpectrumLength; ++i) in[i] = in[i] - work.baseline[i];
 
   threshold_details(in, out, work.stage.detail);
-  fuse_peaks(out, work.heavy, work.weights, work.stage.fusion);
+  const bool safeguard = fuse_peaks(out, work.heavy, work.weights, work.stage.fusion);
   compose(sum, work.baseline, work.heavy, work.weights, out);
+  return {safeguard};
 }
-
-}  // namespace wsj
 
 // Each call works in a workspace of its own, taken from the pool and given
 // back: concurrent calls share only read-only data (tables, chirps, filter
 // spectra), and no lock orders them.
+PipelineTrace denoise_traced(real_T in[kSpectrumLength], real_T out[kSpectrumLength]) {
+  const Borrowed<PipelineWork> work(pipeline_work_pool);
+  return denoise(in, out, *work);
+}
+
+}  // namespace wsj
+
 extern "C" void raman_denoise(real_T in[wsj::kSpectrumLength], real_T out[wsj::kSpectrumLength]) {
-  const wsj::Borrowed<wsj::PipelineWork> work(wsj::pipeline_work_pool);
-  wsj::denoise(in, out, *work);
+  wsj::denoise_traced(in, out);
 }

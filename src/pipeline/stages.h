@@ -87,13 +87,23 @@ struct PipelineWork {
 // Workspaces of raman_denoise calls, kept for reuse.
 inline BlockPool<PipelineWork> pipeline_work_pool;
 
+// What a run of the pipeline did besides its result, for the quality report.
+struct PipelineTrace {
+  // The peak weights were scaled by the largest magnitude of r, which had no
+  // positive value (fusion_scale).
+  bool peak_weight_safeguard;
+};
+
 // The whole pipeline in a given workspace: raman_denoise without taking one.
-void denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], PipelineWork &work);
+PipelineTrace denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], PipelineWork &work);
+// raman_denoise with its trace: the pipeline in a workspace from the pool.
+PipelineTrace denoise_traced(real_T in[kSpectrumLength], real_T out[kSpectrumLength]);
 
 void estimate_baseline(const real_T x[kSpectrumLength], real_T scratch[kSpectrumLength],
                        real_T b[kSpectrumLength], BaselineWork &work);
 void threshold_details(const real_T s[kSpectrumLength], real_T d[kSpectrumLength], ShrinkageWork &work);
-void fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
+// Returns whether the weights were scaled by magnitude (FusionScale).
+bool fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
                 FusionWork &work);
 
 // ---- Pieces of the stages, exposed for tests ------------------------------
@@ -125,7 +135,12 @@ int32_T background_points(const real_T u[kSpectrumLength], real_T level, int16_t
 real_T fusion_weight(real_T ratio);
 // Divisor that turns |r| into the ratio a: the largest signed value of r
 // when it is positive; otherwise the largest magnitude (0 when r is all zero,
-// in which case every ratio is taken as 0).  NaN when r is all NaN.
-real_T fusion_scale(const real_T r[], int32_T n);
+// in which case every ratio is taken as 0), and by_magnitude is set.  NaN
+// (by_magnitude clear) when r is all NaN.
+struct FusionScale {
+  real_T value;
+  bool by_magnitude;
+};
+FusionScale fusion_scale(const real_T r[], int32_T n);
 
 }  // namespace wsj

@@ -144,24 +144,28 @@ TEST(FusionWeights, ExactValues) {
 }
 
 TEST(FusionWeights, ScaleIsTheLargestSignedValueWhenPositive) {
-  struct Case { const char *name; std::vector<double> r; double scale; };
+  struct Case { const char *name; std::vector<double> r; double scale; bool by_magnitude; };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"largest signed value", {-5, 2, 1}, 2},  // r = -5 then has ratio 2.5: weight ~1
-      {"r = -M weighs like r = M", {-2, 2}, 2},
-      {"leading NaN skipped", {nan, 3, 1}, 3},
-      {"single value", {4}, 4},
+      {"largest signed value", {-5, 2, 1}, 2, false},  // r = -5 then has ratio 2.5: weight ~1
+      {"r = -M weighs like r = M", {-2, 2}, 2, false},
+      {"leading NaN skipped", {nan, 3, 1}, 3, false},
+      {"single value", {4}, 4, false},
       // No positive value: the largest magnitude scales the ratios instead of
       // a non-positive M, which would make every weight NaN.
-      {"all negative", {-1, -4, -2}, 4},
-      {"zero maximum", {0, -3}, 3},
-      {"all zero", {0, 0, -0.0}, 0},
+      {"all negative", {-1, -4, -2}, 4, true},
+      {"zero maximum", {0, -3}, 3, true},
+      {"all zero", {0, 0, -0.0}, 0, true},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(wsj::fusion_scale(c.r.data(), static_cast<int32_T>(c.r.size())), c.scale) << c.name;
+    const wsj::FusionScale scale = wsj::fusion_scale(c.r.data(), static_cast<int32_T>(c.r.size()));
+    EXPECT_EQ(scale.value, c.scale) << c.name;
+    EXPECT_EQ(scale.by_magnitude, c.by_magnitude) << c.name;
   }
   const double all_nan[2] = {nan, nan};
-  EXPECT_TRUE(std::isnan(wsj::fusion_scale(all_nan, 2)));
+  const wsj::FusionScale scale = wsj::fusion_scale(all_nan, 2);
+  EXPECT_TRUE(std::isnan(scale.value));
+  EXPECT_FALSE(scale.by_magnitude) << "NaN propagates; no safeguard is taken";
 }
 
 // ---- Real and synthetic spectra -------------------------------------------
@@ -181,7 +185,8 @@ TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
   wsj::estimate_baseline(x.data(), scratch.data(), b.data(), work->stage.baseline);
   for (int i = 0; i < kN; ++i) x[i] = x[i] - b[i];
   wsj::threshold_details(x.data(), d.data(), work->stage.detail);
-  wsj::fuse_peaks(d.data(), r.data(), w.data(), work->stage.fusion);
+  EXPECT_TRUE(wsj::fuse_peaks(d.data(), r.data(), w.data(), work->stage.fusion))
+      << "the stage reports the magnitude scaling";
   EXPECT_LE(*std::max_element(r.begin(), r.end()), 0.0);
   for (int i = 0; i < kN; ++i) ASSERT_TRUE(w[i] >= 0.0 && w[i] <= 1.0) << i;
 
@@ -195,6 +200,27 @@ TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
   // The spectrum's noise is a few percent of its level.
   constexpr double kMostMeanDeviation = 0.05;
   EXPECT_LT(deviation / scale, kMostMeanDeviation) << "the result stays close to the measured spectrum";
+}
+
+// The traced driver gives raman_denoise's bits in both arrays and names the
+// safeguard exactly where the heavily smoothed signal has no positive value.
+TEST(RealSpectra, TraceNamesThePeakWeightSafeguard) {
+  struct Case { const char *name; Vector spectrum; bool safeguard; };
+  const Case cases[] = {
+      {"basalt, baseline above the data", load_spectrum("rock_basalt_ipgp_G2_phase3.txt"), true},
+      {"diamond", load_spectrum("mineral_diamond_R050206_532.txt"), false},
+      {"synthetic", synthetic::make(5).noisy, false},
+      {"NaN", Vector(kN, std::numeric_limits<double>::quiet_NaN()), false},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(c.spectrum.size(), static_cast<std::size_t>(kN)) << c.name;
+    const Result plain = denoise(c.spectrum);
+    Result traced{Vector(kN), c.spectrum};
+    EXPECT_EQ(wsj::denoise_traced(traced.in.data(), traced.out.data()).peak_weight_safeguard,
+              c.safeguard) << c.name;
+    EXPECT_TRUE(same_bits(traced.out, plain.out)) << c.name;
+    EXPECT_TRUE(same_bits(traced.in, plain.in)) << c.name;
+  }
 }
 
 double mean_absolute_difference(const Vector &a, const Vector &b) {
