@@ -2,24 +2,35 @@
 // steps of spectrum_denoiser.h, in work memory of its own.
 #include "wavelet_smooth_jni/any_length.h"
 
+#include "anylength/any_length_traced.h"
 #include "anylength/axis.h"
 #include "anylength/spectrum_denoiser.h"
 
-extern "C" int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
-                                        double *out) {
+namespace wsj {
+
+int denoise_any_length(const double *in, const double *axis, int64_t n, double *out,
+                       bool *peak_weight_safeguard) {
   if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
-  const int status = wsj::check_length_and_axis(axis, n);
+  const int status = check_length_and_axis(axis, n);
   if (status != RAMAN_DENOISE_OK) return status;
 
-  const wsj::SpectrumPlan plan = wsj::plan_spectrum(axis, n);
-  wsj::SpectrumWork work;
-  if (!wsj::take_spectrum_work(plan, &work)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  const SpectrumPlan plan = plan_spectrum(axis, n);
+  SpectrumWork work;
+  if (!take_spectrum_work(plan, &work)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
   double *positions = work.arrays.positions;
-  if (plan.resample && !wsj::ascending_positions(axis, plan.shape, positions)) {
-    wsj::give_back_spectrum_work(&work);
+  if (plan.resample && !ascending_positions(axis, plan.shape, positions)) {
+    give_back_spectrum_work(&work);
     return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   }
-  wsj::denoise_spectrum(plan, positions, in, out, work);
-  wsj::give_back_spectrum_work(&work);
+  const bool safeguard = denoise_spectrum(plan, positions, in, out, work);
+  give_back_spectrum_work(&work);
+  if (peak_weight_safeguard != nullptr) *peak_weight_safeguard = safeguard;
   return RAMAN_DENOISE_OK;
+}
+
+}  // namespace wsj
+
+extern "C" int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
+                                        double *out) {
+  return wsj::denoise_any_length(in, axis, n, out, nullptr);
 }

@@ -102,7 +102,7 @@ void give_back_spectrum_work(SpectrumWork *work) {
   free_any_length_work(&work->arrays);
 }
 
-void denoise_spectrum(const SpectrumPlan &plan, const double *positions, const double *in,
+bool denoise_spectrum(const SpectrumPlan &plan, const double *positions, const double *in,
                       double *out, SpectrumWork &work) {
   const AnyLengthWork &arrays = work.arrays;
   const AxisOrder order = plan.shape.order;
@@ -111,7 +111,7 @@ void denoise_spectrum(const SpectrumPlan &plan, const double *positions, const d
   // Every read of in happens before out is written.
   if (!all_finite(in, n)) {
     for (int64_t i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
-    return;
+    return false;
   }
   for (int64_t i = 0; i < n; ++i) arrays.samples[i] = in[order.at(i)];
 
@@ -124,8 +124,9 @@ void denoise_spectrum(const SpectrumPlan &plan, const double *positions, const d
     grid = arrays.grid;
   }
   extend_with_margins(grid, m, plan.margins.before, plan.margins.after, arrays.extended);
-  denoise_in_windows(arrays.extended, plan.extended_length(), arrays.denoised, arrays.window_in,
-                     arrays.window_out, *work.pipeline);
+  const bool safeguard = denoise_in_windows(arrays.extended, plan.extended_length(),
+                                            arrays.denoised, arrays.window_in, arrays.window_out,
+                                            *work.pipeline);
   const double *result = arrays.denoised + plan.margins.before;
   if (plan.resample) {
     resample_onto_positions(arrays, result, n, m);
@@ -133,6 +134,7 @@ void denoise_spectrum(const SpectrumPlan &plan, const double *positions, const d
   }
 
   for (int64_t i = 0; i < n; ++i) out[order.at(i)] = result[i];
+  return safeguard;
 }
 
 }  // namespace wsj

@@ -53,8 +53,10 @@ void give_back_spectrum_work(SpectrumWork *work);
 // positions (ascending_positions, n values) when plan.resample, else unused:
 // another array is only read (so one serves every worker of a batch),
 // work.arrays.positions itself is used up.  in is read completely before
-// out is written (so out may be in).
-void denoise_spectrum(const SpectrumPlan &plan, const double *positions, const double *in,
+// out is written (so out may be in).  Returns whether any window's peak
+// weights took the pipeline's safeguard (false for a spectrum holding a
+// non-finite sample, which runs no window).
+bool denoise_spectrum(const SpectrumPlan &plan, const double *positions, const double *in,
                       double *out, SpectrumWork &work);
 
 }  // namespace wsj

@@ -10,11 +10,12 @@ namespace {
 
 constexpr int64_t kLongestStride = kWindowLength - kMinimumOverlap;
 
-// The pipeline works in its input: a copy of the window.
-void denoise_window(const double samples[], double window_in[], double window_out[],
+// The pipeline works in its input: a copy of the window.  True when the
+// window's peak weights took the safeguard.
+bool denoise_window(const double samples[], double window_in[], double window_out[],
                     PipelineWork &pipeline) {
   std::memcpy(window_in, samples, sizeof(double) * kWindowLength);
-  denoise(window_in, window_out, pipeline);
+  return denoise(window_in, window_out, pipeline).peak_weight_safeguard;
 }
 
 }  // namespace
@@ -46,13 +47,14 @@ double fade_weight(int64_t p, int64_t overlap) {
   return s * s * (3.0 - 2.0 * s);
 }
 
-void denoise_in_windows(const double samples[], int64_t m, double result[], double window_in[],
+bool denoise_in_windows(const double samples[], int64_t m, double result[], double window_in[],
                         double window_out[], PipelineWork &pipeline) {
   const WindowLayout layout = window_layout(m);
+  bool safeguard = false;
   int64_t covered = 0;  // result[0..covered-1] is set
   for (int64_t k = 0; k < layout.count; ++k) {
     const int64_t first = layout.start(k);
-    denoise_window(samples + first, window_in, window_out, pipeline);
+    if (denoise_window(samples + first, window_in, window_out, pipeline)) safeguard = true;
     // Cross-fade over the overlap with the result so far, then take the rest.
     const int64_t overlap = covered - first;
     for (int64_t p = 0; p < overlap; ++p) {
@@ -65,6 +67,7 @@ void denoise_in_windows(const double samples[], int64_t m, double result[], doub
     }
     covered = first + kWindowLength;
   }
+  return safeguard;
 }
 
 }  // namespace wsj

@@ -43,8 +43,10 @@ double fade_weight(int64_t p, int64_t overlap);
 
 // result[0..m-1] from samples[0..m-1]; window_in and window_out hold 1501
 // doubles each; each window runs the pipeline in `pipeline` (exactly what
-// raman_denoise computes).  samples and result must not overlap.
-void denoise_in_windows(const double samples[], int64_t m, double result[], double window_in[],
+// raman_denoise computes).  samples and result must not overlap.  Returns
+// whether any window's peak weights took the pipeline's safeguard (no
+// positive value in the heavily smoothed signal).
+bool denoise_in_windows(const double samples[], int64_t m, double result[], double window_in[],
                         double window_out[], PipelineWork &pipeline);
 
 }  // namespace wsj

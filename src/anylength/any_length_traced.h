@@ -1,0 +1,15 @@
+// raman_denoise_any_length with what its windows did besides the result.
+#pragma once
+
+#include <cstdint>
+
+namespace wsj {
+
+// raman_denoise_any_length (same arguments, checks, status and bits); on
+// success *peak_weight_safeguard (when not null) tells whether any window's
+// pipeline scaled its peak weights by magnitude (PipelineTrace).  A spectrum
+// holding a non-finite sample runs no window: false.
+int denoise_any_length(const double *in, const double *axis, int64_t n, double *out,
+                       bool *peak_weight_safeguard);
+
+}  // namespace wsj
