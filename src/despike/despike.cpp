@@ -1,63 +1,24 @@
 // The despiking entry points: argument checks, work memory, and the two
 // rounds over a scene.  All memory is taken before the first output is
 // written and detection itself cannot fail, so a failing call writes nothing.
-#include <cmath>
 #include <cstring>
 
-#include "despike/detect.h"
+#include "despike/despiker.h"
 #include "wavelet_smooth_jni/despike.h"
 #include "wavelet_smooth_jni/status.h"
 
 namespace wsj::despike {
 namespace {
 
-// The accepted narrowest band, or a negative value when it is out of range.
-double narrowest_band_or_invalid(double narrowest_band) {
-  if (narrowest_band == 0.0) return RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
-  if (!std::isfinite(narrowest_band) || narrowest_band < RAMAN_DENOISE_DESPIKE_DEFAULT_BAND) {
-    return -1.0;
-  }
-  return narrowest_band;
-}
-
-// Neighbours of spectrum k in a sequence (map_width 0) or a raster map of
-// rows of map_width spectra (4-neighbourhood; the last row may be short).
-Neighbours neighbours_of(std::int64_t k, std::int64_t count, std::int64_t map_width,
-                         const double *spectra, const std::uint8_t *flags, std::int64_t n) {
-  Neighbours nb{};
-  const auto add = [&](std::int64_t j) {
-    nb.spectrum[nb.count] = spectra + j * n;
-    nb.flagged[nb.count] = flags == nullptr ? nullptr : flags + j * n;
-    ++nb.count;
-  };
-  if (map_width == 0) {
-    if (k > 0) add(k - 1);
-    if (k + 1 < count) add(k + 1);
-    return nb;
-  }
-  const std::int64_t column = k % map_width;
-  if (k >= map_width) add(k - map_width);
-  if (k + map_width < count) add(k + map_width);
-  if (column > 0) add(k - 1);
-  if (column + 1 < map_width && k + 1 < count) add(k + 1);
-  return nb;
-}
-
 // One round over the scene: every spectrum of `in` against the spectra of
 // `references` (with their flags, if known), into out and mask.
-void scene_round(const double *in, std::int64_t count, std::int64_t n, std::int64_t map_width,
-                 double narrowest_band, const double *references,
-                 const std::uint8_t *reference_flags, SpectrumWork &work, double *out,
+void scene_round(const double *in, const Scene &scene, const double *references,
+                 const std::uint8_t *reference_flags, Despiker &despiker, double *out,
                  std::uint8_t *mask) {
-  const AloneLimits alone = alone_limits(narrowest_band);
-  const ShapeLimits &against = limits_for(kNeighbourLimits, narrowest_band);
-  for (std::int64_t k = 0; k < count; ++k) {
-    const Neighbours nb = neighbours_of(k, count, map_width, references, reference_flags, n);
-    if (nb.count == 0) {
-      despike_alone(in + k * n, n, alone, work, out + k * n, mask + k * n);
-    } else {
-      despike_against(in + k * n, n, nb, against, alone, work, out + k * n, mask + k * n);
-    }
+  const std::int64_t n = scene.n;
+  for (std::int64_t k = 0; k < scene.count; ++k) {
+    despiker.scene_member(scene, k, in + k * n, references, reference_flags, out + k * n,
+                          mask + k * n);
   }
 }
 
@@ -74,10 +35,10 @@ extern "C" int raman_denoise_despike(const double *in, int64_t n, double narrowe
   if (band < 0.0) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   if (!SpectrumWork::sizable(n)) return RAMAN_DENOISE_ERROR_TOO_LONG;
 
-  SpectrumWork work;
+  Despiker despiker;
   Block<std::uint8_t> flags(n);
-  if (!work.allocate(n) || !flags) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
-  despike_alone(in, n, alone_limits(band), work, out, flags.get());
+  if (!despiker.allocate(n, band) || !flags) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  despiker.alone(in, out, flags.get());
   if (mask != nullptr) std::memcpy(mask, flags.get(), static_cast<std::size_t>(n));
   if (spikes != nullptr) *spikes = count_runs(flags.get(), n);
   return RAMAN_DENOISE_OK;
@@ -104,19 +65,18 @@ extern "C" int raman_denoise_despike_scene(const double *in, int64_t count, int6
   if (count == 0) return RAMAN_DENOISE_OK;
 
   const std::int64_t values = count * n;
-  SpectrumWork work;
+  const Scene scene{count, n, map_width};
+  Despiker despiker;
   Block<double> first_round(values);
   Block<std::uint8_t> first_flags(values);
   Block<std::uint8_t> own_flags;
   std::uint8_t *flags = mask;
   if (flags == nullptr) flags = own_flags.allocate(values) ? own_flags.get() : nullptr;
-  if (!work.allocate(n) || !first_round || !first_flags || flags == nullptr) {
+  if (!despiker.allocate(n, band) || !first_round || !first_flags || flags == nullptr) {
     return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
   }
-  scene_round(in, count, n, map_width, band, in, nullptr, work, first_round.get(),
-              first_flags.get());
-  scene_round(in, count, n, map_width, band, first_round.get(), first_flags.get(), work, out,
-              flags);
+  scene_round(in, scene, in, nullptr, despiker, first_round.get(), first_flags.get());
+  scene_round(in, scene, first_round.get(), first_flags.get(), despiker, out, flags);
   if (spikes != nullptr) {
     for (std::int64_t k = 0; k < count; ++k) spikes[k] = count_runs(flags + k * n, n);
   }

@@ -1,0 +1,69 @@
+// One worker's despiking of lone spectra and of the members of a scene.
+#include "despike/despiker.h"
+
+#include <cmath>
+
+#include "wavelet_smooth_jni/despike.h"
+
+namespace wsj::despike {
+namespace {
+
+// Neighbours of spectrum k in a sequence (map_width 0) or a raster map of
+// rows of map_width spectra (4-neighbourhood; the last row may be short).
+Neighbours neighbours_of(const Scene &scene, std::int64_t k, const double *spectra,
+                         const std::uint8_t *flags) {
+  const std::int64_t n = scene.n;
+  Neighbours nb{};
+  const auto add = [&](std::int64_t j) {
+    nb.spectrum[nb.count] = spectra + j * n;
+    nb.flagged[nb.count] = flags == nullptr ? nullptr : flags + j * n;
+    ++nb.count;
+  };
+  const std::int64_t count = scene.count;
+  const std::int64_t width = scene.map_width;
+  if (width == 0) {
+    if (k > 0) add(k - 1);
+    if (k + 1 < count) add(k + 1);
+    return nb;
+  }
+  const std::int64_t column = k % width;
+  if (k >= width) add(k - width);
+  if (k + width < count) add(k + width);
+  if (column > 0) add(k - 1);
+  if (column + 1 < width && k + 1 < count) add(k + 1);
+  return nb;
+}
+
+}  // namespace
+
+double narrowest_band_or_invalid(double narrowest_band) {
+  if (narrowest_band == 0.0) return RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+  if (!std::isfinite(narrowest_band) || narrowest_band < RAMAN_DENOISE_DESPIKE_DEFAULT_BAND) {
+    return -1.0;
+  }
+  return narrowest_band;
+}
+
+bool Despiker::allocate(std::int64_t n, double band) {
+  n_ = n;
+  band_ = band;
+  return work_.allocate(n);
+}
+
+void Despiker::alone(const double x[], double out[], std::uint8_t mask[]) {
+  despike_alone(x, n_, alone_limits(band_), work_, out, mask);
+}
+
+void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[],
+                            const double *references, const std::uint8_t *reference_flags,
+                            double out[], std::uint8_t mask[]) {
+  const Neighbours nb = neighbours_of(scene, k, references, reference_flags);
+  if (nb.count == 0) {
+    alone(x, out, mask);
+    return;
+  }
+  despike_against(x, n_, nb, limits_for(kNeighbourLimits, band_), alone_limits(band_), work_, out,
+                  mask);
+}
+
+}  // namespace wsj::despike

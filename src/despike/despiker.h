@@ -1,0 +1,49 @@
+// One worker's despiking: the work memory for spectra of n samples and the
+// narrowest band kept, reused from spectrum to spectrum.  The entry points
+// of despike.h and the batches of other families despike through it, so a
+// spectrum gets the same bits whichever of them runs it.
+#pragma once
+
+#include <cstdint>
+
+#include "despike/detect.h"
+
+namespace wsj::despike {
+
+// The narrowest band to keep: 0 selects RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+// a negative result marks a value out of range (NaN, infinite, negative, or
+// between 0 and the default).
+double narrowest_band_or_invalid(double narrowest_band);
+
+// count spectra of n samples, one after another: a sequence (map_width 0)
+// or a raster map of rows of map_width spectra (the last row may be short).
+struct Scene {
+  std::int64_t count;
+  std::int64_t n;
+  std::int64_t map_width;
+};
+
+class Despiker {
+ public:
+  // n >= RAMAN_DENOISE_DESPIKE_MIN_SAMPLES with SpectrumWork::sizable(n);
+  // band as narrowest_band_or_invalid accepts it.  false: out of memory.
+  bool allocate(std::int64_t n, double band);
+
+  // One spectrum on its own: out and mask n values each; out may be x.
+  void alone(const double x[], double out[], std::uint8_t mask[]);
+
+  // Spectrum k of a scene, whose raw samples are x, judged against its
+  // neighbours in `references` (spectrum j at references + j n) with their
+  // flags (null: not known, as in a first round); alone when it has no
+  // neighbour.  x is read in full before out is written, and only x of the
+  // scene's raw spectra is read, so out may be x.
+  void scene_member(const Scene &scene, std::int64_t k, const double x[], const double *references,
+                    const std::uint8_t *reference_flags, double out[], std::uint8_t mask[]);
+
+ private:
+  std::int64_t n_ = 0;
+  double band_ = 0.0;
+  SpectrumWork work_;
+};
+
+}  // namespace wsj::despike
