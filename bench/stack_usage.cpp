@@ -43,7 +43,8 @@ void batch() {
   std::vector<double> in = spectrum();
   in.insert(in.end(), in.begin(), in.end());
   std::vector<double> out(in.size());
-  const raman_denoise_batch_options options = {1, nullptr, nullptr};
+  raman_denoise_batch_options options{};
+  options.threads = 1;
   raman_denoise_batch(in.data(), 2, out.data(), nullptr, &options, nullptr);
 }
 

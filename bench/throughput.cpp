@@ -92,7 +92,8 @@ double latency_ms(Denoise denoise, int calls) {
 double batch_rate(int threads, int64_t count) {
   const std::vector<double> in = batch_input(count);
   std::vector<double> out(in.size());
-  const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+  raman_denoise_batch_options options{};
+  options.threads = threads;
   const auto start = Clock::now();
   if (raman_denoise_batch(in.data(), count, out.data(), nullptr, &options, nullptr) != RAMAN_DENOISE_OK) {
     std::fprintf(stderr, "raman_denoise_batch failed\n");

@@ -3,7 +3,8 @@
  *
  * The main entry point is raman_denoise (wavelet_smooth_jni/pipeline.h), and
  * raman_denoise_batch (wavelet_smooth_jni/batch.h) for many spectra on all
- * cores.  The numeric building blocks it is made of are exported as well,
+ * cores; wavelet_smooth_jni/report.h adds despiking and a quality report to
+ * both.  The numeric building blocks it is made of are exported as well,
  * with plain C names, and are declared in the family headers included below.
  *
  * Usable from C (C11) and C++.
@@ -24,5 +25,6 @@
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/despike.h"
 #include "wavelet_smooth_jni/batch.h"
+#include "wavelet_smooth_jni/report.h"
 
 #endif

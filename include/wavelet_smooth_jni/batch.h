@@ -5,6 +5,7 @@
 #ifndef WAVELET_SMOOTH_JNI_BATCH_H
 #define WAVELET_SMOOTH_JNI_BATCH_H
 
+#include "despike.h"
 #include "status.h"
 #include "types.h"
 
@@ -18,21 +19,50 @@ extern "C" {
  * done == total when the whole batch finished (no call for an empty batch).
  * `user` is the options' user pointer.  Return 0 to go on; any other value
  * cancels the spectra not yet started (the batch then returns
- * RAMAN_DENOISE_ERROR_CANCELLED, and progress is not called again). */
+ * RAMAN_DENOISE_ERROR_CANCELLED, and progress is not called again).
+ *
+ * With scene despiking (RAMAN_DENOISE_DESPIKE_SEQUENCE or _MAP) the batch
+ * runs in two steps per spectrum, and progress counts steps: total is
+ * 2 x count, done runs up to count while every spectrum gets its first
+ * despiking round, then up to 2 x count as spectra are despiked for good
+ * and denoised (the batch's `finished` still counts spectra). */
 typedef int (*raman_denoise_progress_fn)(int64_t done, int64_t total, void *user);
 
+/* Options of a batch.  Zero-initialise the whole struct, then set what you
+ * need (C: `raman_denoise_batch_options options = {0};`, C++: `{}`): every
+ * field's zero is the default, and fields may be added at the end in later
+ * versions.  An initialiser of the first three fields alone, written for
+ * older versions, still works (the rest is zero; compilers may warn of the
+ * missing fields). */
 typedef struct raman_denoise_batch_options {
   int threads;                         /* worker threads; 0 = every online CPU */
   raman_denoise_progress_fn progress;  /* NULL: no progress calls */
   void *user;                          /* handed to progress */
+  /* Despiking before denoising, a raman_denoise_despike_mode: 0
+   * (RAMAN_DENOISE_DESPIKE_OFF) none; _ALONE each spectrum on its own;
+   * _SEQUENCE or _MAP the whole batch as one scene, each spectrum judged
+   * against its neighbours (raman_denoise_despike_scene). */
+  int despike;
+  /* RAMAN_DENOISE_DESPIKE_MAP: spectra per row of the map (at least 1; the
+   * last row may be shorter).  Ignored by the other modes. */
+  int64_t map_width;
+  /* Narrowest band kept by despiking, as for raman_denoise_despike: 0 the
+   * default (RAMAN_DENOISE_DESPIKE_DEFAULT_BAND), else at least 2.  Ignored
+   * without despiking. */
+  double narrowest_band;
 } raman_denoise_batch_options;
 
 /* Denoises `count` spectra of 1501 contiguous samples each: spectrum k is
  * in[1501 k .. 1501 k + 1500], its result goes to the same place in out.
+ * With options->despike set, each spectrum is despiked first (see the
+ * options); raman_denoise_batch_with_report (report.h) is the same batch
+ * returning each spectrum's quality report and spike mask as well.
  *
  *   in             count x 1501 samples, read only.
  *   out            count x 1501 results, each bit for bit what raman_denoise
- *                  returns for that spectrum alone, whatever the thread count.
+ *                  returns for that spectrum alone, whatever the thread count
+ *                  (with despiking: for that spectrum despiked as the mode
+ *                  says, alone or in the scene of the whole batch).
  *   baseline_free  NULL, or count x 1501 values that receive the normalised,
  *                  baseline-free intermediate raman_denoise leaves in its
  *                  input array.
@@ -51,9 +81,12 @@ typedef struct raman_denoise_batch_options {
  * (at most one per spectrum, and at most 1024 in all) are started for the
  * call and joined before it returns.  A thread that cannot be started, or
  * whose workspace cannot be allocated, leaves its share to the others.  Each
- * worker holds one pipeline workspace (about 440 KB) for the call.  The
- * function is re-entrant: several batches, and raman_denoise calls, may run
- * at once on different threads.
+ * worker holds one pipeline workspace (about 440 KB) for the call, and with
+ * despiking about 460 KB of despiking work memory more.  Scene despiking
+ * keeps every spectrum's first despiking round: 9 x 1501 bytes (13.5 KB)
+ * per spectrum of the batch, from the heap for the call.  The function is
+ * re-entrant: several batches, and raman_denoise calls, may run at once on
+ * different threads.
  *
  * Returns RAMAN_DENOISE_OK, or, writing nothing unless said otherwise:
  *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL (whatever count);
@@ -62,11 +95,19 @@ typedef struct raman_denoise_batch_options {
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x 1501 doubles exceed the
  *                                      address space (count beyond about
  *                                      7.7e14 on 64-bit systems);
- *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   out == baseline_free;
- *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  not even one workspace could be had;
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   out == baseline_free; options->despike
+ *                                      not a raman_denoise_despike_mode; with
+ *                                      despiking, narrowest_band out of range
+ *                                      (as for raman_denoise_despike); with
+ *                                      _MAP, map_width below 1;
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  not even one workspace could be had,
+ *                                      or no memory for the first despiking
+ *                                      round of a scene;
  *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop before every
  *                                      spectrum was started: the first
- *                                      *finished spectra are written. */
+ *                                      *finished spectra are written (none
+ *                                      when scene despiking was stopped in
+ *                                      its first round). */
 WSJ_API int raman_denoise_batch(const double *in, int64_t count, double *out, double *baseline_free,
                                 const raman_denoise_batch_options *options, int64_t *finished);
 

@@ -36,6 +36,21 @@ extern "C" {
  * keeps intact when the caller passes 0. */
 #define RAMAN_DENOISE_DESPIKE_DEFAULT_BAND 2.0
 
+/* How spectra are despiked before they are denoised (the calls of report.h
+ * and the batch options of batch.h). */
+enum raman_denoise_despike_mode {
+  /* No despiking: the spectra are denoised as they are. */
+  RAMAN_DENOISE_DESPIKE_OFF = 0,
+  /* Each spectrum on its own, as raman_denoise_despike does. */
+  RAMAN_DENOISE_DESPIKE_ALONE = 1,
+  /* The spectra of a batch are one scene, a sequence (line scan, repeated
+   * acquisitions): raman_denoise_despike_scene with map_width 0. */
+  RAMAN_DENOISE_DESPIKE_SEQUENCE = 2,
+  /* The spectra of a batch are one raster map, rows of map_width spectra:
+   * raman_denoise_despike_scene with that map_width. */
+  RAMAN_DENOISE_DESPIKE_MAP = 3
+};
+
 /* Removes spikes from one spectrum of n samples.
  *   in      n samples, read only.
  *   n       at least RAMAN_DENOISE_DESPIKE_MIN_SAMPLES.
@@ -130,7 +145,8 @@ typedef struct raman_denoise_report {
   int64_t negative_samples;
   /* 1: the pipeline's peak weights were scaled by the largest magnitude of
    * the heavily smoothed signal because it had no positive value; 0: the
-   * ordinary scaling; -1: not known to the caller. */
+   * ordinary scaling; -1: not known to the caller.  The calls of report.h
+   * always know it (0 or 1). */
   int32_t peak_weight_safeguard;
   /* 1 if the input or the output holds a NaN, else 0. */
   int32_t has_nan;

@@ -107,7 +107,10 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   if (with_baseline_free) baseline_free = new_rows(count, RAMAN_DENOISE_SAMPLES);
 
   ProgressRelay relay(std::move(report));
-  const raman_denoise_batch_options options{threads, &ProgressRelay::call, &relay};
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  options.progress = &ProgressRelay::call;
+  options.user = &relay;
   const double *in = spectra.data();
   double *out = denoised.mutable_data();
   double *intermediate = baseline_free ? baseline_free->mutable_data() : nullptr;
@@ -134,7 +137,10 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   Spectra denoised = new_rows(count, samples);
 
   ProgressRelay relay(std::move(report));
-  const raman_denoise_batch_options options{threads, &ProgressRelay::call, &relay};
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  options.progress = &ProgressRelay::call;
+  options.user = &relay;
   const double *in = spectra.data();
   const double *axis = shift ? shift->data() : nullptr;
   double *out = denoised.mutable_data();

@@ -8,10 +8,14 @@
 
 namespace wsj {
 
+int check_any_length_arguments(const double *in, const double *axis, int64_t n, const double *out) {
+  if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  return check_length_and_axis(axis, n);
+}
+
 int denoise_any_length(const double *in, const double *axis, int64_t n, double *out,
                        bool *peak_weight_safeguard) {
-  if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
-  const int status = check_length_and_axis(axis, n);
+  const int status = check_any_length_arguments(in, axis, n, out);
   if (status != RAMAN_DENOISE_OK) return status;
 
   const SpectrumPlan plan = plan_spectrum(axis, n);

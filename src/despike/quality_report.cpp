@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "despike/noise_sigma.h"
+#include "despike/quality_report.h"
 #include "despike/robust_scale.h"
 #include "despike/work_memory.h"
 #include "wavelet_smooth_jni/despike.h"
@@ -41,6 +42,21 @@ bool holds_nan(const double x[], std::int64_t n) {
 }
 
 }  // namespace
+
+void fill_report(const double in[], const double out[], std::int64_t n, std::int64_t spikes_removed,
+                 int peak_weight_safeguard, double work[], raman_denoise_report *report) {
+  raman_denoise_report r{};
+  r.noise_sigma = finest_level_sigma(in, n, work);
+  r.peak_snr_before = signal_to_noise(peak_signal(in, n, work), r.noise_sigma);
+  r.output_noise_sigma = finest_level_sigma(out, n, work);
+  r.peak_snr_after = signal_to_noise(peak_signal(out, n, work), r.output_noise_sigma);
+  r.spikes_removed = spikes_removed;
+  r.negative_samples = std::count_if(out, out + n, [](double v) { return v < 0.0; });
+  r.peak_weight_safeguard = peak_weight_safeguard;
+  r.has_nan = holds_nan(in, n) || holds_nan(out, n) ? 1 : 0;
+  *report = r;
+}
+
 }  // namespace wsj::despike
 
 using namespace wsj::despike;
@@ -66,16 +82,6 @@ extern "C" int raman_denoise_quality_report(const double *in, const double *out,
   if (!addressable(n, sizeof(double))) return RAMAN_DENOISE_ERROR_TOO_LONG;
   Block<double> work(n);
   if (!work) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
-
-  raman_denoise_report r{};
-  r.noise_sigma = finest_level_sigma(in, n, work.get());
-  r.peak_snr_before = signal_to_noise(peak_signal(in, n, work.get()), r.noise_sigma);
-  r.output_noise_sigma = finest_level_sigma(out, n, work.get());
-  r.peak_snr_after = signal_to_noise(peak_signal(out, n, work.get()), r.output_noise_sigma);
-  r.spikes_removed = spikes_removed;
-  r.negative_samples = std::count_if(out, out + n, [](double v) { return v < 0.0; });
-  r.peak_weight_safeguard = peak_weight_safeguard;
-  r.has_nan = holds_nan(in, n) || holds_nan(out, n) ? 1 : 0;
-  *report = r;
+  fill_report(in, out, n, spikes_removed, peak_weight_safeguard, work.get(), report);
   return RAMAN_DENOISE_OK;
 }

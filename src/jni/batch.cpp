@@ -37,7 +37,8 @@ bool denoise_in_chunks(JNIEnv *env, jdoubleArray input, jsize count, jint thread
     wsj::throw_java(env, "java/lang/OutOfMemoryError", "no native memory for the batch buffer");
     return false;
   }
-  const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+  raman_denoise_batch_options options{};
+  options.threads = threads;
   int status = RAMAN_DENOISE_OK;
   for (jsize first = 0; first < count && status == RAMAN_DENOISE_OK; first += chunk) {
     const jsize spectra = count - first < chunk ? count - first : chunk;

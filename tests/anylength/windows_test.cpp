@@ -8,6 +8,8 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "pipeline/stages.h"
@@ -114,6 +116,43 @@ TEST(Windows, OneWindowIsThePipelinesOwnResult) {
                           *pipeline);
   raman_denoise(samples.data(), expected.data());
   for (int64_t j = 0; j < kW; ++j) ASSERT_TRUE(same_bits(result[j], expected[j])) << j;
+}
+
+// The safeguard flag is the OR of the windows' own flags, each window run
+// through the traced pipeline alone.  The measured basalt spectrum (its
+// heavily smoothed signal has no positive value) fills the middle window of
+// one grid.
+TEST(Windows, TellWhetherAnyWindowTookThePeakWeightSafeguard) {
+  std::ifstream file(std::string(WSJ_TEST_DATA_DIR) + "/rock_basalt_ipgp_G2_phase3.txt");
+  Vector basalt;
+  for (double x; file >> x;) basalt.push_back(x);
+  ASSERT_EQ(basalt.size(), static_cast<std::size_t>(kW));
+  const int64_t m = 3002;  // windows [0, 1501), [750, 2251), [1501, 3002)
+  Vector with_basalt = testing_spectra::of_length(m, 5);
+  std::copy(basalt.begin(), basalt.end(), with_basalt.begin() + 750);
+  struct Case { const char *name; Vector samples; bool any; };
+  const Case cases[] = {
+      {"bands on a curved background", testing_spectra::of_length(m, 5), false},
+      {"basalt in the middle window", with_basalt, true},
+      {"basalt alone, one window", basalt, true},
+  };
+  for (const Case &c : cases) {
+    const int64_t length = static_cast<int64_t>(c.samples.size());
+    const wsj::WindowLayout layout = wsj::window_layout(length);
+    bool any = false;
+    for (int64_t k = 0; k < layout.count; ++k) {
+      Vector in(c.samples.begin() + layout.start(k), c.samples.begin() + layout.start(k) + kW);
+      Vector out(kW);
+      if (wsj::denoise_traced(in.data(), out.data()).peak_weight_safeguard) any = true;
+    }
+    EXPECT_EQ(any, c.any) << c.name << ": the fixture";
+    Vector result(length), window_in(kW), window_out(kW);
+    const wsj::Borrowed<wsj::PipelineWork> pipeline(wsj::pipeline_work_pool);
+    EXPECT_EQ(wsj::denoise_in_windows(c.samples.data(), length, result.data(), window_in.data(),
+                                      window_out.data(), *pipeline),
+              any)
+        << c.name;
+  }
 }
 
 }  // namespace

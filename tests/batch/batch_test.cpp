@@ -38,6 +38,16 @@ bool all_unwritten(const double *a, int64_t n) {
   return true;
 }
 
+// Options with every other field zero (no despiking).
+raman_denoise_batch_options batch_options(int threads, raman_denoise_progress_fn progress = nullptr,
+                                          void *user = nullptr) {
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  options.progress = progress;
+  options.user = user;
+  return options;
+}
+
 // A map of spectra (synthetic ones and the degenerate kinds) and what lone
 // raman_denoise calls make of each.
 struct Map {
@@ -75,7 +85,7 @@ TEST(BatchDenoise, EverySpectrumEqualsALoneCall) {
     for (const bool intermediate : {false, true}) {
       Vector out(values, kUnwritten), baseline_free(values, kUnwritten);
       const Vector in = m.in;
-      const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+      const raman_denoise_batch_options options = batch_options(threads);
       int64_t finished = -1;
       ASSERT_EQ(raman_denoise_batch(in.data(), m.count, out.data(), intermediate ? baseline_free.data() : nullptr,
                                     &options, &finished),
@@ -140,7 +150,7 @@ TEST(BatchDenoise, ProgressRunsOnTheCallingThreadAndEndsAtTheTotal) {
     log.caller = pthread_self();
     log.total = m.count;
     Vector out(m.in.size());
-    const raman_denoise_batch_options options = {threads, record, &log};
+    const raman_denoise_batch_options options = batch_options(threads, record, &log);
     ASSERT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), nullptr, &options, nullptr), RAMAN_DENOISE_OK);
     EXPECT_FALSE(log.overlapped) << threads;
     EXPECT_FALSE(log.other_thread) << threads;
@@ -175,7 +185,7 @@ TEST(BatchDenoise, CancelKeepsAFinishedPrefixAndLeavesTheRestUntouched) {
     log.cancel_at = 2;
     const std::size_t values = m.in.size();
     Vector out(values, kUnwritten), baseline_free(values, kUnwritten);
-    const raman_denoise_batch_options options = {threads, record, &log};
+    const raman_denoise_batch_options options = batch_options(threads, record, &log);
     int64_t finished = -1;
     ASSERT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), baseline_free.data(), &options, &finished),
               RAMAN_DENOISE_ERROR_CANCELLED)
@@ -196,7 +206,7 @@ TEST(BatchDenoise, CancelKeepsAFinishedPrefixAndLeavesTheRestUntouched) {
   log.total = m.count;
   log.cancel_at = 2;
   Vector out(m.in.size());
-  const raman_denoise_batch_options options = {1, record, &log};
+  const raman_denoise_batch_options options = batch_options(1, record, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), nullptr, &options, &finished),
             RAMAN_DENOISE_ERROR_CANCELLED);
@@ -210,7 +220,7 @@ TEST(BatchDenoise, CancelAtTheLastReportIsSuccess) {
   log.total = m.count;
   log.cancel_at = m.count;
   Vector out(m.in.size());
-  const raman_denoise_batch_options options = {2, record, &log};
+  const raman_denoise_batch_options options = batch_options(2, record, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), nullptr, &options, &finished), RAMAN_DENOISE_OK);
   EXPECT_EQ(finished, m.count);
@@ -220,7 +230,7 @@ TEST(BatchDenoise, EmptyBatchDoesNothing) {
   ProgressLog log;
   log.caller = pthread_self();
   double in = 1.0, out = kUnwritten;
-  const raman_denoise_batch_options options = {0, record, &log};
+  const raman_denoise_batch_options options = batch_options(0, record, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_batch(&in, 0, &out, nullptr, &options, &finished), RAMAN_DENOISE_OK);
   EXPECT_EQ(finished, 0);
@@ -231,8 +241,8 @@ TEST(BatchDenoise, EmptyBatchDoesNothing) {
 TEST(BatchDenoise, BadArgumentsReturnTheirStatusAndWriteNothing) {
   const Vector in = map().in;
   Vector out(2 * kN, kUnwritten), other(2 * kN, kUnwritten);
-  const raman_denoise_batch_options negative_threads = {-1, nullptr, nullptr};
-  const raman_denoise_batch_options two_threads = {2, nullptr, nullptr};
+  const raman_denoise_batch_options negative_threads = batch_options(-1);
+  const raman_denoise_batch_options two_threads = batch_options(2);
   struct Case {
     const char *name;
     const double *in;

@@ -23,7 +23,8 @@ TEST(SmallStack, BatchRunsOnTheDocumentedMinimum) {
   for (const int threads : {1, 2}) {
     std::vector<double> out(in.size());
     int status = -100;
-    const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+    raman_denoise_batch_options options{};
+    options.threads = threads;
     ASSERT_TRUE(small_stack::run([&] { status = raman_denoise_batch(in.data(), 4, out.data(), nullptr, &options, nullptr); }));
     ASSERT_EQ(status, RAMAN_DENOISE_OK) << threads;
     for (std::size_t i = 0; i < out.size(); ++i) {

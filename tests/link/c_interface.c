@@ -34,7 +34,12 @@ int main(void) {
     const double u = (i - 700) / 5.0;
     spectra[i] = spectra[1501 + i] = 100.0 + 0.01 * i + 400.0 / (1.0 + u * u) + ((i * 7919) % 13 - 6);
   }
+  /* An initialiser of the three fields that older versions had: the
+   * despiking fields after them are zero, which keeps them off. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
   const raman_denoise_batch_options options = {2, NULL, NULL};
+#pragma GCC diagnostic pop
   int64_t finished = -1;
   CHECK(raman_denoise_batch(spectra, 2, results, NULL, &options, &finished) == RAMAN_DENOISE_OK);
   CHECK(finished == 2);
@@ -78,6 +83,23 @@ int main(void) {
   CHECK(raman_denoise_quality_report(clean, clean, 64, spikes, -1, &report) == RAMAN_DENOISE_OK);
   CHECK(report.spikes_removed == 1 && report.peak_weight_safeguard == -1 && report.has_nan == 0);
   CHECK(raman_denoise_despike(spectrum, 4, 0.0, clean, flags, &spikes) == RAMAN_DENOISE_ERROR_TOO_SHORT);
+
+  /* Despiking, denoising and the report in one call, and the batch doing
+   * the same for the two spectra as one scene (options zero-initialised,
+   * then set). */
+  static double spiked[2 * 1501], denoised[2 * 1501];
+  static uint8_t masks[2 * 1501];
+  for (int i = 0; i < 2 * 1501; ++i) spiked[i] = spectra[i];
+  spiked[400] += 5000.0;
+  CHECK(raman_denoise_with_report(spiked, RAMAN_DENOISE_DESPIKE_ALONE, 0.0, denoised, masks, &report) ==
+        RAMAN_DENOISE_OK);
+  CHECK(masks[400] == 1 && report.spikes_removed == 1 && report.peak_weight_safeguard == 0);
+  raman_denoise_batch_options scene = {0};
+  scene.despike = RAMAN_DENOISE_DESPIKE_SEQUENCE;
+  raman_denoise_report reports[2];
+  CHECK(raman_denoise_batch_with_report(spiked, 2, denoised, NULL, &scene, reports, masks, NULL) ==
+        RAMAN_DENOISE_OK);
+  CHECK(masks[400] == 1 && reports[0].spikes_removed == 1 && reports[1].spikes_removed == 0);
   if (failures == 0) puts("ok: C interface");
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,122 @@
+/*
+ * Denoising with a quality report: despiking (optional), denoising and the
+ * report of despike.h in one call, for one 1501-sample spectrum, for a
+ * spectrum of any length, and for a batch.
+ *
+ * Each call gives exactly the bits of its parts called one after the other:
+ *   raman_denoise_despike (or, in a batch, raman_denoise_despike_scene over
+ *   the whole batch), then raman_denoise (raman_denoise_any_length) on the
+ *   despiked spectrum, then raman_denoise_quality_report of the despiked
+ *   spectrum and the result, with the spikes removed and the pipeline's own
+ *   peak-weight safeguard flag (never -1 here).
+ * Unlike raman_denoise, none of them writes into its input.
+ */
+#ifndef WAVELET_SMOOTH_JNI_REPORT_H
+#define WAVELET_SMOOTH_JNI_REPORT_H
+
+#include "batch.h"
+#include "despike.h"
+#include "status.h"
+#include "types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Despikes (if asked) and denoises one spectrum of 1501 samples, and
+ * reports on it.
+ *   in       1501 samples, read only.
+ *   despike  RAMAN_DENOISE_DESPIKE_OFF or RAMAN_DENOISE_DESPIKE_ALONE (one
+ *            spectrum has no neighbours to be judged against).
+ *   narrowest_band
+ *            as for raman_denoise_despike (0: the default); ignored when
+ *            despike is OFF.
+ *   out      receives the 1501 denoised samples: what raman_denoise returns
+ *            for the despiked spectrum.  May be the same array as in (in is
+ *            read in full first); no other overlap with in.
+ *   mask     NULL, or 1501 bytes: 1 where despiking replaced a sample, else
+ *            0 (all 0 when despike is OFF).
+ *   report   NULL, or receives the report: the noise and signal-to-noise of
+ *            the despiked spectrum and of the result, the spikes removed (0
+ *            when despike is OFF), the negative samples of the result,
+ *            whether the peak-weight safeguard was used (0 or 1), the NaN
+ *            flag.
+ * Work memory: about 460 KB from the heap when despiking (freed before the
+ * call returns), and one pipeline workspace as raman_denoise.
+ * Threads: re-entrant; calls on several threads run side by side.
+ * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL;
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   despike neither OFF nor ALONE, or,
+ *                                      when despiking, narrowest_band out of
+ *                                      range;
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no despiking work memory. */
+WSJ_API int raman_denoise_with_report(const double *in, int despike, double narrowest_band,
+                                      double *out, uint8_t *mask, raman_denoise_report *report);
+
+/* The same for a spectrum of n samples on any axis: despiking (if asked),
+ * then raman_denoise_any_length, then the report.
+ *   in, axis, n   as for raman_denoise_any_length (n at least
+ *                 RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES).
+ *   despike, narrowest_band
+ *                 as for raman_denoise_with_report.  The samples are
+ *                 despiked in ascending axis order (the storage order
+ *                 reversed for a descending axis), so a descending axis
+ *                 gives exactly the mirror image of the ascending result,
+ *                 mask included.  Despiking judges samples by their
+ *                 neighbours in that order and does not look at the axis
+ *                 values.
+ *   out           n denoised samples on the caller's axis; may be the same
+ *                 array as in or overlap in or axis in any way (both are
+ *                 read in full first).
+ *   mask          NULL, or n bytes (1 = replaced by despiking).
+ *   report        NULL, or the report over the n samples (despiked input and
+ *                 result).  Its peak_weight_safeguard is 1 when the pipeline
+ *                 of any of the windows the spectrum was denoised in used
+ *                 the safeguard (for equally spaced 1501 samples: of the one
+ *                 raman_denoise call), 0 when none did or no window ran (a
+ *                 spectrum holding NaN or an infinity comes back all NaN).
+ * Work memory: that of raman_denoise_any_length, and about 300 n bytes more
+ * when despiking; all from the heap, freed before the call returns.
+ * Threads: re-entrant.
+ * Returns RAMAN_DENOISE_OK, or (nothing written) any status of
+ * raman_denoise_any_length, checked as it checks them, then
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   despike neither OFF nor ALONE, or,
+ *                                      when despiking, narrowest_band out of
+ *                                      range;
+ *   RAMAN_DENOISE_ERROR_TOO_LONG       n too large for the despiking work
+ *                                      memory to be sized;
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no work memory. */
+WSJ_API int raman_denoise_any_length_with_report(const double *in, const double *axis, int64_t n,
+                                                 int despike, double narrowest_band, double *out,
+                                                 uint8_t *mask, raman_denoise_report *report);
+
+/* raman_denoise_batch (batch.h: the same arguments, options, threads,
+ * progress, cancellation and status codes), which also returns
+ *   reports  NULL, or count reports: report k as raman_denoise_with_report
+ *            gives it for spectrum k (despiked as options->despike says);
+ *   masks    NULL, or count x 1501 bytes: mask k at masks + 1501 k (1 where
+ *            despiking replaced a sample; all 0 without despiking).
+ * Every result is bit for bit the same whatever the thread count.  Spectrum
+ * k of out, baseline_free, reports and masks is written together, so after
+ * a cancelled batch the first *finished of each are written and the rest
+ * untouched.
+ *
+ * Scene despiking (options->despike _SEQUENCE or _MAP) judges each
+ * spectrum against its neighbours, in two rounds: the second judges it
+ * against the neighbours' first-round results.  The batch therefore runs
+ * twice over the spectra, on its worker threads both times: first every
+ * spectrum's first round (kept, 13.5 KB per spectrum), then each spectrum's
+ * second round, its denoising and its report.  The results are those of
+ * raman_denoise_despike_scene over the whole batch, then each spectrum
+ * denoised on its own. */
+WSJ_API int raman_denoise_batch_with_report(const double *in, int64_t count, double *out,
+                                            double *baseline_free,
+                                            const raman_denoise_batch_options *options,
+                                            raman_denoise_report *reports, uint8_t *masks,
+                                            int64_t *finished);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
