@@ -16,20 +16,15 @@
 #include <cstdlib>
 
 #include "anylength/axis.h"
+#include "jni/java_exceptions.h"
 #include "wavelet_smooth_jni/any_length.h"
 
 namespace {
 
 constexpr jsize kMinimumSamples = RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES;
 
-void throw_new(JNIEnv *env, const char *class_name, const char *message) {
-  jclass type = env->FindClass(class_name);
-  // If the class cannot be found, FindClass has left its own error pending.
-  if (type != nullptr) env->ThrowNew(type, message);
-}
-
 void throw_illegal_argument(JNIEnv *env, const char *message) {
-  throw_new(env, "java/lang/IllegalArgumentException", message);
+  wsj::throw_java(env, "java/lang/IllegalArgumentException", message);
 }
 
 // A non-finite value as Java spells it.
@@ -63,7 +58,7 @@ void describe_axis_fault(const double axis[], wsj::AxisFault fault, char *text, 
 // Throws for a failed status of raman_denoise_any_length.
 void throw_for_status(JNIEnv *env, int status) {
   if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) {
-    throw_new(env, "java/lang/OutOfMemoryError", "no native memory to denoise the spectrum");
+    wsj::throw_java(env, "java/lang/OutOfMemoryError", "no native memory to denoise the spectrum");
   } else if (status == RAMAN_DENOISE_ERROR_BAD_ARGUMENT) {
     throw_illegal_argument(env, "axis steps are too uneven: the smallest is below 2^-1000 of "
                                 "the mean step");
@@ -102,7 +97,7 @@ Java_com_zelvan_quorrin_math_WaveletSmoothJni_smoothAnyLength(JNIEnv *env, jclas
                                                              jdoubleArray spectrum,
                                                              jdoubleArray axis) {
   if (spectrum == nullptr) {
-    throw_new(env, "java/lang/NullPointerException", "spectrum is null");
+    wsj::throw_java(env, "java/lang/NullPointerException", "spectrum is null");
     return nullptr;
   }
   const jsize n = checked_length(env, spectrum, axis);

@@ -14,17 +14,12 @@
 
 #include <cstdio>
 
+#include "jni/java_exceptions.h"
 #include "wavelet_smooth_jni/pipeline.h"
 
 namespace {
 
 constexpr jsize kSamples = RAMAN_DENOISE_SAMPLES;
-
-void throw_new(JNIEnv *env, const char *class_name, const char *message) {
-  jclass type = env->FindClass(class_name);
-  // If the class cannot be found, FindClass has left its own error pending.
-  if (type != nullptr) env->ThrowNew(type, message);
-}
 
 // Releases the pinned input without writing anything back.
 void release_unchanged(JNIEnv *env, jdoubleArray input, jdouble *pinned) {
@@ -38,7 +33,7 @@ extern "C" {
 JNIEXPORT jdoubleArray JNICALL
 Java_com_zelvan_quorrin_math_WaveletSmoothJni_smooth(JNIEnv *env, jobject, jdoubleArray input) {
   if (input == nullptr) {
-    throw_new(env, "java/lang/NullPointerException", "spectrum is null");
+    wsj::throw_java(env, "java/lang/NullPointerException", "spectrum is null");
     return nullptr;
   }
   // The length is checked before the elements are pinned: a JVM may copy
@@ -49,7 +44,7 @@ Java_com_zelvan_quorrin_math_WaveletSmoothJni_smooth(JNIEnv *env, jobject, jdoub
     char message[96];
     std::snprintf(message, sizeof message, "spectrum must have %d samples, got %d",
                   static_cast<int>(kSamples), static_cast<int>(length));
-    throw_new(env, "java/lang/IllegalArgumentException", message);
+    wsj::throw_java(env, "java/lang/IllegalArgumentException", message);
     return nullptr;
   }
   jdouble *pinned = env->GetDoubleArrayElements(input, nullptr);

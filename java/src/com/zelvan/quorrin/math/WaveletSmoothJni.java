@@ -1,6 +1,7 @@
 package com.zelvan.quorrin.math;
 
 import java.util.Arrays;
+import java.util.Objects;
 
 /**
  * Wavelet denoising of Raman spectra, implemented natively in
@@ -185,4 +186,117 @@ public final class WaveletSmoothJni {
     }
     return results;
   }
+
+  /** Fewest samples {@link #despike(double[], double)} accepts. */
+  public static final int MIN_DESPIKE_SAMPLES = 9;
+
+  /**
+   * Removes cosmic-ray spikes from one spectrum, keeping every band at least
+   * 2 samples wide: the same as {@link #despike(double[], double)
+   * despike(spectrum, 0)}.
+   *
+   * @param spectrum at least {@value #MIN_DESPIKE_SAMPLES} samples; not
+   *     modified
+   * @return the despiked spectrum, its mask and the number of spikes
+   * @throws NullPointerException if {@code spectrum} is null
+   * @throws IllegalArgumentException if {@code spectrum} is too short
+   */
+  public static DespikeResult despike(double[] spectrum) {
+    return despike(spectrum, 0.0);
+  }
+
+  /**
+   * Removes cosmic-ray spikes (one to three samples far above the noise,
+   * always positive) from one spectrum of any length and replaces them by a
+   * prediction from the samples around them.
+   *
+   * <p>The four samples at either end are never flagged; NaN and infinite
+   * samples count as missing (copied, never flagged). One spectrum alone
+   * cannot tell a narrow spike of 2 or 3 samples from a band 2 samples wide
+   * unless the spike is far higher than the noise: pass a larger
+   * {@code narrowestBand} when the instrument's bands are known to be wider.
+   * The result is bit for bit what the C function
+   * {@code raman_denoise_despike} returns.
+   *
+   * <p><b>Threads:</b> safe to call from any number of threads.
+   *
+   * @param spectrum at least {@value #MIN_DESPIKE_SAMPLES} samples; not
+   *     modified
+   * @param narrowestBand full width at half maximum, in samples, of the
+   *     narrowest real band the spectrum may hold (no band at least this
+   *     wide is touched); 0 for the default of 2, otherwise at least 2
+   * @return the despiked spectrum, its mask and the number of spikes
+   * @throws NullPointerException if {@code spectrum} is null
+   * @throws IllegalArgumentException if {@code spectrum} has fewer than
+   *     {@value #MIN_DESPIKE_SAMPLES} samples or {@code narrowestBand} is
+   *     NaN, infinite, negative or between 0 and 2
+   * @throws OutOfMemoryError if the native work memory (about 300 bytes per
+   *     sample) cannot be had
+   */
+  public static DespikeResult despike(double[] spectrum, double narrowestBand) {
+    Objects.requireNonNull(spectrum, "spectrum is null");
+    double[] despiked = new double[spectrum.length];
+    boolean[] mask = new boolean[spectrum.length];
+    long spikes = despikeInto(spectrum, narrowestBand, despiked, mask);
+    return new DespikeResult(despiked, mask, (int) spikes);
+  }
+
+  /**
+   * Denoises one spectrum and reports on it, without despiking: the same as
+   * {@link #smoothWithReport(double[], boolean, double)
+   * smoothWithReport(spectrum, despike, 0)}.
+   *
+   * @param spectrum {@value #SAMPLES} samples; not modified
+   * @param despike whether to remove cosmic-ray spikes first
+   * @return the denoised spectrum, the spike mask and the report
+   * @throws NullPointerException if {@code spectrum} is null
+   * @throws IllegalArgumentException if {@code spectrum.length != 1501}
+   */
+  public static SmoothResult smoothWithReport(double[] spectrum, boolean despike) {
+    return smoothWithReport(spectrum, despike, 0.0);
+  }
+
+  /**
+   * Despikes (if asked) and denoises one spectrum, and reports on it: noise
+   * and peak signal-to-noise before and after, spikes removed, negative
+   * samples, whether the peak-weight safeguard was used, and whether there
+   * is a NaN.
+   *
+   * <p>The denoised spectrum is bit for bit what {@link #smooth(double[])}
+   * returns for the despiked spectrum (for the spectrum itself without
+   * despiking). <b>Unlike {@code smooth}, the input array is not
+   * modified.</b>
+   *
+   * <p><b>Threads:</b> safe to call from any number of threads.
+   *
+   * @param spectrum {@value #SAMPLES} samples; not modified
+   * @param despike whether to remove cosmic-ray spikes first, as
+   *     {@link #despike(double[], double)} does
+   * @param narrowestBand as for {@link #despike(double[], double)}; ignored
+   *     without despiking
+   * @return the denoised spectrum, the spike mask and the report
+   * @throws NullPointerException if {@code spectrum} is null
+   * @throws IllegalArgumentException if {@code spectrum.length != 1501}, or
+   *     with despiking if {@code narrowestBand} is out of range
+   * @throws OutOfMemoryError if the native work memory cannot be had
+   */
+  public static SmoothResult smoothWithReport(double[] spectrum, boolean despike, double narrowestBand) {
+    Objects.requireNonNull(spectrum, "spectrum is null");
+    double[] denoised = new double[SAMPLES];
+    boolean[] mask = new boolean[SAMPLES];
+    double[] figures = new double[4];
+    long[] counts = new long[4];
+    smoothWithReportInto(spectrum, despike, narrowestBand, denoised, mask, figures, counts);
+    QualityReport report = new QualityReport(figures[0], figures[1], figures[2], figures[3],
+        counts[0], counts[1], counts[2] != 0, counts[3] != 0);
+    return new SmoothResult(denoised, mask, report);
+  }
+
+  // Native halves: they check the spectrum and the band, and fill the arrays
+  // (of the spectrum's length; 4 figures, 4 counts) only on success.
+  private static native long despikeInto(double[] spectrum, double narrowestBand, double[] despiked,
+      boolean[] mask);
+
+  private static native void smoothWithReportInto(double[] spectrum, boolean despike,
+      double narrowestBand, double[] denoised, boolean[] mask, double[] figures, long[] counts);
 }
