@@ -110,7 +110,9 @@ WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64
  *             that axis, whatever the thread count.
  *   options   NULL for the defaults (every online CPU, no progress); threads,
  *             progress and cancellation work as for raman_denoise_batch
- *             (batch.h).
+ *             (batch.h).  This batch does not despike: options->despike
+ *             must be 0 (RAMAN_DENOISE_DESPIKE_OFF); map_width and
+ *             narrowest_band are ignored.
  *   finished  NULL, or receives the number of spectra finished: always a
  *             prefix 0 .. *finished - 1 of the batch (also on error: 0
  *             then); later spectra of out are not written.
@@ -135,6 +137,7 @@ WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64
  *   axis as well
  *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
  *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike is not 0
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n doubles exceed the address
  *                                      space
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  the shared positions, or the work

@@ -52,12 +52,15 @@ class AnyLengthJobs final : public wsj::Jobs {
 // The checks that need no memory, in the header's order: the length and the
 // axis come before the count, so that an empty batch checks them too.
 int check_arguments(const double *in, const double *axis, int64_t n, int64_t count,
-                    const double *out, int threads) {
+                    const double *out, const raman_denoise_batch_options &options) {
   if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
   const int status = wsj::check_length_and_axis(axis, n);
   if (status != RAMAN_DENOISE_OK) return status;
   if (count < 0) return RAMAN_DENOISE_ERROR_BAD_COUNT;
-  if (threads < 0) return RAMAN_DENOISE_ERROR_BAD_THREADS;
+  if (options.threads < 0) return RAMAN_DENOISE_ERROR_BAD_THREADS;
+  // Despiking is not part of this batch: asking for it must not pass
+  // unnoticed.
+  if (options.despike != RAMAN_DENOISE_DESPIKE_OFF) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   const int64_t most_spectra = PTRDIFF_MAX / (static_cast<int64_t>(sizeof(double)) * n);
   if (count > most_spectra) return RAMAN_DENOISE_ERROR_TOO_LONG;
   return RAMAN_DENOISE_OK;
@@ -93,10 +96,10 @@ extern "C" int raman_denoise_any_length_batch(const double *in, const double *ax
                                               int64_t count, double *out,
                                               const raman_denoise_batch_options *options,
                                               int64_t *finished) {
-  const raman_denoise_batch_options defaults = {0, nullptr, nullptr};
+  const raman_denoise_batch_options defaults{};
   const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
   if (finished != nullptr) *finished = 0;
-  int status = check_arguments(in, axis, n, count, out, chosen.threads);
+  int status = check_arguments(in, axis, n, count, out, chosen);
   if (status != RAMAN_DENOISE_OK) return status;
 
   // Every read of the axis happens here, before any result is written.

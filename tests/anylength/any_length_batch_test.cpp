@@ -39,6 +39,16 @@ bool all_unwritten(const double *a, int64_t n) {
   });
 }
 
+// Options with every other field zero (no despiking).
+raman_denoise_batch_options batch_options(int threads, raman_denoise_progress_fn progress = nullptr,
+                                          void *user = nullptr) {
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  options.progress = progress;
+  options.user = user;
+  return options;
+}
+
 Vector equally_spaced(int64_t n, double first, double step) {
   Vector axis(n);
   for (int64_t i = 0; i < n; ++i) axis[i] = first + static_cast<double>(i) * step;
@@ -106,7 +116,7 @@ TEST(AnyLengthBatch, EverySpectrumEqualsALoneCall) {
     for (const int threads : {1, 2, 7, 0}) {
       const Vector in = s.in;
       Vector out(in.size(), kUnwritten);
-      const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+      const raman_denoise_batch_options options = batch_options(threads);
       int64_t finished = -1;
       ASSERT_EQ(raman_denoise_any_length_batch(in.data(), s.axis_or_null(), s.n, s.count, out.data(), &options,
                                                &finished),
@@ -125,7 +135,7 @@ TEST(AnyLengthBatch, EverySpectrumEqualsALoneCall) {
 TEST(AnyLengthBatch, InPlaceAndAxisInsideTheOutput) {
   for (const Shape &shape : shapes()) {
     const Stack s = stack_of(shape.n, shape.axis);
-    const raman_denoise_batch_options options = {3, nullptr, nullptr};
+    const raman_denoise_batch_options options = batch_options(3);
     // out == in.
     Vector data = s.in;
     ASSERT_EQ(raman_denoise_any_length_batch(data.data(), s.axis_or_null(), s.n, s.count, data.data(), &options,
@@ -189,7 +199,7 @@ TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
     log.total = s.count;
     log.cancel_at = c.cancel_at;
     Vector out(s.in.size(), kUnwritten);
-    const raman_denoise_batch_options options = {c.threads, record, &log};
+    const raman_denoise_batch_options options = batch_options(c.threads, record, &log);
     int64_t finished = -1;
     ASSERT_EQ(raman_denoise_any_length_batch(s.in.data(), s.axis_or_null(), s.n, s.count, out.data(), &options,
                                              &finished),
@@ -222,7 +232,7 @@ TEST(AnyLengthBatch, EmptyBatchDoesNothing) {
   log.caller = pthread_self();
   const Vector axis = uneven(100);
   double in = 1.0, out = kUnwritten;
-  const raman_denoise_batch_options options = {0, record, &log};
+  const raman_denoise_batch_options options = batch_options(0, record, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_any_length_batch(&in, axis.data(), 100, 0, &out, &options, &finished), RAMAN_DENOISE_OK);
   EXPECT_EQ(finished, 0);
@@ -244,7 +254,9 @@ TEST(AnyLengthBatch, BadArgumentsReturnTheirStatusAndWriteNothing) {
   const Vector nan_axis = axis_with(40, kNaN);
   const Vector repeated = axis_with(10, 109.0);
   const Vector turning = axis_with(10, 105.5);
-  const raman_denoise_batch_options negative_threads = {-1, nullptr, nullptr};
+  const raman_denoise_batch_options negative_threads = batch_options(-1);
+  raman_denoise_batch_options despiking{};
+  despiking.despike = RAMAN_DENOISE_DESPIKE_ALONE;
   const int64_t beyond_addresses = PTRDIFF_MAX / (8 * n) + 1;
   struct Case {
     const char *name;
@@ -270,6 +282,7 @@ TEST(AnyLengthBatch, BadArgumentsReturnTheirStatusAndWriteNothing) {
        RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC},
       {"negative count", false, false, n, -1, nullptr, nullptr, RAMAN_DENOISE_ERROR_BAD_COUNT},
       {"negative threads", false, false, n, 2, nullptr, &negative_threads, RAMAN_DENOISE_ERROR_BAD_THREADS},
+      {"despiking asked for", false, false, n, 2, nullptr, &despiking, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
       {"count x n beyond the address space", false, false, n, beyond_addresses, nullptr, nullptr,
        RAMAN_DENOISE_ERROR_TOO_LONG},
       {"axis too uneven", false, false, n, 2, &too_uneven, nullptr, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
@@ -305,7 +318,7 @@ TEST(AnyLengthBatchMemory, OutOfMemoryWritesNothing) {
   Vector out(16, kUnwritten);
   int64_t finished = -1;
   for (const int threads : {1, 4}) {
-    const raman_denoise_batch_options options = {threads, nullptr, nullptr};
+    const raman_denoise_batch_options options = batch_options(threads);
     EXPECT_EQ(raman_denoise_any_length_batch(in.data(), nullptr, RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES, 4,
                                              out.data(), &options, &finished),
               RAMAN_DENOISE_ERROR_OUT_OF_MEMORY)

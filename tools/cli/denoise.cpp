@@ -116,8 +116,10 @@ Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan 
   const std::size_t n = sample_count(table);
   const std::size_t count = table.spectra.size();
   const double *axis = axis_of(table);
-  const raman_denoise_batch_options options{run.threads, run.progress ? relay_progress : nullptr,
-                                            const_cast<std::function<void(std::size_t)> *>(&run.progress)};
+  raman_denoise_batch_options options{};
+  options.threads = run.threads;
+  options.progress = run.progress ? relay_progress : nullptr;
+  options.user = const_cast<std::function<void(std::size_t)> *>(&run.progress);
   // Exact plans go to the pipeline's own batch in ascending axis order (the
   // results and intermediates put back in the table's); the others to the
   // any-length batch on the table's axis.  Both denoise in place.
