@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bits.h"
 #include "spectrum_of_length.h"
 
 namespace {
@@ -25,13 +26,6 @@ using Vector = std::vector<double>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Marks output that must not be written.
 constexpr double kUnwritten = -1234.5;
-
-bool same_bits(const double *a, const double *b, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) {
-    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  }
-  return true;
-}
 
 bool all_unwritten(const double *a, int64_t n) {
   return std::all_of(a, a + n, [](double v) {

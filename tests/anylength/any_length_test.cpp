@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bits.h"
 #include "spectrum_of_length.h"
 #include "wavelet_smooth_jni/pipeline.h"
 
@@ -22,13 +23,6 @@ namespace {
 using Vector = std::vector<double>;
 constexpr int64_t kSamples = 1501;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-bool same_bits(const Vector &a, const Vector &b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
-           return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-         });
-}
 
 Vector reversed(const Vector &v) { return Vector(v.rbegin(), v.rend()); }
 

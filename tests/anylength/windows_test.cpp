@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pipeline/stages.h"
+#include "same_bits.h"
 #include "spectrum_of_length.h"
 #include "wavelet_smooth_jni/pipeline.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 using Vector = std::vector<double>;
 constexpr int64_t kW = wsj::kWindowLength;
-
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 TEST(Windows, LayoutCoversTheGridWithTheFewestWindows) {
   const int64_t longest_stride = kW - wsj::kMinimumOverlap;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "same_bits.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
 
@@ -23,13 +24,6 @@ using Vector = std::vector<double>;
 
 // Marks output that must not be written.
 constexpr double kUnwritten = -1234.5;
-
-bool same_bits(const double *a, const double *b, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  }
-  return true;
-}
 
 bool all_unwritten(const double *a, int64_t n) {
   for (int64_t i = 0; i < n; ++i) {

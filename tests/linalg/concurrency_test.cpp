@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <bit>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "reference.h"
+#include "run_together.h"
+#include "same_bits.h"
 #include "wavelet_smooth_jni.h"
 
 namespace {
@@ -26,26 +26,16 @@ TEST(ConcurrentPolyfit, EqualsLoneFits) {
     polyfit(f.x.data(), size, f.y.data(), size, f.p);
     fits.push_back(f);
   }
-  constexpr int kThreads = 8;
-  std::atomic<int> ready{0};
   std::atomic<int> differing{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      ready.fetch_add(1);
-      while (ready.load() < kThreads) std::this_thread::yield();
-      for (int round = 0; round < 20; ++round) {
-        const Fit &f = fits[static_cast<std::size_t>(t + round) % fits.size()];
-        const int32_T size[2] = {1, static_cast<int32_T>(f.x.size())};
-        double p[4];
-        polyfit(f.x.data(), size, f.y.data(), size, p);
-        for (int j = 0; j < 4; ++j) {
-          if (std::bit_cast<std::uint64_t>(p[j]) != std::bit_cast<std::uint64_t>(f.p[j])) differing.fetch_add(1);
-        }
-      }
-    });
-  }
-  for (std::thread &thread : threads) thread.join();
+  run_together(8, [&](int t) {
+    for (int round = 0; round < 20; ++round) {
+      const Fit &f = fits[static_cast<std::size_t>(t + round) % fits.size()];
+      const int32_T size[2] = {1, static_cast<int32_T>(f.x.size())};
+      double p[4];
+      polyfit(f.x.data(), size, f.y.data(), size, p);
+      if (!same_bits(p, f.p, 4)) differing.fetch_add(1);
+    }
+  });
   EXPECT_EQ(differing.load(), 0);
 }
 

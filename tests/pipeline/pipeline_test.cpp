@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/stages.h"
+#include "same_bits.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
 
@@ -28,13 +29,6 @@ Result denoise(const Vector &spectrum) {
   Result r{Vector(kN), spectrum};
   raman_denoise(r.in.data(), r.out.data());
   return r;
-}
-
-bool same_bits(const Vector &a, const Vector &b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
-           return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-         });
 }
 
 Vector load_spectrum(const std::string &name) {

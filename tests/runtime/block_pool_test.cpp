@@ -7,8 +7,9 @@
 
 #include <atomic>
 #include <set>
-#include <thread>
 #include <vector>
+
+#include "run_together.h"
 
 namespace {
 
@@ -45,34 +46,27 @@ TEST(ConcurrentBlockPool, NoBlockIsHeldTwice) {
   // What each thread holds now; relaxed, so that only the pool itself can
   // order one holder's writes before the next holder's.
   std::atomic<Block *> held[kThreads][kHeld] = {};
-  std::atomic<int> ready{0};
   std::atomic<int> shared{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      ready.fetch_add(1);
-      while (ready.load() < kThreads) std::this_thread::yield();
-      for (int round = 0; round < 10000; ++round) {
-        for (int k = 0; k < kHeld; ++k) {
-          Block *b = pool.take();
-          held[t][k].store(b, std::memory_order_relaxed);
-          for (int other = 0; other < kThreads; ++other) {
-            for (int j = 0; j < kHeld; ++j) {
-              if ((other != t || j != k) && held[other][j].load(std::memory_order_relaxed) == b) shared.fetch_add(1);
-            }
+  run_together(kThreads, [&](int t) {
+    for (int round = 0; round < 10000; ++round) {
+      for (int k = 0; k < kHeld; ++k) {
+        Block *b = pool.take();
+        held[t][k].store(b, std::memory_order_relaxed);
+        for (int other = 0; other < kThreads; ++other) {
+          for (int j = 0; j < kHeld; ++j) {
+            if ((other != t || j != k) && held[other][j].load(std::memory_order_relaxed) == b) shared.fetch_add(1);
           }
-          // Plain writes: the next holder, on whatever thread, must see them
-          // ordered after these (ThreadSanitizer checks the hand-over).
-          for (double &v : b->payload) v = round;
         }
-        for (int k = kHeld - 1; k >= 0; --k) {
-          Block *b = held[t][k].exchange(nullptr, std::memory_order_relaxed);
-          pool.give_back(b);
-        }
+        // Plain writes: the next holder, on whatever thread, must see them
+        // ordered after these (ThreadSanitizer checks the hand-over).
+        for (double &v : b->payload) v = round;
       }
-    });
-  }
-  for (std::thread &thread : threads) thread.join();
+      for (int k = kHeld - 1; k >= 0; --k) {
+        Block *b = held[t][k].exchange(nullptr, std::memory_order_relaxed);
+        pool.give_back(b);
+      }
+    }
+  });
   EXPECT_EQ(shared.load(), 0);
   EXPECT_LE(pool.blocks(), kThreads * kHeld) << "never more blocks than holders at once";
   EXPECT_GE(pool.blocks(), kHeld);

@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <bit>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "reference.h"
+#include "run_together.h"
+#include "same_bits.h"
 #include "wavelet_smooth_jni.h"
 
 namespace {
 
 using Vector = std::vector<double>;
-
-bool same_bits(const Vector &a, const Vector &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  }
-  return true;
-}
 
 // The results of one round of every exported wavelet function on x: the
 // fixed-length transforms, wden, and the run-time transforms at 1501 and at
@@ -67,24 +59,16 @@ TEST(ConcurrentWavelet, EveryFunctionEqualsLoneCalls) {
     inputs.push_back(reference::Random(seed).uniform_vector(1501, -1.0, 3.0));
     lone.push_back(every_function(inputs.back()));
   }
-  constexpr int kThreads = 8;
-  std::atomic<int> ready{0};
   std::atomic<int> differing{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      ready.fetch_add(1);
-      while (ready.load() < kThreads) std::this_thread::yield();
-      for (int round = 0; round < 3; ++round) {
-        const std::size_t k = static_cast<std::size_t>(t + round) % inputs.size();
-        const auto results = every_function(inputs[k]);
-        for (std::size_t r = 0; r < results.size(); ++r) {
-          if (!same_bits(results[r], lone[k][r])) differing.fetch_add(1);
-        }
+  run_together(8, [&](int t) {
+    for (int round = 0; round < 3; ++round) {
+      const std::size_t k = static_cast<std::size_t>(t + round) % inputs.size();
+      const auto results = every_function(inputs[k]);
+      for (std::size_t r = 0; r < results.size(); ++r) {
+        if (!same_bits(results[r], lone[k][r])) differing.fetch_add(1);
       }
-    });
-  }
-  for (std::thread &thread : threads) thread.join();
+    }
+  });
   EXPECT_EQ(differing.load(), 0);
 }
 
