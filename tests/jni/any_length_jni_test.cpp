@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bits.h"
 #include "wavelet_smooth_jni/any_length.h"
 
 extern "C" jdoubleArray Java_com_zelvan_quorrin_math_WaveletSmoothJni_smoothAnyLength(
@@ -104,14 +105,6 @@ Vector ramp(std::size_t n, double first, double step) {
   Vector v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = first + step * static_cast<double>(i);
   return v;
-}
-
-bool same_bits(const Vector &a, const Vector &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  }
-  return true;
 }
 
 Vector spectrum_of(std::size_t n) {

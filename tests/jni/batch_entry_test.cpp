@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bits.h"
 #include "small_stack.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
@@ -93,13 +94,6 @@ struct ScriptedJvm {
     return Java_com_zelvan_quorrin_math_WaveletSmoothJni_smoothBatch(&env, nullptr, input, threads);
   }
 };
-
-bool same_bits(const double *a, const double *b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  }
-  return true;
-}
 
 // `count` spectra laid one after the other, and their lone results.
 struct Spectra {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bits.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni/pipeline.h"
 
@@ -112,14 +113,6 @@ struct ScriptedJvm {
 };
 
 using Calls = std::vector<std::string>;
-
-bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  }
-  return true;
-}
 
 TEST(JniSmooth, RunsThePipelineWithTheExpectedCallSequence) {
   ScriptedJvm jvm;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bits.h"
 #include "spiked_spectra.h"
 #include "wavelet_smooth_jni.h"
 
@@ -21,10 +22,6 @@ using Vector = std::vector<double>;
 using Mask = std::vector<std::uint8_t>;
 constexpr int kN = RAMAN_DENOISE_SAMPLES;
 constexpr double kUnwritten = -1234.5;
-
-bool same_bits(const Vector &a, const Vector &b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
-}
 
 // Reports compared field by field, bit for bit (NaN equal to NaN).
 bool same_report(const raman_denoise_report &a, const raman_denoise_report &b) {
