@@ -1,3 +1,5 @@
+import static checks.Checks.*;
+
 import com.zelvan.quorrin.math.WaveletSmoothJni;
 import java.io.IOException;
 import java.nio.ByteBuffer;
@@ -7,9 +9,6 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.Future;
 
 /**
  * Exercises smoothAnyLength on a real JVM.
@@ -20,33 +19,8 @@ import java.util.concurrent.Future;
  * heap and checks the behaviour when the result array cannot be created.
  */
 public final class AnyLengthTest {
-  private static int passed;
-  private static final List<String> failures = new ArrayList<>();
 
   private record Case(double[] spectrum, double[] axis, double[] expected) {}
-
-  private static void check(boolean condition, String what) {
-    if (condition) {
-      passed++;
-    } else {
-      failures.add(what);
-      System.out.println("FAILED: " + what);
-    }
-  }
-
-  private static boolean sameBits(double[] a, double[] b) {
-    if (a == null || b == null || a.length != b.length) return false;
-    for (int i = 0; i < a.length; i++) {
-      if (Double.doubleToRawLongBits(a[i]) != Double.doubleToRawLongBits(b[i])) return false;
-    }
-    return true;
-  }
-
-  private static double[] read(ByteBuffer bytes, int n) {
-    double[] values = new double[n];
-    for (int i = 0; i < n; i++) values[i] = bytes.getDouble();
-    return values;
-  }
 
   private static List<Case> load(Path file) throws IOException {
     ByteBuffer bytes = ByteBuffer.wrap(Files.readAllBytes(file)).order(ByteOrder.LITTLE_ENDIAN);
@@ -55,9 +29,9 @@ public final class AnyLengthTest {
     for (int k = 0; k < count; k++) {
       int n = bytes.getInt();
       boolean hasAxis = bytes.getInt() != 0;
-      double[] spectrum = read(bytes, n);
-      double[] axis = hasAxis ? read(bytes, n) : null;
-      cases.add(new Case(spectrum, axis, read(bytes, n)));
+      double[] spectrum = doubles(bytes, n);
+      double[] axis = hasAxis ? doubles(bytes, n) : null;
+      cases.add(new Case(spectrum, axis, doubles(bytes, n)));
     }
     return cases;
   }
@@ -141,48 +115,18 @@ public final class AnyLengthTest {
   private static void concurrentCallsMatchLoneCalls(List<Case> cases) throws Exception {
     final int threads = 8;
     final int callsPerThread = 12;
-    ExecutorService pool = Executors.newFixedThreadPool(threads);
-    List<Future<Integer>> mismatches = new ArrayList<>();
-    for (int t = 0; t < threads; t++) {
-      final int thread = t;
-      mismatches.add(pool.submit(() -> {
-        int wrong = 0;
-        for (int call = 0; call < callsPerThread; call++) {
-          Case c = cases.get((thread + call) % cases.size());
-          double[] result = WaveletSmoothJni.smoothAnyLength(c.spectrum(), c.axis());
-          if (!sameBits(result, c.expected())) wrong++;
-        }
-        return wrong;
-      }));
-    }
-    int wrong = 0;
-    for (Future<Integer> f : mismatches) wrong += f.get();
-    pool.shutdown();
-    check(wrong == 0, threads + " threads x " + callsPerThread + " calls: " + wrong + " differ");
+    sameOnEveryThread(threads, callsPerThread, (thread, call) -> {
+      Case c = cases.get((thread + call) % cases.size());
+      return sameBits(WaveletSmoothJni.smoothAnyLength(c.spectrum(), c.axis()), c.expected());
+    });
   }
 
   // Fills the heap, then asks for a result array that cannot be created.
   private static void outOfMemory() {
     double[] spectrum = ramp(200_000);
     double[] before = spectrum.clone();
-    List<Object> hoard = new ArrayList<>();
-    boolean sawError = false;
-    try {
-      for (int size = 1 << 20; size >= 1; ) {
-        try {
-          hoard.add(new long[size]);
-        } catch (OutOfMemoryError full) {
-          size /= 2;
-        }
-      }
-      try {
-        WaveletSmoothJni.smoothAnyLength(spectrum, null);
-      } catch (OutOfMemoryError expected) {
-        sawError = true;
-      }
-    } finally {
-      hoard.clear();
-    }
+    boolean sawError =
+        throwsOutOfMemoryOnAFullHeap(() -> WaveletSmoothJni.smoothAnyLength(spectrum, null));
     check(sawError, "full heap: smoothAnyLength throws OutOfMemoryError");
     check(sameBits(spectrum, before), "full heap: spectrum unchanged");
   }
@@ -196,7 +140,6 @@ public final class AnyLengthTest {
       rejectsBadInput();
       concurrentCallsMatchLoneCalls(cases);
     }
-    System.out.println("any-length jvm checks: " + passed + " ok, " + failures.size() + " failing");
-    System.exit(failures.isEmpty() ? 0 : 1);
+    finish("any-length jvm checks");
   }
 }

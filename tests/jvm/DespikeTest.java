@@ -1,3 +1,5 @@
+import static checks.Checks.*;
+
 import com.zelvan.quorrin.math.DespikeResult;
 import com.zelvan.quorrin.math.QualityReport;
 import com.zelvan.quorrin.math.SmoothResult;
@@ -10,9 +12,6 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.Future;
 
 /**
  * Exercises despike and smoothWithReport on a real JVM.
@@ -22,37 +21,12 @@ import java.util.concurrent.Future;
  * argument checks, the result objects' immutability and concurrent calls.
  */
 public final class DespikeTest {
-  private static int passed;
-  private static final List<String> failures = new ArrayList<>();
 
   private record DespikeCase(double[] spectrum, double band, double[] despiked, boolean[] mask,
       long spikes) {}
 
   private record ReportCase(double[] spectrum, boolean despike, double band, double[] denoised,
       boolean[] mask, double[] figures, long[] counts) {}
-
-  private static void check(boolean condition, String what) {
-    if (condition) {
-      passed++;
-    } else {
-      failures.add(what);
-      System.out.println("FAILED: " + what);
-    }
-  }
-
-  private static boolean sameBits(double[] a, double[] b) {
-    if (a == null || b == null || a.length != b.length) return false;
-    for (int i = 0; i < a.length; i++) {
-      if (Double.doubleToRawLongBits(a[i]) != Double.doubleToRawLongBits(b[i])) return false;
-    }
-    return true;
-  }
-
-  private static double[] doubles(ByteBuffer bytes, int n) {
-    double[] values = new double[n];
-    for (int i = 0; i < n; i++) values[i] = bytes.getDouble();
-    return values;
-  }
 
   private static boolean[] flags(ByteBuffer bytes, int n) {
     boolean[] values = new boolean[n];
@@ -149,44 +123,28 @@ public final class DespikeTest {
         "equal reports are equal and hash alike");
   }
 
-  private interface Call {
-    void run();
-  }
-
-  private static void expectThrow(Class<? extends RuntimeException> type, Call call, String what,
-      String... words) {
-    try {
-      call.run();
-      check(false, what + ": throws " + type.getSimpleName());
-    } catch (RuntimeException e) {
-      String message = String.valueOf(e.getMessage());
-      check(type.isInstance(e) && Arrays.stream(words).allMatch(message::contains),
-          what + ": " + e.getClass().getSimpleName() + " naming the problem: " + message);
-    }
-  }
-
   private static void rejectsBadInput() {
-    expectThrow(NullPointerException.class, () -> WaveletSmoothJni.despike(null), "despike(null)",
+    expectThrows(NullPointerException.class, () -> WaveletSmoothJni.despike(null), "despike(null)",
         "spectrum is null");
-    expectThrow(NullPointerException.class, () -> WaveletSmoothJni.smoothWithReport(null, true),
+    expectThrows(NullPointerException.class, () -> WaveletSmoothJni.smoothWithReport(null, true),
         "smoothWithReport(null)", "spectrum is null");
     for (int n : new int[] {0, 1, 8}) {
-      expectThrow(IllegalArgumentException.class, () -> WaveletSmoothJni.despike(new double[n]),
+      expectThrows(IllegalArgumentException.class, () -> WaveletSmoothJni.despike(new double[n]),
           "despike of " + n + " samples", "at least 9", "got " + n);
     }
     double[] spectrum = reportCases.get(0).spectrum().clone();
     for (double band : new double[] {1.5, -3.0, Double.POSITIVE_INFINITY, Double.NaN}) {
       String shown = String.valueOf(band);
-      expectThrow(IllegalArgumentException.class, () -> WaveletSmoothJni.despike(spectrum, band),
+      expectThrows(IllegalArgumentException.class, () -> WaveletSmoothJni.despike(spectrum, band),
           "despike, band " + band, "narrowestBand", "got " + shown);
-      expectThrow(IllegalArgumentException.class,
+      expectThrows(IllegalArgumentException.class,
           () -> WaveletSmoothJni.smoothWithReport(spectrum, true, band),
           "smoothWithReport, band " + band, "narrowestBand", "got " + shown);
     }
     check(WaveletSmoothJni.smoothWithReport(spectrum, false, 1.5) != null,
         "without despiking the band is not looked at");
     for (int n : new int[] {0, 1500, 1502}) {
-      expectThrow(IllegalArgumentException.class,
+      expectThrows(IllegalArgumentException.class,
           () -> WaveletSmoothJni.smoothWithReport(new double[n], false),
           "smoothWithReport of " + n + " samples", "1501", "got " + n);
     }
@@ -196,26 +154,13 @@ public final class DespikeTest {
   private static void concurrentCallsMatchLoneCalls() throws Exception {
     final int threads = 8;
     final int callsPerThread = 6;
-    ExecutorService pool = Executors.newFixedThreadPool(threads);
-    List<Future<Integer>> mismatches = new ArrayList<>();
-    for (int t = 0; t < threads; t++) {
-      final int thread = t;
-      mismatches.add(pool.submit(() -> {
-        int wrong = 0;
-        for (int call = 0; call < callsPerThread; call++) {
-          ReportCase r = reportCases.get((thread + call) % reportCases.size());
-          SmoothResult s = WaveletSmoothJni.smoothWithReport(r.spectrum(), r.despike(), r.band());
-          if (!sameBits(s.spectrum(), r.denoised()) || !sameReport(s.report(), r)) wrong++;
-          DespikeCase d = despikeCases.get((thread + call) % despikeCases.size());
-          if (!sameBits(WaveletSmoothJni.despike(d.spectrum(), d.band()).spectrum(), d.despiked())) wrong++;
-        }
-        return wrong;
-      }));
-    }
-    int wrong = 0;
-    for (Future<Integer> f : mismatches) wrong += f.get();
-    pool.shutdown();
-    check(wrong == 0, threads + " threads x " + callsPerThread + " calls: " + wrong + " differ");
+    sameOnEveryThread(threads, callsPerThread, (thread, call) -> {
+      ReportCase r = reportCases.get((thread + call) % reportCases.size());
+      SmoothResult s = WaveletSmoothJni.smoothWithReport(r.spectrum(), r.despike(), r.band());
+      DespikeCase d = despikeCases.get((thread + call) % despikeCases.size());
+      return sameBits(s.spectrum(), r.denoised()) && sameReport(s.report(), r)
+          && sameBits(WaveletSmoothJni.despike(d.spectrum(), d.band()).spectrum(), d.despiked());
+    });
   }
 
   public static void main(String[] args) throws Exception {
@@ -224,7 +169,6 @@ public final class DespikeTest {
     resultsAreImmutable();
     rejectsBadInput();
     concurrentCallsMatchLoneCalls();
-    System.out.println("despiking jvm checks: " + passed + " ok, " + failures.size() + " failing");
-    System.exit(failures.isEmpty() ? 0 : 1);
+    finish("despiking jvm checks");
   }
 }

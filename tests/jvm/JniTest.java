@@ -1,3 +1,5 @@
+import static checks.Checks.*;
+
 import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
@@ -6,9 +8,6 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.Future;
 
 /**
  * Exercises the native methods on a real JVM.
@@ -20,27 +19,8 @@ import java.util.concurrent.Future;
  */
 public final class JniTest {
   private static final int SAMPLES = 1501;
-  private static int passed;
-  private static final List<String> failures = new ArrayList<>();
 
   private record Case(double[] input, double[] output, double[] intermediate) {}
-
-  private static void check(boolean condition, String what) {
-    if (condition) {
-      passed++;
-    } else {
-      failures.add(what);
-      System.out.println("FAILED: " + what);
-    }
-  }
-
-  private static boolean sameBits(double[] a, double[] b) {
-    if (a == null || b == null || a.length != b.length) return false;
-    for (int i = 0; i < a.length; i++) {
-      if (Double.doubleToRawLongBits(a[i]) != Double.doubleToRawLongBits(b[i])) return false;
-    }
-    return true;
-  }
 
   private static List<Case> load(Path file) throws IOException {
     ByteBuffer bytes = ByteBuffer.wrap(Files.readAllBytes(file)).order(ByteOrder.LITTLE_ENDIAN);
@@ -107,25 +87,12 @@ public final class JniTest {
   private static void concurrentCallsMatchLoneCalls(List<Case> cases) throws Exception {
     final int threads = 8;
     final int callsPerThread = 50;
-    ExecutorService pool = Executors.newFixedThreadPool(threads);
-    List<Future<Integer>> mismatches = new ArrayList<>();
-    for (int t = 0; t < threads; t++) {
-      final int thread = t;
-      mismatches.add(pool.submit(() -> {
-        int wrong = 0;
-        for (int call = 0; call < callsPerThread; call++) {
-          Case c = cases.get((thread + call) % cases.size());
-          double[] spectrum = c.input().clone();
-          double[] result = com.zelvan.quorrin.math.WaveletSmoothJni.smooth(spectrum);
-          if (!sameBits(result, c.output()) || !sameBits(spectrum, c.intermediate())) wrong++;
-        }
-        return wrong;
-      }));
-    }
-    int wrong = 0;
-    for (Future<Integer> f : mismatches) wrong += f.get();
-    pool.shutdown();
-    check(wrong == 0, threads + " threads x " + callsPerThread + " calls: " + wrong + " differ");
+    sameOnEveryThread(threads, callsPerThread, (thread, call) -> {
+      Case c = cases.get((thread + call) % cases.size());
+      double[] spectrum = c.input().clone();
+      double[] result = com.zelvan.quorrin.math.WaveletSmoothJni.smooth(spectrum);
+      return sameBits(result, c.output()) && sameBits(spectrum, c.intermediate());
+    });
   }
 
   private static double[] flatInputs(List<Case> cases) {
@@ -169,63 +136,38 @@ public final class JniTest {
         "empty double[][] batch gives an empty array");
   }
 
-  private interface Call {
-    void run();
-  }
-
-  private static void expectThrows(Class<? extends RuntimeException> type, String[] words, Call call,
-      String what) {
-    try {
-      call.run();
-      check(false, what + " throws " + type.getSimpleName());
-    } catch (RuntimeException e) {
-      String message = String.valueOf(e.getMessage());
-      boolean named = true;
-      for (String word : words) named &= message.contains(word);
-      check(type.isInstance(e) && named, what + ": " + e.getClass().getSimpleName() + ": " + message);
-    }
-  }
-
   private static void batchRejectsBadInput() {
-    expectThrows(NullPointerException.class, new String[] {},
+    expectThrows(NullPointerException.class,
         () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch((double[]) null), "null batch");
-    expectThrows(NullPointerException.class, new String[] {},
+    expectThrows(NullPointerException.class,
         () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch((double[][]) null),
         "null double[][] batch");
     for (int length : new int[] {1, 1500, 1502, 3001}) {
       double[] spectra = new double[length];
       for (int i = 0; i < length; i++) spectra[i] = 2.0 + i;
       double[] before = spectra.clone();
-      expectThrows(IllegalArgumentException.class, new String[] {"1501", Integer.toString(length)},
+      expectThrows(IllegalArgumentException.class,
           () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(spectra),
-          "batch of length " + length);
+          "batch of length " + length, "1501", Integer.toString(length));
       check(sameBits(spectra, before), "batch of length " + length + ": array left unchanged");
     }
-    expectThrows(IllegalArgumentException.class, new String[] {"-1"},
+    expectThrows(IllegalArgumentException.class,
         () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(new double[SAMPLES], -1),
-        "negative thread count");
+        "negative thread count", "-1");
     double[][] withNull = {new double[SAMPLES], null};
-    expectThrows(NullPointerException.class, new String[] {"1"},
-        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(withNull), "null spectrum in a batch");
+    expectThrows(NullPointerException.class,
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(withNull), "null spectrum in a batch", "1");
     double[][] withShort = {new double[SAMPLES], new double[SAMPLES], new double[7]};
-    expectThrows(IllegalArgumentException.class, new String[] {"2", "7", "1501"},
-        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(withShort), "short spectrum in a batch");
+    expectThrows(IllegalArgumentException.class,
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(withShort), "short spectrum in a batch",
+        "2", "7", "1501");
   }
 
   private static void concurrentBatchesMatchLoneCalls(List<Case> cases) throws Exception {
-    final int threads = 4;
     double[] flat = flatInputs(cases);
-    ExecutorService pool = Executors.newFixedThreadPool(threads);
-    List<Future<Boolean>> matches = new ArrayList<>();
-    for (int t = 0; t < threads; t++) {
-      final int workers = t;  // 0 (every CPU), 1, 2, 3
-      matches.add(pool.submit(
-          () -> flatMatches(com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(flat, workers), cases)));
-    }
-    boolean all = true;
-    for (Future<Boolean> f : matches) all &= f.get();
-    pool.shutdown();
-    check(all, threads + " concurrent batches equal raman_denoise bits");
+    // Thread t's batch runs on t workers: 0 (every CPU), 1, 2, 3.
+    sameOnEveryThread(4, 1, (workers, call) -> flatMatches(
+        com.zelvan.quorrin.math.WaveletSmoothJni.smoothBatch(flat, workers), cases));
   }
 
   // A Java thread with a small stack (160 KiB, as Android apps give some of
@@ -248,24 +190,8 @@ public final class JniTest {
     double[] spectrum = new double[SAMPLES];
     for (int i = 0; i < SAMPLES; i++) spectrum[i] = 1.0 + (i % 7);
     double[] before = spectrum.clone();
-    List<Object> hoard = new ArrayList<>();
-    boolean sawError = false;
-    try {
-      for (int size = 1 << 20; size >= 1; ) {
-        try {
-          hoard.add(new long[size]);
-        } catch (OutOfMemoryError full) {
-          size /= 2;
-        }
-      }
-      try {
-        com.zelvan.quorrin.math.WaveletSmoothJni.smooth(spectrum);
-      } catch (OutOfMemoryError expected) {
-        sawError = true;
-      }
-    } finally {
-      hoard.clear();
-    }
+    boolean sawError = throwsOutOfMemoryOnAFullHeap(
+        () -> com.zelvan.quorrin.math.WaveletSmoothJni.smooth(spectrum));
     check(sawError, "full heap: smooth throws OutOfMemoryError");
     check(sameBits(spectrum, before), "full heap: input left unchanged");
   }
@@ -284,7 +210,6 @@ public final class JniTest {
       concurrentBatchesMatchLoneCalls(cases);
       smallStack(cases);
     }
-    System.out.println("jvm checks: " + passed + " ok, " + failures.size() + " failing");
-    System.exit(failures.isEmpty() ? 0 : 1);
+    finish("jvm checks");
   }
 }
