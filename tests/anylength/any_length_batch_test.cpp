@@ -3,22 +3,23 @@
 // however the work memory is reused, the aliasing it allows, progress and
 // cancellation, and every error status (an empty batch checks its length and
 // axis too).
+
+
+
+#include "axes.h"
+#include "same_bits.h"
+#include "spectrum_of_length.h"
 #include "wavelet_smooth_jni/any_length.h"
-
-#include <gtest/gtest.h>
-#include <pthread.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
+#include <pthread.h>
 #include <string>
 #include <vector>
-
-#include "same_bits.h"
-#include "spectrum_of_length.h"
 
 namespace {
 
@@ -43,21 +44,8 @@ raman_denoise_batch_options batch_options(int threads, raman_denoise_progress_fn
   return options;
 }
 
-Vector equally_spaced(int64_t n, double first, double step) {
-  Vector axis(n);
-  for (int64_t i = 0; i < n; ++i) axis[i] = first + static_cast<double>(i) * step;
-  return axis;
-}
-
-// Raman shifts whose step grows smoothly by about 30 % across the range.
-Vector uneven(int64_t n) {
-  Vector axis(n);
-  for (int64_t i = 0; i < n; ++i) {
-    const double u = static_cast<double>(i) / static_cast<double>(n - 1);
-    axis[i] = 150.0 + 3000.0 * (u + 0.15 * u * (1.0 - u));
-  }
-  return axis;
-}
+using axes::equally_spaced;
+using axes::uneven;
 
 // Spectra of one length and axis, one after the other, and what lone calls
 // make of each.  A spectrum holding a NaN (whose call leaves the work memory

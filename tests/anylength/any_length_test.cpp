@@ -1,22 +1,23 @@
 // raman_denoise_any_length: the pipeline's own bits where they apply, the
 // mirror and scale properties of the axis, what survives exactly, errors.
+
+
+
+#include "axes.h"
+#include "same_bits.h"
+#include "spectrum_of_length.h"
 #include "wavelet_smooth_jni/any_length.h"
-
-#include <gtest/gtest.h>
-
+#include "wavelet_smooth_jni/pipeline.h"
 #include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "same_bits.h"
-#include "spectrum_of_length.h"
-#include "wavelet_smooth_jni/pipeline.h"
 
 namespace {
 
@@ -40,21 +41,8 @@ Vector pipeline(Vector in) {
   return out;
 }
 
-Vector equally_spaced(int64_t n, double first, double step) {
-  Vector axis(n);
-  for (int64_t i = 0; i < n; ++i) axis[i] = first + static_cast<double>(i) * step;
-  return axis;
-}
-
-// Raman shifts whose step grows smoothly by about 30 % across the range.
-Vector uneven(int64_t n) {
-  Vector axis(n);
-  for (int64_t i = 0; i < n; ++i) {
-    const double u = static_cast<double>(i) / static_cast<double>(n - 1);
-    axis[i] = 150.0 + 3000.0 * (u + 0.15 * u * (1.0 - u));
-  }
-  return axis;
-}
+using axes::equally_spaced;
+using axes::uneven;
 
 TEST(AnyLength, ExactlyThePipelineFor1501EquallySpacedSamples) {
   const Vector in = testing_spectra::of_length(kSamples, 1);

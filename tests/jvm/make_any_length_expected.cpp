@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "axes.h"
 #include "reference.h"
 #include "wavelet_smooth_jni.h"
 
@@ -30,15 +31,6 @@ std::vector<double> spectrum(int32_t n, std::uint64_t seed) {
   return v;
 }
 
-std::vector<double> shift_axis(int32_t n, bool descending) {
-  std::vector<double> axis(static_cast<std::size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const double u = static_cast<double>(descending ? n - 1 - i : i) / (n - 1);
-    axis[i] = 150.0 + 3000.0 * (u + 0.15 * u * (1.0 - u));
-  }
-  return axis;
-}
-
 void put(std::ofstream &out, const std::vector<double> &values) {
   out.write(reinterpret_cast<const char *>(values.data()),
             static_cast<std::streamsize>(values.size() * sizeof(double)));
@@ -58,7 +50,7 @@ int main(int argc, char **argv) {
   out.write(reinterpret_cast<const char *>(&count), sizeof count);
   for (const Case &c : cases) {
     const auto in = spectrum(c.n, 100 + static_cast<std::uint64_t>(c.n));
-    const auto axis = shift_axis(c.n, c.descending);
+    const auto axis = axes::uneven(c.n, c.descending);
     std::vector<double> result(in.size());
     if (raman_denoise_any_length(in.data(), c.axis ? axis.data() : nullptr, c.n, result.data()) !=
         RAMAN_DENOISE_OK) {
