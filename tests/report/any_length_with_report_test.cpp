@@ -152,7 +152,7 @@ TEST(AnyLengthWithReport, DescendingAxisGivesTheMirrorImage) {
   for (const bool with_axis : {false, true}) {
     const Vector ascending_axis = with_axis ? axis_2000 : Vector{};
     Vector descending_axis(ascending_axis.rbegin(), ascending_axis.rend());
-    if (!with_axis) {  // equally spaced, stated as a descending axis
+    if (!with_axis) {  // equally spaced, given as a descending axis
       for (std::size_t i = 0; i < spectrum.size(); ++i) descending_axis.push_back(-static_cast<double>(i));
     }
     const Result up = with_report(spectrum, with_axis ? &ascending_axis : nullptr, RAMAN_DENOISE_DESPIKE_ALONE);
