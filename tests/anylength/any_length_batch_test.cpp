@@ -7,6 +7,7 @@
 
 
 #include "axes.h"
+#include "progress_log.h"
 #include "same_bits.h"
 #include "spectrum_of_length.h"
 #include "wavelet_smooth_jni/any_length.h"
@@ -137,24 +138,6 @@ TEST(AnyLengthBatch, InPlaceAndAxisInsideTheOutput) {
   }
 }
 
-// What the progress callback saw.
-struct ProgressLog {
-  pthread_t caller;
-  bool other_thread = false;
-  bool wrong_total = false;
-  int64_t total = 0;
-  std::vector<int64_t> done;
-  int64_t cancel_at = -1;  // cancel once done reaches this (-1: never)
-};
-
-int record(int64_t done, int64_t total, void *user) {
-  auto &log = *static_cast<ProgressLog *>(user);
-  if (!pthread_equal(pthread_self(), log.caller)) log.other_thread = true;
-  if (total != log.total) log.wrong_total = true;
-  log.done.push_back(done);
-  return log.cancel_at >= 0 && done >= log.cancel_at ? 1 : 0;
-}
-
 TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
   // Four copies of a stack, so that a batch on several threads is far from
   // done when it is cancelled after two spectra.
@@ -177,11 +160,10 @@ TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
                         {"three threads, cancelled after two", 3, 2, RAMAN_DENOISE_ERROR_CANCELLED}};
   for (const Case &c : cases) {
     ProgressLog log;
-    log.caller = pthread_self();
     log.total = s.count;
     log.cancel_at = c.cancel_at;
     Vector out(s.in.size(), kUnwritten);
-    const raman_denoise_batch_options options = batch_options(c.threads, record, &log);
+    const raman_denoise_batch_options options = batch_options(c.threads, record_progress, &log);
     int64_t finished = -1;
     ASSERT_EQ(raman_denoise_any_length_batch(s.in.data(), s.axis_or_null(), s.n, s.count, out.data(), &options,
                                              &finished),
@@ -211,10 +193,9 @@ TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
 
 TEST(AnyLengthBatch, EmptyBatchDoesNothing) {
   ProgressLog log;
-  log.caller = pthread_self();
   const Vector axis = uneven(100);
   double in = 1.0, out = kUnwritten;
-  const raman_denoise_batch_options options = batch_options(0, record, &log);
+  const raman_denoise_batch_options options = batch_options(0, record_progress, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_any_length_batch(&in, axis.data(), 100, 0, &out, &options, &finished), RAMAN_DENOISE_OK);
   EXPECT_EQ(finished, 0);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "progress_log.h"
 #include "same_bits.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
@@ -115,36 +116,13 @@ TEST(BatchDenoise, InPlaceAndDefaultOptions) {
       << "intermediate in place";
 }
 
-// What the progress callback saw.
-struct ProgressLog {
-  pthread_t caller;
-  std::atomic<int> inside{0};
-  bool overlapped = false;
-  bool other_thread = false;
-  bool wrong_total = false;
-  int64_t total = 0;
-  std::vector<int64_t> done;
-  int64_t cancel_at = -1;  // cancel once done reaches this (-1: never)
-};
-
-int record(int64_t done, int64_t total, void *user) {
-  auto &log = *static_cast<ProgressLog *>(user);
-  if (log.inside.fetch_add(1) != 0) log.overlapped = true;
-  if (!pthread_equal(pthread_self(), log.caller)) log.other_thread = true;
-  if (total != log.total) log.wrong_total = true;
-  log.done.push_back(done);
-  log.inside.fetch_sub(1);
-  return log.cancel_at >= 0 && done >= log.cancel_at ? 1 : 0;
-}
-
 TEST(BatchDenoise, ProgressRunsOnTheCallingThreadAndEndsAtTheTotal) {
   const Map &m = map();
   for (const int threads : {1, 4, 0}) {
     ProgressLog log;
-    log.caller = pthread_self();
     log.total = m.count;
     Vector out(m.in.size());
-    const raman_denoise_batch_options options = batch_options(threads, record, &log);
+    const raman_denoise_batch_options options = batch_options(threads, record_progress, &log);
     ASSERT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), nullptr, &options, nullptr), RAMAN_DENOISE_OK);
     EXPECT_FALSE(log.overlapped) << threads;
     EXPECT_FALSE(log.other_thread) << threads;
@@ -174,12 +152,11 @@ TEST(BatchDenoise, CancelKeepsAFinishedPrefixAndLeavesTheRestUntouched) {
   const Map m = long_map();
   for (const int threads : {1, 3}) {
     ProgressLog log;
-    log.caller = pthread_self();
     log.total = m.count;
     log.cancel_at = 2;
     const std::size_t values = m.in.size();
     Vector out(values, kUnwritten), baseline_free(values, kUnwritten);
-    const raman_denoise_batch_options options = batch_options(threads, record, &log);
+    const raman_denoise_batch_options options = batch_options(threads, record_progress, &log);
     int64_t finished = -1;
     ASSERT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), baseline_free.data(), &options, &finished),
               RAMAN_DENOISE_ERROR_CANCELLED)
@@ -196,11 +173,10 @@ TEST(BatchDenoise, CancelKeepsAFinishedPrefixAndLeavesTheRestUntouched) {
   }
   // With one thread the cancelling report comes after exactly two spectra.
   ProgressLog log;
-  log.caller = pthread_self();
   log.total = m.count;
   log.cancel_at = 2;
   Vector out(m.in.size());
-  const raman_denoise_batch_options options = batch_options(1, record, &log);
+  const raman_denoise_batch_options options = batch_options(1, record_progress, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), nullptr, &options, &finished),
             RAMAN_DENOISE_ERROR_CANCELLED);
@@ -210,11 +186,10 @@ TEST(BatchDenoise, CancelKeepsAFinishedPrefixAndLeavesTheRestUntouched) {
 TEST(BatchDenoise, CancelAtTheLastReportIsSuccess) {
   const Map &m = map();
   ProgressLog log;
-  log.caller = pthread_self();
   log.total = m.count;
   log.cancel_at = m.count;
   Vector out(m.in.size());
-  const raman_denoise_batch_options options = batch_options(2, record, &log);
+  const raman_denoise_batch_options options = batch_options(2, record_progress, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_batch(m.in.data(), m.count, out.data(), nullptr, &options, &finished), RAMAN_DENOISE_OK);
   EXPECT_EQ(finished, m.count);
@@ -222,9 +197,8 @@ TEST(BatchDenoise, CancelAtTheLastReportIsSuccess) {
 
 TEST(BatchDenoise, EmptyBatchDoesNothing) {
   ProgressLog log;
-  log.caller = pthread_self();
   double in = 1.0, out = kUnwritten;
-  const raman_denoise_batch_options options = batch_options(0, record, &log);
+  const raman_denoise_batch_options options = batch_options(0, record_progress, &log);
   int64_t finished = -1;
   EXPECT_EQ(raman_denoise_batch(&in, 0, &out, nullptr, &options, &finished), RAMAN_DENOISE_OK);
   EXPECT_EQ(finished, 0);

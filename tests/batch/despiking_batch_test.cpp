@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "progress_log.h"
 #include "spiked_spectra.h"
 #include "wavelet_smooth_jni.h"
 
@@ -166,42 +167,15 @@ TEST(DespikingBatch, InPlaceAndWithoutOptionalOutputs) {
   }
 }
 
-struct ProgressLog {
-  pthread_t caller;
-  int inside = 0;
-  bool overlapped = false, other_thread = false, wrong_total = false;
-  int64_t total = 0;
-  std::vector<int64_t> done;
-  int64_t cancel_at = -1;  // cancel once done reaches this
-};
-
-int record(int64_t done, int64_t total, void *user) {
-  auto &log = *static_cast<ProgressLog *>(user);
-  if (__atomic_fetch_add(&log.inside, 1, __ATOMIC_SEQ_CST) != 0) log.overlapped = true;
-  if (!pthread_equal(pthread_self(), log.caller)) log.other_thread = true;
-  if (total != log.total) log.wrong_total = true;
-  log.done.push_back(done);
-  __atomic_fetch_sub(&log.inside, 1, __ATOMIC_SEQ_CST);
-  return log.cancel_at >= 0 && done >= log.cancel_at ? 1 : 0;
-}
-
-ProgressLog progress_log(int64_t total, int64_t cancel_at = -1) {
-  ProgressLog log;
-  log.caller = pthread_self();
-  log.total = total;
-  log.cancel_at = cancel_at;
-  return log;
-}
-
 // A scene runs twice over its spectra: progress counts 2 x count steps.
 TEST(DespikingBatch, SceneProgressCountsBothRounds) {
   const Vector in = scene_spectra();
   for (const int mode : {RAMAN_DENOISE_DESPIKE_ALONE, RAMAN_DENOISE_DESPIKE_SEQUENCE}) {
     const int64_t total = mode == RAMAN_DENOISE_DESPIKE_ALONE ? kCount : 2 * kCount;
     for (const int threads : {1, 3}) {
-      ProgressLog log = progress_log(total);
+      ProgressLog log(total);
       raman_denoise_batch_options options = despiking(mode, 0, 0.0, threads);
-      options.progress = record;
+      options.progress = record_progress;
       options.user = &log;
       Vector out(kCount * kN);
       ASSERT_EQ(raman_denoise_batch(in.data(), kCount, out.data(), nullptr, &options, nullptr), RAMAN_DENOISE_OK);
@@ -236,10 +210,10 @@ TEST(DespikingBatch, CancelledSceneKeepsAFinishedPrefix) {
       {"in the second round, three threads", 3, kCount + 2, -1},
   };
   for (const Case &c : cases) {
-    ProgressLog log = progress_log(2 * kCount, c.cancel_at);
+    ProgressLog log(2 * kCount, c.cancel_at);
     raman_denoise_batch_options options = sequence;
     options.threads = c.threads;
-    options.progress = record;
+    options.progress = record_progress;
     options.user = &log;
     Batch b = unwritten_batch();
     int64_t finished = -1;
@@ -307,9 +281,9 @@ TEST(DespikingBatch, BadDespikingOptionsWriteNothing) {
         << mode.name;
   }
   // An empty scene is an empty batch.
-  ProgressLog log = progress_log(0);
+  ProgressLog log(0);
   raman_denoise_batch_options options = despiking(RAMAN_DENOISE_DESPIKE_MAP, 3);
-  options.progress = record;
+  options.progress = record_progress;
   options.user = &log;
   double out = kUnwritten;
   EXPECT_EQ(raman_denoise_batch_with_report(in.data(), 0, &out, nullptr, &options, nullptr, nullptr, nullptr),

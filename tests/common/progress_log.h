@@ -1,0 +1,35 @@
+// What a batch's progress callback saw: pass record_progress as the
+// callback and the log as its user pointer. Made on the thread that calls
+// the batch (the thread the callback must run on):
+//   ProgressLog log(count, 2);  // expects count in total, cancels at 2
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+struct ProgressLog {
+  explicit ProgressLog(int64_t expected_total = 0, int64_t cancel_once_done = -1)
+      : total(expected_total), cancel_at(cancel_once_done) {}
+
+  pthread_t caller = pthread_self();
+  std::atomic<int> inside{0};
+  bool overlapped = false;    // two calls at once
+  bool other_thread = false;  // a call off the calling thread
+  bool wrong_total = false;
+  int64_t total = 0;
+  std::vector<int64_t> done;
+  int64_t cancel_at = -1;  // cancel once done reaches this (-1: never)
+};
+
+inline int record_progress(int64_t done, int64_t total, void *user) {
+  auto &log = *static_cast<ProgressLog *>(user);
+  if (log.inside.fetch_add(1) != 0) log.overlapped = true;
+  if (!pthread_equal(pthread_self(), log.caller)) log.other_thread = true;
+  if (total != log.total) log.wrong_total = true;
+  log.done.push_back(done);
+  log.inside.fetch_sub(1);
+  return log.cancel_at >= 0 && done >= log.cancel_at ? 1 : 0;
+}
