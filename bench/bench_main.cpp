@@ -2,11 +2,13 @@
 //
 //   build/host/bench/wsj_bench --benchmark_repetitions=10
 //
-// Beside the library itself the run times two yardsticks: FFTW 3's 4096-point
-// complex transform (when FFTW was found at build time) and the reference
-// configuration of the library (built with WSJ_UNCACHED: everything
-// recomputed on every call, scalar kernel), loaded as a module.  With
-// repetitions, the ratios of the medians are printed at the end.
+// Beside the library itself the run times three yardsticks: FFTW 3's complex
+// transforms of 4096 and 2^20 points (when FFTW was found at build time), the
+// reference configuration of the library (built with WSJ_UNCACHED:
+// everything recomputed on every call, scalar kernel), and the library of a
+// previous commit (configured with WSJ_PREVIOUS_COMMIT), both loaded as
+// modules into this process.  With repetitions, the ratios of the medians
+// are printed at the end.
 //
 // Not part of the test run: the figures depend on the machine.
 #include <benchmark/benchmark.h>
@@ -28,6 +30,8 @@ namespace {
 
 // Samples of one spectrum.
 constexpr int kSamples = RAMAN_DENOISE_SAMPLES;
+// The longest run-time transform length.
+constexpr int kLongRunTime = 1 << 20;
 
 std::vector<double> spectrum() { return synthetic::make(7).noisy; }
 
@@ -42,20 +46,18 @@ void BM_raman_denoise(benchmark::State &state) {
 }
 BENCHMARK(BM_raman_denoise)->Unit(benchmark::kMillisecond);
 
-// raman_denoise of the reference configuration.
+// raman_denoise of a build loaded as a module (RTLD_LOCAL: its names do not
+// mix with those of the library linked into this program), or null.
 using Denoise = void (*)(double *, double *);
-Denoise uncached_denoise() {
-#ifdef WSJ_UNCACHED_MODULE
-  static void *module = dlopen(WSJ_UNCACHED_MODULE, RTLD_NOW | RTLD_LOCAL);
-  if (module != nullptr) return reinterpret_cast<Denoise>(dlsym(module, "raman_denoise"));
-#endif
-  return nullptr;
+Denoise module_denoise(const char *path) {
+  void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Denoise>(dlsym(module, "raman_denoise"));
 }
 
-void BM_raman_denoise_uncached(benchmark::State &state) {
-  const Denoise denoise = uncached_denoise();
+void time_denoise(benchmark::State &state, Denoise denoise, const char *missing) {
   if (denoise == nullptr) {
-    state.SkipWithError("reference module not found");
+    state.SkipWithError(missing);
     return;
   }
   const auto input = spectrum();
@@ -66,16 +68,38 @@ void BM_raman_denoise_uncached(benchmark::State &state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
+
+// The reference configuration (built from these sources).
+void BM_raman_denoise_uncached(benchmark::State &state) {
+#ifdef WSJ_UNCACHED_MODULE
+  static const Denoise denoise = module_denoise(WSJ_UNCACHED_MODULE);
+#else
+  const Denoise denoise = nullptr;
+#endif
+  time_denoise(state, denoise, "reference module not found");
+}
 BENCHMARK(BM_raman_denoise_uncached)->Unit(benchmark::kMillisecond);
 
+// The library of the previous commit.
+void BM_raman_denoise_previous(benchmark::State &state) {
+#ifdef WSJ_PREVIOUS_MODULE
+  static const Denoise denoise = module_denoise(WSJ_PREVIOUS_MODULE);
+#else
+  const Denoise denoise = nullptr;
+#endif
+  time_denoise(state, denoise, "no previous build (configure with -DWSJ_PREVIOUS_COMMIT=<commit>)");
+}
+BENCHMARK(BM_raman_denoise_previous)->Unit(benchmark::kMillisecond);
+
 #ifdef WSJ_BENCH_FFTW
-// FFTW's 4096-point complex double transform, out of place, measured plan.
-void BM_fftw_4096(benchmark::State &state) {
-  fftw_complex *in = fftw_alloc_complex(4096);
-  fftw_complex *out = fftw_alloc_complex(4096);
-  const fftw_plan plan = fftw_plan_dft_1d(4096, in, out, FFTW_FORWARD, FFTW_MEASURE);
+// FFTW's complex double transform of n points, out of place, measured plan.
+void BM_fftw(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  fftw_complex *in = fftw_alloc_complex(n);
+  fftw_complex *out = fftw_alloc_complex(n);
+  const fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
   const auto input = synthetic::make(8).noisy;
-  for (int i = 0; i < 4096; ++i) {
+  for (int i = 0; i < n; ++i) {
     in[i][0] = input[i % kSamples];
     in[i][1] = 0.0;
   }
@@ -87,7 +111,8 @@ void BM_fftw_4096(benchmark::State &state) {
   fftw_free(in);
   fftw_free(out);
 }
-BENCHMARK(BM_fftw_4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fftw)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fftw)->Arg(kLongRunTime)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_fft_1501_forward(benchmark::State &state) {
@@ -124,11 +149,18 @@ void BM_radix2_4096(benchmark::State &state) {
 }
 BENCHMARK(BM_radix2_4096)->Unit(benchmark::kMicrosecond);
 
+// Real samples of a spectrum repeated to n values.
+std::vector<double> repeated_spectrum(int n) {
+  const auto input = spectrum();
+  std::vector<double> values(n);
+  for (int i = 0; i < n; ++i) values[i] = input[i % kSamples];
+  return values;
+}
+
 // Run-time length transforms: forward and inverse of a row of n values.
 void BM_fft_runtime(benchmark::State &state) {
   const int32_T n = static_cast<int32_T>(state.range(0));
-  const auto input = spectrum();
-  std::vector<double> values(input.begin(), input.begin() + n);
+  std::vector<double> values = repeated_spectrum(n);
   int32_T size[2] = {1, n};
   DynArray_real_T row{values.data(), size, n, 2, false};
   DynArray_creal_T *forward = nullptr, *back = nullptr;
@@ -143,6 +175,23 @@ void BM_fft_runtime(benchmark::State &state) {
   emxFree_creal_T(&back);
 }
 BENCHMARK(BM_fft_runtime)->Arg(1024)->Arg(kSamples)->Unit(benchmark::kMicrosecond);
+
+// The forward run-time transform of one long row, repeated (the length's
+// tables are made once and kept), beside FFTW's transform of that length.
+void BM_fft_runtime_forward(benchmark::State &state) {
+  const int32_T n = static_cast<int32_T>(state.range(0));
+  std::vector<double> values = repeated_spectrum(n);
+  int32_T size[2] = {1, n};
+  DynArray_real_T row{values.data(), size, n, 2, false};
+  DynArray_creal_T *forward = nullptr;
+  emxInit_creal_T(&forward, 2);
+  for (auto _ : state) {
+    e_fft(&row, forward);
+    benchmark::DoNotOptimize(forward->data);
+  }
+  emxFree_creal_T(&forward);
+}
+BENCHMARK(BM_fft_runtime_forward)->Arg(kLongRunTime)->Unit(benchmark::kMillisecond);
 
 void BM_modwt_10_levels(benchmark::State &state) {
   const auto input = spectrum();
@@ -195,9 +244,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+#ifdef WSJ_PREVIOUS_COMMIT
+    std::printf("previous build: commit %s\n", WSJ_PREVIOUS_COMMIT);
+#endif
+    ratio("raman_denoise, previous build / this build", "BM_raman_denoise_previous", "BM_raman_denoise");
     ratio("raman_denoise, reference / this build", "BM_raman_denoise_uncached", "BM_raman_denoise");
-    ratio("raman_denoise / FFTW 4096-point transform", "BM_raman_denoise", "BM_fftw_4096");
-    ratio("4096-point transform, this library / FFTW", "BM_radix2_4096", "BM_fftw_4096");
+    ratio("raman_denoise / FFTW 4096-point transform", "BM_raman_denoise", "BM_fftw/4096");
+    ratio("4096-point transform, this library / FFTW", "BM_radix2_4096", "BM_fftw/4096");
+    ratio("2^20-point run-time transform, this library / FFTW", "BM_fft_runtime_forward/1048576",
+          "BM_fftw/1048576");
   }
 
  private:
@@ -205,7 +260,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto x = medians_.find(a);
     const auto y = medians_.find(b);
     if (x == medians_.end() || y == medians_.end() || y->second <= 0.0) return;
-    std::printf("ratio  %-44s %8.2f\n", what, x->second / y->second);
+    std::printf("ratio  %-52s %8.2f\n", what, x->second / y->second);
   }
   std::map<std::string, double> medians_;
 };
