@@ -15,7 +15,7 @@ creal_T weighted(const creal_T &w, real_T x) { return conj_times_real(w, x); }
 creal_T weighted(const creal_T &w, const creal_T &x) { return conj_times(w, x); }
 
 template <typename Sample>
-void in_steps(const LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
+void in_steps(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
   const int32_T n = p.n;
   const int32_T length = p.length;
   const creal_T *w = p.chirp[d];
@@ -42,11 +42,11 @@ void in_steps(const LengthPlan &p, Direction d, const Sample *x, int32_T count, 
 
 }  // namespace
 
-void bluestein_in_steps(const LengthPlan &p, Direction d, const real_T *x, int32_T count, creal_T *y) {
+void bluestein_in_steps(LengthPlan &p, Direction d, const real_T *x, int32_T count, creal_T *y) {
   in_steps(p, d, x, count, y);
 }
 
-void bluestein_in_steps(const LengthPlan &p, Direction d, const creal_T *x, int32_T count, creal_T *y) {
+void bluestein_in_steps(LengthPlan &p, Direction d, const creal_T *x, int32_T count, creal_T *y) {
   in_steps(p, d, x, count, y);
 }
 

@@ -14,7 +14,7 @@ namespace wsj {
 // The transform in direction d of the n = p.n values x[0..count-1] (zero
 // beyond) into y[0..n-1], on the plan's scalar chirp data (made before).
 // x is read in full before y is written.
-void bluestein_in_steps(const LengthPlan &p, Direction d, const real_T *x, int32_T count, creal_T *y);
-void bluestein_in_steps(const LengthPlan &p, Direction d, const creal_T *x, int32_T count, creal_T *y);
+void bluestein_in_steps(LengthPlan &p, Direction d, const real_T *x, int32_T count, creal_T *y);
+void bluestein_in_steps(LengthPlan &p, Direction d, const creal_T *x, int32_T count, creal_T *y);
 
 }  // namespace wsj

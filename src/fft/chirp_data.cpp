@@ -5,6 +5,7 @@
 #include "fft/heap.h"
 #include "fft/plan_transforms.h"
 #include "fft/vector_kernels.h"
+#include "fft/transform_scratch.h"
 #include "fft/workspace.h"
 
 namespace wsj {
@@ -23,7 +24,7 @@ void make_chirp_data(LengthPlan &p, Direction d, const ChirpStorage &at) {
     return;
   }
   // The whole chirp only for its transform, in a workspace's buffer.
-  const ScopedWorkspace work(p.length);
+  const TransformScratch work(p, 1);
   creal_T *w = complex_view(work->first);  // 2n - 1 <= length values fit
   fill_chirp(p.n, signed_pi(d), w);
   p.kernels->transform_split(w, 2 * p.n - 1, p.length, p.plan, at.split_spectrum);
@@ -40,14 +41,12 @@ void prepare_chirp(LengthPlan &p, Direction d) {
   if (p.chirp_spectrum[d] != nullptr || p.chirp_split_spectrum[d] != nullptr) return;
   ChirpStorage at{};
   if (vector_convolution(p)) {
-    auto *block = allocate_array<real_T>(2 * static_cast<int64_t>(p.n) + split_capacity(p.length));
-    own(p, block);
+    auto *block = allocate_owned<real_T>(p, 2 * static_cast<int64_t>(p.n) + split_capacity(p.length));
     at.half_re = block;
     at.half_im = block + p.n;
     at.split_spectrum = block + 2 * p.n;
   } else {
-    auto *block = allocate_array<creal_T>(2 * static_cast<int64_t>(p.n) - 1 + p.length);
-    own(p, block);
+    auto *block = allocate_owned<creal_T>(p, 2 * static_cast<int64_t>(p.n) - 1 + p.length);
     at.chirp = block;
     at.spectrum = block + (2 * p.n - 1);
   }

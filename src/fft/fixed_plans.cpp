@@ -9,8 +9,10 @@
 
 #include "fft/chirp_data.h"
 #include "fft/plan_transforms.h"
+#include "fft/radix2.h"
 #include "fft/stored_tables.h"
 #include "runtime/spectrum_length.h"
+#include "wavelet_smooth_jni/runtime.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
 namespace wsj {
@@ -36,12 +38,22 @@ LengthPlan fixed;
 LengthPlan *run_time = nullptr;
 pthread_once_t plans_once = PTHREAD_ONCE_INIT;
 
-bool reproduces_stored_tables(const LengthPlan &p) {
+// Whether the run-time table generator makes the stored tables bit for bit
+// (the Bluestein form of their length: cosine, forward and inverse sine).
+bool run_time_tables_reproduce_stored() {
+  DynArray_real_T *cosine = nullptr, *sine = nullptr, *inverse_sine = nullptr;
+  emxInit_real_T(&cosine, 2);
+  emxInit_real_T(&sine, 2);
+  emxInit_real_T(&inverse_sine, 2);
+  make_twiddle_tables_form(kStoredTablesLength, false, false, cosine, sine, inverse_sine);
   const auto same = [](const real_T *a, const real_T *b) {
     return std::memcmp(a, b, sizeof(real_T) * kStoredTableEntries) == 0;
   };
-  return p.length == kStoredTablesLength && same(p.costab, dv2) && same(p.sintab, dv3) &&
-         same(p.sintab_inverse, dv4);
+  const bool reproduced = same(cosine->data, dv2) && same(sine->data, dv3) && same(inverse_sine->data, dv4);
+  emxFree_real_T(&cosine);
+  emxFree_real_T(&sine);
+  emxFree_real_T(&inverse_sine);
+  return reproduced;
 }
 
 void make_fixed_plan(KernelSet set) {
@@ -66,12 +78,11 @@ void make_fixed_plan(KernelSet set) {
 void make_plans() {
   const KernelSet set = chosen_kernel_set();
   make_fixed_plan(set);
-  LengthPlan *separate = new_run_time_plan(kSpectrumLength, set);
-  if (reproduces_stored_tables(*separate)) {
-    free_plan(separate);
+  if (run_time_tables_reproduce_stored()) {
     run_time = &fixed;
     return;
   }
+  LengthPlan *separate = new_run_time_plan(kSpectrumLength, set);
   complete(*separate);
   run_time = separate;
 }

@@ -29,6 +29,7 @@ bool takes_vector_layout(const LengthPlan &p, const VectorKernels *kernels) {
 LengthPlan *new_plan() {
   auto *p = static_cast<LengthPlan *>(std::calloc(1, sizeof(LengthPlan)));
   if (p == nullptr) std::abort();
+  p->bytes = sizeof(LengthPlan);
   return p;
 }
 
@@ -38,10 +39,11 @@ void free_plan(LengthPlan *p) {
   std::free(p);
 }
 
-void own(LengthPlan &p, void *block) {
+void own(LengthPlan &p, void *block, int64_t bytes) {
   for (void *&slot : p.owned) {
     if (slot == nullptr) {
       slot = block;
+      p.bytes += bytes;
       return;
     }
   }
@@ -51,10 +53,7 @@ void own(LengthPlan &p, void *block) {
 void add_vector_layout(LengthPlan &p, KernelSet set, real_T *values) {
   const VectorKernels *kernels = vector_kernels_of(set);
   if (!takes_vector_layout(p, kernels)) return;
-  if (values == nullptr) {
-    values = allocate_array<real_T>(twiddle_plan_values(p.length));
-    own(p, values);
-  }
+  if (values == nullptr) values = allocate_owned<real_T>(p, twiddle_plan_values(p.length));
   fill_twiddle_plan(p.length, p.costab, p.sintab, values, &p.plan);
   p.kernels = kernels;
 }
@@ -65,25 +64,36 @@ LengthPlan *new_run_time_plan(int32_T n, KernelSet set) {
   p->direct = is_power_of_two(n);
   p->length = radix2_length_of(n);
 
-  const int32_T entries = table_entries(p->length);
-  real_T *tables = allocate_array<real_T>(3 * static_cast<int64_t>(entries));
-  own(*p, tables);
-  DynArray_real_T *cosine = nullptr, *sine = nullptr, *inverse_sine = nullptr;
+  DynArray_real_T *cosine = nullptr, *sine = nullptr, *inverse_sine = nullptr, *unused = nullptr;
   emxInit_real_T(&cosine, 2);
   emxInit_real_T(&sine, 2);
   emxInit_real_T(&inverse_sine, 2);
+  emxInit_real_T(&unused, 2);
   make_twiddle_tables_form(p->length, p->direct, false, cosine, sine, inverse_sine);
-  std::memcpy(tables, cosine->data, sizeof(real_T) * entries);
-  std::memcpy(tables + entries, sine->data, sizeof(real_T) * entries);
-  if (p->direct) make_twiddle_tables_form(p->length, true, true, cosine, inverse_sine, sine);
-  std::memcpy(tables + 2 * entries, inverse_sine->data, sizeof(real_T) * entries);
+  // On the direct route the inverse sine table is the inverse form's sine
+  // table (its cosine table is the same as the forward one).
+  if (p->direct) make_twiddle_tables_form(p->length, true, true, unused, inverse_sine, unused);
+  p->costab = cosine->data;
+  p->sintab = sine->data;
+  p->sintab_inverse = inverse_sine->data;
+  add_vector_layout(*p, set);
+  if (p->kernels != nullptr) {
+    p->costab = p->sintab = p->sintab_inverse = nullptr;
+  } else {
+    // The scalar kernel reads the tables themselves.
+    const int32_T entries = table_entries(p->length);
+    real_T *tables = allocate_owned<real_T>(*p, 3 * static_cast<int64_t>(entries));
+    std::memcpy(tables, cosine->data, sizeof(real_T) * entries);
+    std::memcpy(tables + entries, sine->data, sizeof(real_T) * entries);
+    std::memcpy(tables + 2 * entries, inverse_sine->data, sizeof(real_T) * entries);
+    p->costab = tables;
+    p->sintab = tables + entries;
+    p->sintab_inverse = tables + 2 * entries;
+  }
   emxFree_real_T(&cosine);
   emxFree_real_T(&sine);
   emxFree_real_T(&inverse_sine);
-  p->costab = tables;
-  p->sintab = tables + entries;
-  p->sintab_inverse = tables + 2 * entries;
-  add_vector_layout(*p, set);
+  emxFree_real_T(&unused);
   return p;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "fft/bluestein.h"
+#include "fft/heap.h"
 #include "fft/kernel_sets.h"
 #include "fft/radix2.h"
 #include "fft/twiddle_plan.h"
@@ -53,7 +54,11 @@ struct LengthPlan {
   const real_T *chirp_split_spectrum[2];
   // Forward transforms of dv0 and dv1 to length n; made on first use.
   const creal_T *filter_spectrum[2];
-  void *owned[8];  // blocks to free with the plan
+  // The plan's own scratch (lengths beyond the pooled workspaces,
+  // fft/transform_scratch.h): two buffers, made on first use.
+  real_T *scratch[2];
+  void *owned[10];  // blocks to free with the plan
+  int64_t bytes;    // their size, the plan itself included
 };
 
 // Whether a Bluestein transform of this plan runs on the vector convolution
@@ -62,15 +67,20 @@ struct LengthPlan {
 inline bool vector_convolution(const LengthPlan &p) { return p.kernels != nullptr && !p.direct; }
 
 // An empty plan (every member zero) on the heap, and its release with every
-// block it owns; `own` hands a heap block to the plan.
+// block it owns; `own` hands a heap block of `bytes` bytes to the plan.
 LengthPlan *new_plan();
 void free_plan(LengthPlan *p);
-void own(LengthPlan &p, void *block);
+void own(LengthPlan &p, void *block, int64_t bytes);
+
+// A heap block of `count` values owned by the plan.
+template <typename T>
+T *allocate_owned(LengthPlan &p, int64_t count);
 
 // A plan of run-time length n >= 1 for the kernel set: tables built by the
 // run-time generator (on the direct route the inverse sine table is the
 // inverse form's sine table), and their vector layout where the set's
-// kernels take the length.
+// kernels take the length.  The kernels then read the layout only, and the
+// plan keeps no tables (costab, sintab and sintab_inverse are null).
 LengthPlan *new_run_time_plan(int32_T n, KernelSet set);
 
 // The fixed length 1501 over the stored 4096-point tables dv2, dv3, dv4.
@@ -80,5 +90,12 @@ void set_fixed_tables(LengthPlan &p);
 // `values`, twiddle_plan_values(length) doubles, or a block of the plan's
 // own when values is null), if the set's kernels take the plan's length.
 void add_vector_layout(LengthPlan &p, KernelSet set, real_T *values = nullptr);
+
+template <typename T>
+T *allocate_owned(LengthPlan &p, int64_t count) {
+  T *block = allocate_array<T>(count);
+  own(p, block, static_cast<int64_t>(sizeof(T)) * count);
+  return block;
+}
 
 }  // namespace wsj

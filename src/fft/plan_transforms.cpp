@@ -9,6 +9,7 @@
 #include "fft/chirp_data.h"
 #include "fft/heap.h"
 #include "fft/radix2.h"
+#include "fft/transform_scratch.h"
 #include "fft/workspace.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
@@ -25,7 +26,7 @@ void bluestein(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal
     bluestein_in_steps(p, d, x, count, y);
     return;
   }
-  const ScopedWorkspace work(p.length);
+  const TransformScratch work(p, 2);
   const ChirpConvolution c = {p.n,           p.length,      p.chirp_re[d], p.chirp_im[d],
                               p.chirp_split_spectrum[d], p.plan, 1.0 / p.length, d == kInverse,
                               work->first,   work->second};
@@ -44,9 +45,10 @@ void vector_transform(const VectorKernels &kernels, const creal_T *x, int32_T co
   kernels.transform(x, count, plan.length, plan, inverse, work->first, scale, y);
 }
 
-void radix2(const LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y) {
+void radix2(LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y) {
   if (p.kernels != nullptr) {
-    vector_transform(*p.kernels, x, count, p.plan, inverse, 0.0, y);
+    const TransformScratch work(p, 1);
+    p.kernels->transform(x, count, p.length, p.plan, inverse, work->first, 0.0, y);
   } else {
     radix2_transform(x, count, p.length, p.costab, inverse ? p.sintab_inverse : p.sintab, y);
   }
@@ -58,7 +60,7 @@ void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y) {
   if (!p.direct) {
     bluestein(p, kForward, x, used, y);
   } else if (p.kernels != nullptr) {
-    const ScopedWorkspace work(n);
+    const TransformScratch work(p, 1);
     p.kernels->transform_real(x, used, n, p.plan, work->first, y);
   } else {
     radix2_transform(x, used, n, p.costab, p.sintab, y);
@@ -75,7 +77,8 @@ void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y)
   if (p.kernels != nullptr) {
     // The kernels read x in full before writing y; the scaling by 1.0/n
     // (n >= 2 here) happens as the values are written.
-    vector_transform(*p.kernels, x, used, p.plan, true, 1.0 / n, y);
+    const TransformScratch work(p, 1);
+    p.kernels->transform(x, used, n, p.plan, true, work->first, 1.0 / n, y);
     return;
   }
   const ScopedWorkspace work(n);
@@ -87,8 +90,7 @@ void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y)
 
 const creal_T *filter_spectrum(LengthPlan &p, int32_T which) {
   if (p.filter_spectrum[which] == nullptr) {
-    creal_T *spectrum = allocate_array<creal_T>(p.n);
-    own(p, spectrum);
+    creal_T *spectrum = allocate_owned<creal_T>(p, p.n);
     forward_real(p, which == 0 ? dv0 : dv1, 8, spectrum);
     p.filter_spectrum[which] = spectrum;
   }

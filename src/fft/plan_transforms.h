@@ -20,7 +20,7 @@ void vector_transform(const VectorKernels &kernels, const creal_T *x, int32_T co
 // Radix-2 transform of the plan's radix-2 length of x[0..count-1],
 // zero-padded, into y; inverse selects the positive sine table (no scaling
 // here).  y must not overlap x.
-void radix2(const LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y);
+void radix2(LengthPlan &p, const creal_T *x, int32_T count, bool inverse, creal_T *y);
 
 // y[0..n-1] = forward transform of the real x[0..count-1] (count <= n used,
 // zero-padded).  y must not overlap x.

@@ -19,16 +19,13 @@ namespace {
 
 BlockPool<PooledWorkspace> pool;
 
-// Doubles of each buffer of a workspace of its own: a padded split buffer
-// of the length, and never fewer than `length` creal_T values (the split
-// form of a length below 4 takes none).
-int64_t buffer_doubles(int32_T length) {
+}  // namespace
+
+int64_t workspace_buffer_doubles(int32_T length) {
   const int64_t split = split_capacity(length);
   const int64_t complex = 2 * static_cast<int64_t>(length);
   return split > complex ? split : complex;
 }
-
-}  // namespace
 
 ScopedWorkspace::ScopedWorkspace(int32_T length) {
   if (length <= kPooledLength) {
@@ -37,7 +34,7 @@ ScopedWorkspace::ScopedWorkspace(int32_T length) {
     work_ = {pooled_->first, pooled_->second};
     return;
   }
-  const int64_t doubles = buffer_doubles(length);
+  const int64_t doubles = workspace_buffer_doubles(length);
   work_ = {allocate_array<real_T>(doubles), allocate_array<real_T>(doubles)};
 }
 

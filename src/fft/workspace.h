@@ -23,6 +23,11 @@ struct Workspace {
 
 struct PooledWorkspace;
 
+// Doubles of each buffer of a workspace for a transform of `length`: a
+// padded split buffer of the length, and never fewer than `length` creal_T
+// values (the split form of a length below 4 takes none).
+int64_t workspace_buffer_doubles(int32_T length);
+
 // A workspace for a transform of `length`, held for the object's lifetime.
 class ScopedWorkspace {
  public:
