@@ -22,59 +22,7 @@ bool contains_nan(const real_T *v, int32_T n) {
   return nan;
 }
 
-// Whether v[0..n-1] holds a -0.0: equal to +0.0 but with other bits, the
-// one value whose bits the choice of selection algorithm could change.
-bool contains_negative_zero(const real_T *v, int32_T n) {
-  constexpr uint64_t kNegativeZero = 0x8000000000000000ULL;
-  bool found = false;
-  for (int32_T i = 0; i < n; ++i) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &v[i], sizeof bits);
-    found |= bits == kNegativeZero;
-  }
-  return found;
-}
-
 real_T mean_of_two(real_T first, real_T second);
-
-// The value of rank k + 1 (k from 0) among keys[0..n-1] (1 <= n <= 1501),
-// by most-significant-byte-first radix selection: count the values of each
-// byte, keep those in the byte that holds rank k, repeat on the next byte.
-// Only counting and copying, no comparison between values whose outcome a
-// branch predictor would have to guess.  Leading bytes that all keys share
-// are skipped.  keys is overwritten.
-uint64_t select_key(uint64_t *keys, int32_T n, int32_T k) {
-  uint64_t all = ~uint64_t{0};
-  uint64_t any = 0;
-  for (int32_T i = 0; i < n; ++i) {
-    all &= keys[i];
-    any |= keys[i];
-  }
-  const uint64_t differing = all ^ any;
-  if (differing == 0) return keys[0];  // all keys equal
-  const int32_T top = 63 - __builtin_clzll(differing);
-  uint64_t kept[kCopyCapacity];
-  uint64_t *from = keys;
-  uint64_t *to = kept;
-  for (int32_T shift = top / 8 * 8; shift >= 0; shift -= 8) {
-    int32_T count[256] = {};
-    for (int32_T i = 0; i < n; ++i) ++count[(from[i] >> shift) & 255];
-    int32_T digit = 0;
-    while (k >= count[digit]) k -= count[digit++];
-    if (count[digit] == n) continue;  // every key has this byte
-    int32_T m = 0;
-    for (int32_T i = 0; i < n; ++i) {
-      to[m] = from[i];
-      m += ((from[i] >> shift) & 255) == static_cast<uint64_t>(digit) ? 1 : 0;
-    }
-    n = m;
-    uint64_t *swap = from;
-    from = to;
-    to = swap;
-    if (n == 1) return from[0];
-  }
-  return from[0];  // the remaining keys are equal
-}
 
 // Integer keys in the order of the doubles (no NaN among them): the bits of
 // a positive value with the sign bit set, the complement of a negative one.
@@ -93,25 +41,92 @@ real_T value_of(uint64_t key) {
   return v;
 }
 
-// The median of 5 <= n <= 1501 values without NaN and without -0.0, for
-// median and b_median.  Equal values then have equal bits, so the values of
-// the middle ranks are the same whichever exact selection finds them: this
-// is the value the exported quickselect yields, found by a faster
-// selection.  With an even n the result is the upper middle value when the
-// two middle values are equal (the quickselect's shortcut, and what the mean
-// of two equal values gives), else their mean taken upper first.
-real_T median_of_distinct_bits(const real_T *v, int32_T n) {
-  uint64_t keys[kCopyCapacity];
-  for (int32_T i = 0; i < n; ++i) keys[i] = key_of(v[i]);
+// The keys of n values and what one pass over them tells: whether a NaN or
+// a -0.0 is among them (-0.0 equals +0.0 but has other bits, the one value
+// whose bits the choice of selection algorithm could change), and the bits
+// in which the keys differ.
+struct KeyScan {
+  bool nan = false;
+  bool negative_zero = false;
+  uint64_t differing = 0;
+};
+KeyScan scan_to_keys(const real_T *v, int32_T n, uint64_t *keys) {
+  constexpr uint64_t kNegativeZero = 0x8000000000000000ULL;
+  KeyScan scan;
+  uint64_t all = ~uint64_t{0};
+  uint64_t any = 0;
+  for (int32_T i = 0; i < n; ++i) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v[i], sizeof bits);
+    scan.nan |= v[i] != v[i];
+    scan.negative_zero |= bits == kNegativeZero;
+    const uint64_t key = key_of(v[i]);
+    keys[i] = key;
+    all &= key;
+    any |= key;
+  }
+  scan.differing = all ^ any;
+  return scan;
+}
+
+// The key of rank k + 1 (k from 0) among keys[0..n-1] (1 <= n <= 1501)
+// whose differing bits are `differing`, by most-significant-digit-first
+// radix selection: count the keys of each value of the eight highest
+// differing bits, keep those with the digit that holds rank k (finding the
+// bits in which they still differ as they are copied), repeat.  Only
+// counting and copying, no comparison between values whose outcome a
+// branch predictor would have to guess.  keys is overwritten.
+uint64_t select_key(uint64_t *keys, int32_T n, int32_T k, uint64_t differing) {
+  uint64_t kept[kCopyCapacity];
+  uint64_t *from = keys;
+  uint64_t *to = kept;
+  while (differing != 0) {
+    const int32_T top = 63 - __builtin_clzll(differing);
+    const int32_T shift = top >= 7 ? top - 7 : 0;
+    int32_T count[256] = {};
+    for (int32_T i = 0; i < n; ++i) ++count[(from[i] >> shift) & 255];
+    int32_T digit = 0;
+    while (k >= count[digit]) k -= count[digit++];
+    uint64_t all = ~uint64_t{0};
+    uint64_t any = 0;
+    int32_T m = 0;
+    for (int32_T i = 0; i < n; ++i) {
+      const uint64_t key = from[i];
+      const bool keep = ((key >> shift) & 255) == static_cast<uint64_t>(digit);
+      to[m] = key;
+      m += keep ? 1 : 0;
+      all &= keep ? key : ~uint64_t{0};
+      any |= keep ? key : 0;
+    }
+    n = m;
+    differing = all ^ any;
+    uint64_t *swap = from;
+    from = to;
+    to = swap;
+  }
+  return from[0];  // the remaining keys are equal
+}
+
+// The median of 5 <= n <= 1501 values given as their keys, with no NaN and
+// no -0.0 among the values.  Equal values then have equal bits, so the
+// values of the middle ranks are the same whichever exact selection finds
+// them: this is the value the exported quickselect yields, found by a
+// faster selection.  With an even n the result is the upper middle value
+// when the two middle values are equal (the quickselect's shortcut, and
+// what the mean of two equal values gives), else their mean taken upper
+// first.  keys is overwritten.
+real_T median_of_keys(uint64_t *keys, int32_T n, uint64_t differing) {
   const int32_T m = n / 2;
-  const uint64_t upper = select_key(keys, n, m);  // rank m + 1
-  if (n % 2 != 0) return value_of(upper);
+  if (n % 2 != 0) return value_of(select_key(keys, n, m, differing));
+  uint64_t copy[kCopyCapacity];
+  std::memcpy(copy, keys, sizeof(uint64_t) * static_cast<size_t>(n));
+  const uint64_t upper = select_key(copy, n, m, differing);  // rank m + 1
   // Rank m holds the upper value too when fewer than m keys lie below it;
   // else it is the largest key below.
   int32_T smaller = 0;
   uint64_t below = 0;
   for (int32_T i = 0; i < n; ++i) {
-    const uint64_t key = key_of(v[i]);
+    const uint64_t key = keys[i];
     smaller += key < upper ? 1 : 0;
     below = key < upper && key > below ? key : below;
   }
@@ -166,8 +181,10 @@ int32_T copy_count(const int32_T v_size[2], int32_T n) {
 extern "C" {
 
 real_T median(const real_T x[1501]) {
-  if (contains_nan(x, kSpectrumLength)) return rtNaN;
-  if (!contains_negative_zero(x, kSpectrumLength)) return median_of_distinct_bits(x, kSpectrumLength);
+  uint64_t keys[kSpectrumLength];
+  const KeyScan scan = scan_to_keys(x, kSpectrumLength, keys);
+  if (scan.nan) return rtNaN;
+  if (!scan.negative_zero) return median_of_keys(keys, kSpectrumLength, scan.differing);
   real_T copy[kSpectrumLength];
   std::memcpy(copy, x, sizeof copy);
   return wsj::select_rank(copy, wsj::kSpectrumMiddleRank, kSpectrumLength).value;
@@ -178,8 +195,11 @@ real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
   const int32_T columns = x_size[1];
   const int64_t count = static_cast<int64_t>(rows) * columns;
   if (rows < 1 || columns < 1 || count > kCopyCapacity) return rtNaN;
-  if (columns >= 5 && !contains_nan(x_data, columns) && !contains_negative_zero(x_data, columns)) {
-    return median_of_distinct_bits(x_data, columns);
+  if (columns >= 5) {
+    uint64_t keys[kCopyCapacity];
+    const KeyScan scan = scan_to_keys(x_data, columns, keys);
+    if (scan.nan) return rtNaN;
+    if (!scan.negative_zero) return median_of_keys(keys, columns, scan.differing);
   }
   real_T copy[kCopyCapacity];
   std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));

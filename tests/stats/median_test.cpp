@@ -46,6 +46,12 @@ const ShapeCase kShapes[] = {
     {"infinities at ends", [](int i, int n) { return i == 0 ? -kInf : i == n - 1 ? kInf : i % 7; }},
     {"mostly +Inf", [](int i, int) { return i % 4 == 0 ? 1.0 : kInf; }},
     {"mostly -Inf", [](int i, int) { return i % 4 == 0 ? 1.0 : -kInf; }},
+    // Keys that share all but their lowest bits, keys spread over many
+    // exponents, and keys of both signs: each digit of the radix selection
+    // splits them differently.
+    {"neighbouring doubles", [](int i, int n) { return 1.0 + ((i * 37) % n) * std::numeric_limits<double>::epsilon(); }},
+    {"decades apart", [](int i, int n) { return std::pow(10.0, 12.0 * random_value(i, n, 0) - 6.0); }},
+    {"both signs", [](int i, int n) { return 2.0 * random_value(i, n, 0) - 1.0; }},
 };
 
 std::vector<double> make(const Shape &shape, int n) {
