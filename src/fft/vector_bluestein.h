@@ -5,7 +5,8 @@
 //      reads it, and the forward transform up to its last pass;
 //   2. the forward transform's last three stages, the product with the
 //      chirp spectrum and the inverse transform's first three stages in one
-//      pass, each column in registers;
+//      pass, each column in registers, and the inverse passes that fit a
+//      block on each block as soon as it is written;
 //   3. the inverse transform's other passes, its last pass fused with the
 //      output weighting (only the wanted rows are made).
 // Every value is formed by the operations of the scalar Bluestein steps
@@ -69,17 +70,27 @@ struct Bluestein {
   // copy puts the eight values p + k M/8 of one forward column into one
   // group of eight, so each column stays in registers: lane l of the
   // columns p..p+W-1, p = rev(q), goes to group q + rev(l).  The plan's last
-  // pass is these three forward stages.
-  static void forward_product_inverse(const ChirpConvolution &c) {
+  // pass is these three forward stages.  The inverse passes that fit a
+  // block follow on each block as soon as the groups of the block are
+  // written (while it is in cache); returns how many passes that is.
+  static int32_T forward_product_inverse(const ChirpConvolution &c) {
     const int32_T bits = log2_of(c.length) - 3;
+    int32_T block = 0;
+    const int32_T in_block = Passes<W, true>::block_passes(c.plan, c.length, c.plan.pass_count - 1, &block);
+    const int32_T groups = block / 8;
     ColumnsToGroups work(c);
-    // Column 0 (its twiddle 1) apart, so the loop has no branch on it.
-    work.template step<true>(0, 0);
     int32_T p = 0;
-    for (int32_T q = 1; q < c.length / (8 * W); ++q) {
-      p = next_reversed(p, bits);
-      work.template step<false>(q, p);
+    for (int32_T q0 = 0; q0 < c.length / (8 * W); q0 += groups) {
+      int32_T q = q0;
+      // Column 0 (its twiddle 1) apart, so the loop has no branch on it.
+      if (q == 0) work.template step<true>(q++, 0);
+      for (; q < q0 + groups; ++q) {
+        p = next_reversed(p, bits);
+        work.template step<false>(q, p);
+      }
+      Passes<W, true>::passes_on_filled_blocks(c.convolution, c.length, q0, block, in_block, c.plan, kPadded);
     }
+    return in_block;
   }
 
   // One step of forward_product_inverse: the columns p..p+W-1 to the groups
@@ -211,8 +222,8 @@ struct Bluestein {
   template <class Weights>
   static void convolve_from(const ChirpConvolution &c, const Weights &weighted, int32_T count, creal_T *out) {
     Passes<W, false>::transform(weighted, count, c.length, c.plan.pass_count - 1, c.plan, c.spectrum, kPadded);
-    forward_product_inverse(c);
-    Passes<W, true>::passes_in_place(c.convolution, c.length, 0, c.plan.pass_count - 1, c.plan, kPadded);
+    const int32_T inverse_done = forward_product_inverse(c);
+    Passes<W, true>::passes_in_place(c.convolution, c.length, inverse_done, c.plan.pass_count - 1, c.plan, kPadded);
     last_pass_to_output(c, out);
   }
   static void convolve_real(const ChirpConvolution &c, const real_T *x, int32_T count, creal_T *out) {

@@ -6,6 +6,9 @@
 // r = 0..7, base = rev(q), row = length / 8; they are gathered for W
 // consecutive bases at once (lane l then serves group rev(base + l)).
 //
+// Rows that lie wholly in the padding are known zeros: the copy of a group
+// is specialised for the number of rows present (gather<Present>).
+//
 // A source gives the input values it stands for, however they are formed
 // (plain, or weighted by the Bluestein chirp):
 //   Z vector(int32_T i) const      the W values i..i+W-1 (all present)
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "fft/vector_lanes.h"
 
@@ -70,11 +74,38 @@ struct PaddedInput {
     }
     return {Lanes<W>::load(re), Lanes<W>::load(im)};
   }
-  // e[r] = the W values of row r from base: base + kMirrored[r] row
-  // onwards.
+  // How many of the rows base + j row, j = 0..7, hold input values (the
+  // rest lie wholly in the zero padding): those with base + j row < count.
+  int32_T rows_present(int32_T base) const {
+    if (base >= count) return 0;
+    const int32_T present = (count - base + row - 1) / row;
+    return present < 8 ? present : 8;
+  }
+  // e[r] = the W values of row kMirrored[r] from base (base + kMirrored[r]
+  // row onwards), for a group with `Present` rows present: the rows below
+  // the last present one are whole (row >= W), the last may reach into the
+  // padding, and the others are zero without being read.  The zeros are
+  // the padding's +0.0, so every butterfly on them computes exactly what it
+  // would on values read from a padded buffer; known to the compiler, they
+  // fold where that is exact (x - 0.0 is x, 0.0 + 0.0 is 0.0) and stay
+  // where it is not (x + 0.0 turns -0.0 into +0.0).
+  template <int32_T Present>
   WSJ_VECTOR_INLINE void gather(int32_T base, Z (&e)[8]) const {
-#pragma GCC unroll 8
-    for (int32_T r = 0; r < 8; ++r) e[r] = at(base + kMirrored[r] * row);
+    gather_rows<Present>(base, e, std::make_integer_sequence<int32_T, 8>{});
+  }
+  template <int32_T Present, int32_T... R>
+  WSJ_VECTOR_INLINE void gather_rows(int32_T base, Z (&e)[8], std::integer_sequence<int32_T, R...>) const {
+    ((e[R] = row_values<Present, kMirrored[R]>(base)), ...);
+  }
+  template <int32_T Present, int32_T J>
+  WSJ_VECTOR_INLINE Z row_values(int32_T base) const {
+    if constexpr (J >= Present) {
+      return zero_split<W>();
+    } else if constexpr (J + 1 < Present) {
+      return source.vector(base + J * row);
+    } else {
+      return at(base + J * row);
+    }
   }
 };
 

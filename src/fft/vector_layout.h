@@ -18,13 +18,28 @@ struct Layout {
   int32_T gap;  // blocks after each segment: 1 padded, 0 plain
   // (Unsigned: value indices are never negative, and shifts then need no
   // sign correction.)
-  int32_T at(int32_T j) const {
+  constexpr int32_T at(int32_T j) const {
     const auto u = static_cast<uint32_t>(j);
     return static_cast<int32_T>(8 * (u / 4 + static_cast<uint32_t>(gap) * (u / kSplitSegment)) + u % 4);
   }
 };
 constexpr Layout kPlain = {0};
 constexpr Layout kPadded = {1};
+
+// The shape of a pass over a split buffer: its half-span h (the rows of a
+// column lie h values apart) and the buffer's layout.  Known at run time,
+// or fixed in the code for the passes the fixed transforms make (4096
+// points: half-spans 8 and 64 in blocks, 512 over the padded buffer), whose
+// row offsets and column walk are then constants.
+struct RunTimeShape {
+  int32_T half;
+  Layout layout;
+};
+template <int32_T Half, int32_T Gap>
+struct FixedShape {
+  static constexpr int32_T half = Half;
+  static constexpr Layout layout = {Gap};
+};
 
 // Offset of value p within a segment (p below kSplitSegment).
 inline int32_T in_segment(int32_T p) { return 8 * (p / 4) + p % 4; }

@@ -41,11 +41,12 @@ struct Passes {
     R::store(e, y, rows);
   }
 
-  // One pass over values 0..count-1 of y, count a multiple of radix * h.
-  template <int Radix>
-  static void pass(real_T *y, int32_T count, const TwiddlePass &pass, Layout layout) {
-    const int32_T h = pass.half;
-    const real_T *const table = pass.table;
+  // One pass of the given shape over values 0..count-1 of y, count a
+  // multiple of radix * h.
+  template <int Radix, class Shape>
+  static void pass(real_T *y, int32_T count, const real_T *table, const Shape &shape) {
+    const int32_T h = shape.half;
+    const Layout layout = shape.layout;
     int32_T rows[Radix];
     R::offsets(layout, h, rows);
     for (int32_T g = 0; g < count; g += Radix * h) {
@@ -56,19 +57,23 @@ struct Passes {
     }
   }
 
+  // One pass of the plan, on the fixed shape that matches it if there is
+  // one.
+  static void run_pass(real_T *y, int32_T count, const TwiddlePass &p, Layout layout) {
+    if (p.radix == 8) {
+      if (layout.gap == 0 && p.half == 8) return pass<8>(y, count, p.table, FixedShape<8, 0>{});
+      if (layout.gap == 0 && p.half == 64) return pass<8>(y, count, p.table, FixedShape<64, 0>{});
+      if (layout.gap == 1 && p.half == 512) return pass<8>(y, count, p.table, FixedShape<512, 1>{});
+      return pass<8>(y, count, p.table, RunTimeShape{p.half, layout});
+    }
+    if (p.radix == 4) return pass<4>(y, count, p.table, RunTimeShape{p.half, layout});
+    pass<2>(y, count, p.table, RunTimeShape{p.half, layout});
+  }
+
   // Passes first..last-1 of the plan over values 0..count-1 of y.
   static void run_passes(real_T *y, int32_T count, const TwiddlePlan &plan, int32_T first, int32_T last,
                          Layout layout) {
-    for (int32_T i = first; i < last; ++i) {
-      const TwiddlePass &p = plan.passes[i];
-      if (p.radix == 8) {
-        pass<8>(y, count, p, layout);
-      } else if (p.radix == 4) {
-        pass<4>(y, count, p, layout);
-      } else {
-        pass<2>(y, count, p, layout);
-      }
-    }
+    for (int32_T i = first; i < last; ++i) run_pass(y, count, plan.passes[i], layout);
   }
 
   // The last stage of a pass, counted from 1.
@@ -88,10 +93,14 @@ struct Passes {
   }
 
   // Bit-reversed copy of the groups q_begin..q_end-1 (and of their partner
-  // groups q + rev(l)) fused with stages 1 to 3.
+  // groups q + rev(l)) fused with stages 1 to 3.  With Padded, each group is
+  // specialised for the rows of its input that are present (fewer than half
+  // of them when most of the transform's input is zero padding: the
+  // Bluestein transforms); without, every row is (the input fills the
+  // transform, and the loop holds one form of the group).
   // (Out of line: inlined into its callers, it leaves the compiler fewer
   // registers for the butterflies.)
-  template <class Input>
+  template <bool Padded, class Input>
   __attribute__((noinline)) static void first_pass(const Input &x, int32_T length, int32_T q_begin, int32_T q_end, const TwiddlePlan &plan,
                          real_T *y, Layout layout) {
     const int32_T bits = log2_of(length) - 3;
@@ -99,38 +108,79 @@ struct Passes {
     R::lane_offsets(length, layout, offsets);
     int32_T base = reverse_bits(q_begin, bits);
     for (int32_T q = q_begin; q < q_end; ++q) {
-      Z e[8];
-      x.gather(base, e);
-      B::first_stages(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], plan.early);
-      int32_T groups[W];
-      R::lane_groups(offsets, q, layout, groups);
-      R::store_groups(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], y, groups);
+      if constexpr (Padded) {
+        switch (x.rows_present(base)) {
+          case 0: first_group<0>(x, base, q, plan, y, offsets, layout); break;
+          case 1: first_group<1>(x, base, q, plan, y, offsets, layout); break;
+          case 2: first_group<2>(x, base, q, plan, y, offsets, layout); break;
+          case 3: first_group<3>(x, base, q, plan, y, offsets, layout); break;
+          case 4: first_group<4>(x, base, q, plan, y, offsets, layout); break;
+          case 5: first_group<5>(x, base, q, plan, y, offsets, layout); break;
+          case 6: first_group<6>(x, base, q, plan, y, offsets, layout); break;
+          case 7: first_group<7>(x, base, q, plan, y, offsets, layout); break;
+          default: first_group<8>(x, base, q, plan, y, offsets, layout); break;
+        }
+      } else {
+        first_group<8>(x, base, q, plan, y, offsets, layout);
+      }
       if (q + 1 < q_end) base = next_reversed(base, bits);
+    }
+  }
+  // One group of the bit-reversed copy with stages 1 to 3, `Present` rows of
+  // its input present.
+  template <int32_T Present, class Input>
+  WSJ_VECTOR_INLINE static void first_group(const Input &x, int32_T base, int32_T q, const TwiddlePlan &plan,
+                                            real_T *y, const int32_T (&offsets)[W], Layout layout) {
+    Z e[8];
+    x.template gather<Present>(base, e);
+    B::first_stages(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], plan.early);
+    int32_T groups[W];
+    R::lane_groups(offsets, q, layout, groups);
+    R::store_groups(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], y, groups);
+  }
+
+  // The passes of a transform of `length` that run block by block after
+  // its bit-reversed copy (at most `passes` of them): how many, and the
+  // block size (each block within one segment; the copy fills W blocks at
+  // once, so a block is at most length/W values).
+  static int32_T block_passes(const TwiddlePlan &plan, int32_T length, int32_T passes, int32_T *block) {
+    const int32_T widest = log2_of(length / W);
+    const int32_T in_block = passes_within(plan, widest < kBlockStages ? widest : kBlockStages, block);
+    return in_block < passes ? in_block : passes;
+  }
+
+  // Passes 0..in_block-1 on the W blocks of `block` values that the
+  // bit-reversed copy of the groups q..q+block/8-1 (and of their partners
+  // q + rev(l)) has just filled, while they are in cache: lane l's groups
+  // form the block starting at group q + rev(l).
+  static void passes_on_filled_blocks(real_T *y, int32_T length, int32_T q, int32_T block, int32_T in_block,
+                                      const TwiddlePlan &plan, Layout layout) {
+    const int32_T bits = log2_of(length) - 3;
+    for (int32_T l = 0; l < W; ++l) {
+      const int32_T start = 8 * (q + reverse_bits(l, bits));
+      run_passes(y + layout.at(start), block, plan, 0, in_block, kPlain);
     }
   }
 
   // The first `passes` passes of a transform of `length` of the source's
   // values 0..count-1 (zeros beyond) into the split buffer y: the
   // bit-reversed copy with stages 1 to 3, then the passes that fit a block,
-  // block by block while the block is in cache (the copy fills W blocks at
-  // once), then the others over all of y.
+  // block by block while the block is in cache, then the others over all of
+  // y.
   template <class Source>
   static void transform(const Source &source, int32_T count, int32_T length, int32_T passes,
                         const TwiddlePlan &plan, real_T *y, Layout layout) {
     const PaddedInput<W, Source> x{source, count, length / 8};
-    const int32_T widest = log2_of(length / W);
     int32_T block = 0;
-    int32_T in_block = passes_within(plan, widest < kBlockStages ? widest : kBlockStages, &block);
-    if (in_block > passes) in_block = passes;
+    const int32_T in_block = block_passes(plan, length, passes, &block);
     const int32_T groups = block / 8;
-    const int32_T bits = log2_of(length) - 3;
     for (int32_T q = 0; q < length / (8 * W); q += groups) {
-      first_pass(x, length, q, q + groups, plan, y, layout);
-      for (int32_T l = 0; l < W; ++l) {
-        // Each lane's groups form one block within one segment.
-        const int32_T start = 8 * (q + reverse_bits(l, bits));
-        run_passes(y + layout.at(start), block, plan, 0, in_block, kPlain);
+      if (count < length) {
+        first_pass<true>(x, length, q, q + groups, plan, y, layout);
+      } else {
+        first_pass<false>(x, length, q, q + groups, plan, y, layout);
       }
+      passes_on_filled_blocks(y, length, q, block, in_block, plan, layout);
     }
     run_passes(y, length, plan, in_block, passes, layout);
   }

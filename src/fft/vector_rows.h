@@ -24,7 +24,8 @@ struct Rows {
   // g + p + k h of a group lies rows[k] doubles after value g + p (h is a
   // multiple of 4 dividing the segment length or a multiple of it).
   template <int Count>
-  static void offsets(Layout layout, int32_T h, int32_T (&rows)[Count]) {
+  WSJ_VECTOR_INLINE static void offsets(Layout layout, int32_T h, int32_T (&rows)[Count]) {
+#pragma GCC unroll 8
     for (int32_T k = 0; k < Count; ++k) rows[k] = layout.at(k * h);
   }
 

@@ -101,10 +101,11 @@ TEST_P(VectorKernels, TransformsEqualScalarKernel) {
 // One Bluestein transform in the scalar steps: weighted input, its spectrum,
 // product with the chirp spectrum, inverse transform scaled by 1/M, output
 // weighting (and, inverse, the division with the zero rule).
-std::vector<creal_T> scalar_bluestein(const std::vector<creal_T> &x, bool inverse, int32_T n, int32_T length,
-                                      const Tables &t, const std::vector<creal_T> &w) {
-  std::vector<creal_T> weighted(static_cast<size_t>(n));
-  for (int32_T k = 0; k < n; ++k) {
+// x[0..count-1] is the input, zeros beyond.
+std::vector<creal_T> scalar_bluestein(const std::vector<creal_T> &x, int32_T count, bool inverse, int32_T n,
+                                      int32_T length, const Tables &t, const std::vector<creal_T> &w) {
+  std::vector<creal_T> weighted(static_cast<size_t>(n), creal_T{0.0, 0.0});
+  for (int32_T k = 0; k < count; ++k) {
     const creal_T &v = w[static_cast<size_t>(n - 1 + k)];
     const creal_T z = x[static_cast<size_t>(k)];
     weighted[static_cast<size_t>(k)] = inverse ? creal_T{v.re * z.re + v.im * z.im, v.re * z.im - v.im * z.re}
@@ -150,7 +151,7 @@ TEST_P(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
       }
       std::vector<real_T> real_x(x.size());
       for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
-      const auto reference = scalar_bluestein(x, inverse, n, length, t, w);
+      const auto reference = scalar_bluestein(x, n, inverse, n, length, t, w);
       SCOPED_TRACE(testing::Message() << "n " << n << (inverse ? ", inverse" : ", forward"));
       std::vector<real_T> spectrum(split_capacity(length));
       kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
@@ -165,6 +166,104 @@ TEST_P(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
         kernels->convolve_real(c, real_x.data(), n, y.data());
       }
       EXPECT_TRUE(same_bits(y, reference));
+    }
+  }
+}
+
+// Random values with a quarter of them zeros of either sign (a -0.0 turns
+// into +0.0 where a butterfly adds a zero of the padding, and must).
+std::vector<creal_T> values_with_signed_zeros(size_t n, std::uint64_t seed) {
+  auto x = fft_test::random_complex(n, seed);
+  reference::Random pick(seed + 1);
+  for (auto &z : x) {
+    const double u = pick.uniform(0.0, 1.0);
+    if (u < 0.125) z.re = u < 0.0625 ? 0.0 : -0.0;
+    if (u > 0.875) z.im = u > 0.9375 ? 0.0 : -0.0;
+    if (u > 0.45 && u < 0.55) z = {-0.0, -0.0};
+  }
+  return x;
+}
+
+// Inputs shorter than the transform leave rows of the bit-reversed copy
+// wholly in the padding, which the first pass does not read: for every
+// number of rows present (0 to 8 of the eight a group takes, and rows cut
+// off within a register), the transform of the short input equals, bit for
+// bit and signed zeros included, the same kernel's transform of the input
+// padded with zeros explicitly, and the scalar kernel's.
+TEST_P(VectorKernels, PrunedFirstPassEqualsUnpruned) {
+  const wsj::VectorKernels *kernels = wsj::vector_kernels_of(GetParam());
+  for (const int32_T length : {64, 128, 512, 4096, 8192}) {
+    const Tables t(length);
+    const int32_T row = length / 8;
+    const auto x = values_with_signed_zeros(static_cast<size_t>(length), 900 + length);
+    std::vector<real_T> real_x(x.size());
+    for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
+    for (const int32_T count : {0, 1, row - 1, row, row + 1, 2 * row + 3, 3 * row - 2, 3 * row + 5, 4 * row,
+                                5 * row + 1, 6 * row + 2, 7 * row - 1, 7 * row + 1, length - 1}) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", count " << count);
+      std::vector<creal_T> padded(x.size(), creal_T{0.0, 0.0});
+      std::vector<real_T> real_padded(x.size(), 0.0);
+      for (int32_T i = 0; i < count; ++i) {
+        padded[static_cast<size_t>(i)] = x[static_cast<size_t>(i)];
+        real_padded[static_cast<size_t>(i)] = real_x[static_cast<size_t>(i)];
+      }
+      std::vector<real_T> scratch(split_capacity(length));
+      std::vector<creal_T> pruned(static_cast<size_t>(length)), unpruned(static_cast<size_t>(length));
+      for (const bool inverse : {false, true}) {
+        kernels->transform(x.data(), count, length, t.plan, inverse, scratch.data(), 0.0, pruned.data());
+        kernels->transform(padded.data(), length, length, t.plan, inverse, scratch.data(), 0.0, unpruned.data());
+        EXPECT_TRUE(same_bits(pruned, unpruned)) << (inverse ? "inverse" : "forward");
+        const auto scalar = scalar_transform(x.data(), count, length, t.cosine.data(),
+                                             inverse ? t.inverse_sine.data() : t.sine.data());
+        EXPECT_TRUE(same_bits(pruned, scalar)) << (inverse ? "inverse" : "forward") << " against the scalar kernel";
+      }
+      kernels->transform_real(real_x.data(), count, length, t.plan, scratch.data(), pruned.data());
+      kernels->transform_real(real_padded.data(), length, length, t.plan, scratch.data(), unpruned.data());
+      EXPECT_TRUE(same_bits(pruned, unpruned)) << "real input";
+    }
+  }
+}
+
+// The same for the Bluestein convolution, whose weighted input fills fewer
+// than half of the transform: inputs of n and fewer values (zeros beyond,
+// +0.0 in the weighted input), signed zeros among them, against the scalar
+// steps.
+TEST_P(VectorKernels, PrunedBluesteinEqualsScalarSteps) {
+  const wsj::VectorKernels *kernels = wsj::vector_kernels_of(GetParam());
+  for (const int32_T n : {40, 1025, 1501}) {
+    const int32_T length = wsj::bluestein_length(n);
+    const Tables t(length);
+    const int32_T row = length / 8;
+    for (const bool inverse : {false, true}) {
+      std::vector<creal_T> w(static_cast<size_t>(2 * n - 1));
+      wsj::fill_chirp(n, inverse ? wsj::kInverseChirpPi : wsj::kForwardChirpPi, w.data());
+      std::vector<real_T> w_re(static_cast<size_t>(n)), w_im(static_cast<size_t>(n));
+      for (int32_T k = 0; k < n; ++k) {
+        w_re[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].re;
+        w_im[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].im;
+      }
+      auto x = values_with_signed_zeros(static_cast<size_t>(n), 1100 + n);
+      if (!inverse) {
+        for (auto &z : x) z.im = 0.0;
+      }
+      std::vector<real_T> real_x(x.size());
+      for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
+      std::vector<real_T> spectrum(split_capacity(length));
+      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
+      std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
+      const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
+                                       spectrum.data(), t.plan, 1.0 / length, inverse,
+                                       scratch.data(), convolution.data()};
+      for (const int32_T count : {n, n - 1, row + 1, row, 3, 0}) {
+        SCOPED_TRACE(testing::Message() << "n " << n << (inverse ? ", inverse" : ", forward") << ", count " << count);
+        std::vector<creal_T> y(static_cast<size_t>(n));
+        if (inverse) {
+          kernels->convolve_complex(c, x.data(), count, y.data());
+        } else {
+          kernels->convolve_real(c, real_x.data(), count, y.data());
+        }
+        EXPECT_TRUE(same_bits(y, scalar_bluestein(x, count, inverse, n, length, t, w)));
+      }
     }
   }
 }
