@@ -14,8 +14,9 @@ namespace {
 creal_T weighted(const creal_T &w, real_T x) { return conj_times_real(w, x); }
 creal_T weighted(const creal_T &w, const creal_T &x) { return conj_times(w, x); }
 
-template <typename Sample>
-void in_steps(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_T *y) {
+// out(k, y) receives result k.
+template <typename Sample, class Output>
+void in_steps(LengthPlan &p, Direction d, const Sample *x, int32_T count, const Output &out) {
   const int32_T n = p.n;
   const int32_T length = p.length;
   const creal_T *w = p.chirp[d];
@@ -32,22 +33,27 @@ void in_steps(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal_
   for (int32_T j = 0; j < length; ++j) first[j] = times(second[j], b[j]);
   radix2(p, first, length, true, second);
   scale_by_reciprocal_length(second, length);
-  // Output weighting.
-  for (int32_T k = 0; k < n; ++k) y[k] = conj_times(w[n - 1 + k], second[n - 1 + k]);
-  if (d == kInverse) {
-    const auto divisor = static_cast<real_T>(n);
-    for (int32_T k = 0; k < n; ++k) y[k] = divide_keeping_positive_zero(y[k], divisor);
+  // Output weighting (inverse: and the division by n).
+  const auto divisor = static_cast<real_T>(n);
+  for (int32_T k = 0; k < n; ++k) {
+    const creal_T y = conj_times(w[n - 1 + k], second[n - 1 + k]);
+    out(k, d == kInverse ? divide_keeping_positive_zero(y, divisor) : y);
   }
 }
 
 }  // namespace
 
 void bluestein_in_steps(LengthPlan &p, Direction d, const real_T *x, int32_T count, creal_T *y) {
-  in_steps(p, d, x, count, y);
+  in_steps(p, d, x, count, [y](int32_T k, const creal_T &v) { y[k] = v; });
 }
 
 void bluestein_in_steps(LengthPlan &p, Direction d, const creal_T *x, int32_T count, creal_T *y) {
-  in_steps(p, d, x, count, y);
+  in_steps(p, d, x, count, [y](int32_T k, const creal_T &v) { y[k] = v; });
+}
+
+void bluestein_real_parts_in_steps(LengthPlan &p, Direction d, const creal_T *x, int32_T count, real_T *out,
+                                   int32_T stride) {
+  in_steps(p, d, x, count, [out, stride](int32_T k, const creal_T &v) { out[static_cast<int64_t>(k) * stride] = v.re; });
 }
 
 }  // namespace wsj

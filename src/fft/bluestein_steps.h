@@ -16,5 +16,8 @@ namespace wsj {
 // x is read in full before y is written.
 void bluestein_in_steps(LengthPlan &p, Direction d, const real_T *x, int32_T count, creal_T *y);
 void bluestein_in_steps(LengthPlan &p, Direction d, const creal_T *x, int32_T count, creal_T *y);
+// The same, only the real parts of the results written, to out[k * stride].
+void bluestein_real_parts_in_steps(LengthPlan &p, Direction d, const creal_T *x, int32_T count, real_T *out,
+                                   int32_T stride);
 
 }  // namespace wsj

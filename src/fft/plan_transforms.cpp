@@ -16,6 +16,12 @@
 namespace wsj {
 namespace {
 
+// The vector convolution of direction d on the plan, in the workspace.
+ChirpConvolution convolution_of(const LengthPlan &p, Direction d, const Workspace &work) {
+  return {p.n,         p.length, p.chirp_re[d], p.chirp_im[d], p.chirp_split_spectrum[d], p.plan, 1.0 / p.length,
+          d == kInverse, work.first, work.second};
+}
+
 // Bluestein transform of the n values x[0..count-1] (zero beyond), real or
 // complex; the inverse divides by n with the zero rule.  x is read in full
 // before y is written.
@@ -27,9 +33,7 @@ void bluestein(LengthPlan &p, Direction d, const Sample *x, int32_T count, creal
     return;
   }
   const TransformScratch work(p, 2);
-  const ChirpConvolution c = {p.n,           p.length,      p.chirp_re[d], p.chirp_im[d],
-                              p.chirp_split_spectrum[d], p.plan, 1.0 / p.length, d == kInverse,
-                              work->first,   work->second};
+  const ChirpConvolution c = convolution_of(p, d, *work);
   if constexpr (std::is_same_v<Sample, real_T>) {
     p.kernels->convolve_real(c, x, count, y);
   } else {
@@ -86,6 +90,31 @@ void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y)
   radix2(p, x, used, true, result);
   std::memcpy(static_cast<void *>(y), result, sizeof(creal_T) * static_cast<size_t>(n));
   scale_by_reciprocal_length(y, n);
+}
+
+void inverse_real_parts(LengthPlan &p, const creal_T *x, int32_T count, real_T *out, int32_T stride) {
+  const int32_T n = p.n;
+  const int32_T used = count < n ? count : n;
+  if (!p.direct) {
+    prepare_chirp(p, kInverse);
+    if (!vector_convolution(p)) {
+      bluestein_real_parts_in_steps(p, kInverse, x, used, out, stride);
+      return;
+    }
+    const TransformScratch work(p, 2);
+    p.kernels->convolve_complex_real_parts(convolution_of(p, kInverse, *work), x, used, out, stride);
+    return;
+  }
+  // The direct route's values in the second buffer, their real parts out.
+  const TransformScratch work(p, 2);
+  creal_T *values = complex_view(work->second);
+  if (p.kernels != nullptr) {
+    p.kernels->transform(x, used, n, p.plan, true, work->first, 1.0 / n, values);
+  } else {
+    radix2_transform(x, used, n, p.costab, p.sintab_inverse, values);
+    scale_by_reciprocal_length(values, n);
+  }
+  for (int32_T k = 0; k < n; ++k) out[static_cast<int64_t>(k) * stride] = values[k].re;
 }
 
 const creal_T *filter_spectrum(LengthPlan &p, int32_T which) {

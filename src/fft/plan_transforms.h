@@ -32,6 +32,12 @@ void forward_real(LengthPlan &p, const real_T *x, int32_T count, creal_T *y);
 // before y is written, so y may be x.
 void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y);
 
+// The real parts of inverse_complex's results, out[k * stride] for
+// k = 0..n-1 (stride >= 1): the same bits, without making the imaginary
+// parts beyond what the zero rule needs.  x is read in full before out is
+// written.
+void inverse_real_parts(LengthPlan &p, const creal_T *x, int32_T count, real_T *out, int32_T stride);
+
 // The forward transform of dv0 (which = 0) or dv1 (which = 1) to length n,
 // made on first use and kept with the plan.
 const creal_T *filter_spectrum(LengthPlan &p, int32_T which);

@@ -69,4 +69,8 @@ void LengthData::forward(const real_T *x, int32_T count, creal_T *y) {
 
 void LengthData::inverse(const creal_T *x, int32_T count, creal_T *y) { inverse_complex(*plan_, x, count, y); }
 
+void LengthData::inverse_real_parts(const creal_T *x, int32_T count, real_T *out, int32_T stride) {
+  wsj::inverse_real_parts(*plan_, x, count, out, stride);
+}
+
 }  // namespace wsj

@@ -44,6 +44,10 @@ class LengthData {
   // y[0..n-1] = inverse transform (scaled by 1/n) of x[0..count-1],
   // truncated or zero-padded; y may be x itself.
   void inverse(const creal_T *x, int32_T count, creal_T *y);
+  // The real parts of inverse's results only, out[k * stride] for
+  // k = 0..n-1 (stride >= 1): the same bits, with less work.  out may
+  // overlap x: x is read in full first.
+  void inverse_real_parts(const creal_T *x, int32_T count, real_T *out, int32_T stride);
 
  private:
   enum class Release { kNone, kRecycle, kFree };

@@ -129,6 +129,33 @@ struct Bluestein {
     }
   };
 
+  // ---- Where the results go --------------------------------------------------
+
+  // The whole values, interleaved.
+  struct ComplexOutput {
+    creal_T *out;
+    WSJ_VECTOR_INLINE void vector(int32_T k, const Z &y) const { L::interleave(y.re, y.im, out + k); }
+    void scalar(int32_T k, const creal_T &y) const { out[k] = y; }
+  };
+  // Only the real parts, `stride` values apart (a row of a column-major
+  // matrix): the imaginary parts are made only as far as the zero rule needs
+  // them, and never divided.
+  struct RealPartOutput {
+    real_T *out;
+    int32_T stride;
+    WSJ_VECTOR_INLINE void vector(int32_T k, const Z &y) const {
+      if (stride == 1) {
+        L::store(out + k, y.re);
+        return;
+      }
+      real_T re[W];
+      L::store(re, y.re);
+#pragma GCC unroll 4
+      for (int32_T l = 0; l < W; ++l) out[(k + l) * stride] = re[l];
+    }
+    void scalar(int32_T k, const creal_T &y) const { out[k * stride] = y.re; }
+  };
+
   // ---- The output weighting --------------------------------------------------
 
   // The constants of the output weighting, splat once per pass.
@@ -137,9 +164,10 @@ struct Bluestein {
     V n;
   };
   // The convolution values j..j+W-1 in v: those among the wanted ones
-  // (n-1..2n-2) weighted (and divided) into out.
+  // (n-1..2n-2) weighted (and divided) into the output.
+  template <class Output>
   WSJ_VECTOR_INLINE static void output_row(const ChirpConvolution &c, const OutputConstants &k, const Z &v,
-                                           int32_T j, creal_T *out) {
+                                           int32_T j, const Output &out) {
     const int32_T first = c.n - 1;
     const int32_T end = 2 * c.n - 1;
     if (j + W <= first || j >= end) return;
@@ -150,11 +178,12 @@ struct Bluestein {
     const Z w = {L::load(c.chirp_re + (j - first)), L::load(c.chirp_im + (j - first))};
     Z y = conj_times(w, Z{v.re * k.scale, v.im * k.scale});
     if (c.divide) y = divide_lanes_keeping_positive_zero(y, k.n);
-    L::interleave(y.re, y.im, out + (j - first));
+    out.vector(j - first, y);
   }
   // A register on the edge of the wanted values: lane by lane.
+  template <class Output>
   __attribute__((noinline)) static void output_edge(const ChirpConvolution &c, const Z &v, int32_T j,
-                                                   creal_T *out) {
+                                                   const Output &out) {
     const int32_T first = c.n - 1;
     const int32_T end = 2 * c.n - 1;
     real_T re[W];
@@ -167,14 +196,15 @@ struct Bluestein {
       const creal_T scaled = {re[l] * c.scale, im[l] * c.scale};
       creal_T y = conj_times(creal_T{c.chirp_re[k], c.chirp_im[k]}, scaled);
       if (c.divide) y = divide_keeping_positive_zero(y, static_cast<real_T>(c.n));
-      out[k] = y;
+      out.scalar(k, y);
     }
   }
 
   // The last inverse pass (the plan's top three stages) fused with the
   // output weighting: each column is transformed in registers and only its
   // wanted rows are written; the convolution buffer itself is not updated.
-  __attribute__((noinline)) static void last_pass_to_output(const ChirpConvolution &c, creal_T *out) {
+  template <class Output>
+  __attribute__((noinline)) static void last_pass_to_output(const ChirpConvolution &c, const Output &out) {
     const int32_T row = c.length / 8;
     const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
     const OutputConstants k = {L::splat(c.scale), L::splat(static_cast<real_T>(c.n))};
@@ -189,10 +219,12 @@ struct Bluestein {
   }
   // The column's last stage makes only the wanted rows: fewer than half of
   // them are (the wanted values span at most half the length), and a
-  // butterfly neither of whose rows is wanted is skipped.
-  template <bool First>
+  // butterfly neither of whose rows is wanted is skipped.  (Making only the
+  // values of the stage before that the wanted rows need saves a few
+  // additions but costs more in branches than it saves.)
+  template <bool First, class Output>
   WSJ_VECTOR_INLINE static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
-                            const int32_T (&rows)[8], const real_T *tw, int32_T j, creal_T *out) {
+                            const int32_T (&rows)[8], const real_T *tw, int32_T j, const Output &out) {
     const int32_T row = c.length / 8;
     Z e[8];
     R::load(e, column, rows);
@@ -205,10 +237,10 @@ struct Bluestein {
   }
   static bool wanted(const ChirpConvolution &c, int32_T j) { return j + W > c.n - 1 && j < 2 * c.n - 1; }
   // The butterfly t = w * bottom, top - t (row j + 4 row), t + top (row j).
-  template <bool First>
+  template <bool First, class Output>
   WSJ_VECTOR_INLINE static void output_pair(const ChirpConvolution &c, const OutputConstants &k, const Z &top,
                                             const Z &bottom, const real_T *tw, int32_T twiddle, int32_T j,
-                                            int32_T row, creal_T *out) {
+                                            int32_T row, const Output &out) {
     const bool upper = wanted(c, j);
     const bool lower = wanted(c, j + 4 * row);
     if (!upper && !lower) return;
@@ -219,18 +251,22 @@ struct Bluestein {
 
   // ---- The convolution -------------------------------------------------------
 
-  template <class Weights>
-  static void convolve_from(const ChirpConvolution &c, const Weights &weighted, int32_T count, creal_T *out) {
+  template <class Weights, class Output>
+  static void convolve_from(const ChirpConvolution &c, const Weights &weighted, int32_T count, const Output &out) {
     Passes<W, false>::transform(weighted, count, c.length, c.plan.pass_count - 1, c.plan, c.spectrum, kPadded);
     const int32_T inverse_done = forward_product_inverse(c);
     Passes<W, true>::passes_in_place(c.convolution, c.length, inverse_done, c.plan.pass_count - 1, c.plan, kPadded);
     last_pass_to_output(c, out);
   }
   static void convolve_real(const ChirpConvolution &c, const real_T *x, int32_T count, creal_T *out) {
-    convolve_from(c, RealWeights{c.chirp_re, c.chirp_im, x}, count, out);
+    convolve_from(c, RealWeights{c.chirp_re, c.chirp_im, x}, count, ComplexOutput{out});
   }
   static void convolve_complex(const ChirpConvolution &c, const creal_T *x, int32_T count, creal_T *out) {
-    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, x}, count, out);
+    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, x}, count, ComplexOutput{out});
+  }
+  static void convolve_complex_real_parts(const ChirpConvolution &c, const creal_T *x, int32_T count, real_T *out,
+                                          int32_T stride) {
+    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, x}, count, RealPartOutput{out, stride});
   }
 };
 

@@ -86,7 +86,8 @@ constexpr VectorKernels kernels_of_width(const char *name) {
           &transform_split<W>,
           &transform_real<W>,
           &Bluestein<W>::convolve_real,
-          &Bluestein<W>::convolve_complex};
+          &Bluestein<W>::convolve_complex,
+          &Bluestein<W>::convolve_complex_real_parts};
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ struct VectorKernels {
   // before out is written.
   void (*convolve_real)(const ChirpConvolution &c, const real_T *x, int32_T count, creal_T *out);
   void (*convolve_complex)(const ChirpConvolution &c, const creal_T *x, int32_T count, creal_T *out);
+  // The same on complex x, only the real parts of the results written:
+  // out[k * stride] = Re of out[k] above (the imaginary parts are not
+  // divided).
+  void (*convolve_complex_real_parts)(const ChirpConvolution &c, const creal_T *x, int32_T count, real_T *out,
+                                      int32_T stride);
 };
 
 // Four values per 256-bit register: for x86-64 processors with AVX2 (built

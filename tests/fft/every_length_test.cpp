@@ -3,6 +3,7 @@
 // the long-double DFT, and bit for bit against the scalar kernel set.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "fft/kernel_sets.h"
@@ -62,6 +63,40 @@ TEST_P(EveryLength, InverseMatchesDirectDft) {
         << "n = " << n;
     if (GetParam() != wsj::KernelSet::kScalar) {
       ASSERT_TRUE(fft_test::same_bits(y, inverse(n, wsj::KernelSet::kScalar))) << "n = " << n;
+    }
+  }
+}
+
+// The real parts alone, written `stride` values apart, are those of the whole
+// inverse bit for bit; the values between them stay untouched.  Zeros of
+// either sign exercise the zero rule, which reads the imaginary part the
+// real-part form does not write.
+bool real_parts_match(int32_T n, wsj::KernelSet set, const std::vector<creal_T> &x, int32_T stride) {
+  std::vector<creal_T> whole(n);
+  wsj::LengthData(n, set).inverse(x.data(), n, whole.data());
+  const double untouched = -12345.0;
+  std::vector<double> parts(static_cast<size_t>(n) * stride, untouched);
+  wsj::LengthData(n, set).inverse_real_parts(x.data(), n, parts.data(), stride);
+  for (int32_T k = 0; k < n; ++k) {
+    if (std::memcmp(&parts[static_cast<size_t>(k) * stride], &whole[k].re, sizeof(double)) != 0) return false;
+    for (int32_T gap = 1; gap < stride; ++gap) {
+      if (parts[static_cast<size_t>(k) * stride + gap] != untouched) return false;
+    }
+  }
+  return true;
+}
+
+TEST_P(EveryLength, InverseRealPartsAreThoseOfTheInverse) {
+  for (int32_T n = 1; n <= kLongest; ++n) {
+    ASSERT_TRUE(real_parts_match(n, GetParam(), complex_input(n), 1)) << "n = " << n;
+    ASSERT_TRUE(real_parts_match(n, GetParam(), complex_input(n), 3)) << "n = " << n << ", stride 3";
+  }
+  for (const int32_T n : {3, 64, 100, 256, 501}) {
+    for (const creal_T zero : {creal_T{0.0, -0.0}, creal_T{-0.0, 0.0}, creal_T{-0.0, -0.0}}) {
+      std::vector<creal_T> zeros(n, zero);
+      zeros[0] = {1.0, 0.0};  // an impulse among signed zeros
+      EXPECT_TRUE(real_parts_match(n, GetParam(), zeros, 2)) << "n = " << n;
+      EXPECT_TRUE(real_parts_match(n, GetParam(), std::vector<creal_T>(n, zero), 2)) << "n = " << n << ", zeros";
     }
   }
 }
