@@ -42,7 +42,10 @@ struct Bluestein {
   // ---- The weighted input --------------------------------------------------
 
   // conj(w[k]) x[k] of real or complex x, w the chirp's upper half.
+  // (The input of a Bluestein transform of n points fills at most n of
+  // its M >= 2n - 1.)
   struct RealWeights {
+    static constexpr bool kShorterThanTransform = true;
     const real_T *w_re;
     const real_T *w_im;
     const real_T *x;
@@ -52,6 +55,7 @@ struct Bluestein {
     creal_T scalar(int32_T k) const { return conj_times_real(creal_T{w_re[k], w_im[k]}, x[k]); }
   };
   struct ComplexWeights {
+    static constexpr bool kShorterThanTransform = true;
     const real_T *w_re;
     const real_T *w_im;
     const creal_T *x;

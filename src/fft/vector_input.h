@@ -10,7 +10,8 @@
 // is specialised for the number of rows present (gather<Present>).
 //
 // A source gives the input values it stands for, however they are formed
-// (plain, or weighted by the Bluestein chirp):
+// (plain, or weighted by the Bluestein chirp), and says whether it always
+// holds fewer values than the transform (kShorterThanTransform):
 //   Z vector(int32_T i) const      the W values i..i+W-1 (all present)
 //   creal_T scalar(int32_T k) const  value k
 //
@@ -32,6 +33,7 @@ constexpr int32_T kMirrored[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Interleaved complex values.
 template <int W>
 struct ComplexValues {
+  static constexpr bool kShorterThanTransform = false;
   const creal_T *x;
   WSJ_VECTOR_INLINE Split<W> vector(int32_T i) const {
     Split<W> z;
@@ -44,6 +46,7 @@ struct ComplexValues {
 // Real values: imaginary parts zero.
 template <int W>
 struct RealValues {
+  static constexpr bool kShorterThanTransform = false;
   const real_T *x;
   WSJ_VECTOR_INLINE Split<W> vector(int32_T i) const { return {Lanes<W>::load(x + i), typename Lanes<W>::V{}}; }
   creal_T scalar(int32_T k) const { return {x[k], 0.0}; }
@@ -88,7 +91,9 @@ struct PaddedInput {
   // the padding's +0.0, so every butterfly on them computes exactly what it
   // would on values read from a padded buffer; known to the compiler, they
   // fold where that is exact (x - 0.0 is x, 0.0 + 0.0 is 0.0) and stay
-  // where it is not (x + 0.0 turns -0.0 into +0.0).
+  // where it is not (x + 0.0 turns -0.0 into +0.0).  With kAnyRows every
+  // row is read through `at`, which finds out for itself.
+  static constexpr int32_T kAnyRows = -1;
   template <int32_T Present>
   WSJ_VECTOR_INLINE void gather(int32_T base, Z (&e)[8]) const {
     gather_rows<Present>(base, e, std::make_integer_sequence<int32_T, 8>{});
@@ -99,7 +104,9 @@ struct PaddedInput {
   }
   template <int32_T Present, int32_T J>
   WSJ_VECTOR_INLINE Z row_values(int32_T base) const {
-    if constexpr (J >= Present) {
+    if constexpr (Present == kAnyRows) {
+      return at(base + J * row);
+    } else if constexpr (J >= Present) {
       return zero_split<W>();
     } else if constexpr (J + 1 < Present) {
       return source.vector(base + J * row);

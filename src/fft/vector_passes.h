@@ -93,11 +93,13 @@ struct Passes {
   }
 
   // Bit-reversed copy of the groups q_begin..q_end-1 (and of their partner
-  // groups q + rev(l)) fused with stages 1 to 3.  With Padded, each group is
-  // specialised for the rows of its input that are present (fewer than half
-  // of them when most of the transform's input is zero padding: the
-  // Bluestein transforms); without, every row is (the input fills the
-  // transform, and the loop holds one form of the group).
+  // groups q + rev(l)) fused with stages 1 to 3.  With Padded, the groups
+  // of which only two to four rows of input are present (every group, when
+  // the input fills at most half of the transform and more than a quarter:
+  // the Bluestein transforms) are specialised for them; the others read
+  // every row through the padding's bounds.  Without, every row is present
+  // (the input fills the transform) and the loop holds one form of the
+  // group.
   // (Out of line: inlined into its callers, it leaves the compiler fewer
   // registers for the butterflies.)
   template <bool Padded, class Input>
@@ -110,15 +112,10 @@ struct Passes {
     for (int32_T q = q_begin; q < q_end; ++q) {
       if constexpr (Padded) {
         switch (x.rows_present(base)) {
-          case 0: first_group<0>(x, base, q, plan, y, offsets, layout); break;
-          case 1: first_group<1>(x, base, q, plan, y, offsets, layout); break;
           case 2: first_group<2>(x, base, q, plan, y, offsets, layout); break;
           case 3: first_group<3>(x, base, q, plan, y, offsets, layout); break;
           case 4: first_group<4>(x, base, q, plan, y, offsets, layout); break;
-          case 5: first_group<5>(x, base, q, plan, y, offsets, layout); break;
-          case 6: first_group<6>(x, base, q, plan, y, offsets, layout); break;
-          case 7: first_group<7>(x, base, q, plan, y, offsets, layout); break;
-          default: first_group<8>(x, base, q, plan, y, offsets, layout); break;
+          default: first_group<Input::kAnyRows>(x, base, q, plan, y, offsets, layout); break;
         }
       } else {
         first_group<8>(x, base, q, plan, y, offsets, layout);
@@ -175,9 +172,9 @@ struct Passes {
     const int32_T in_block = block_passes(plan, length, passes, &block);
     const int32_T groups = block / 8;
     for (int32_T q = 0; q < length / (8 * W); q += groups) {
-      if (count < length) {
+      if (Source::kShorterThanTransform || count < length) {
         first_pass<true>(x, length, q, q + groups, plan, y, layout);
-      } else {
+      } else if constexpr (!Source::kShorterThanTransform) {
         first_pass<false>(x, length, q, q + groups, plan, y, layout);
       }
       passes_on_filled_blocks(y, length, q, block, in_block, plan, layout);
