@@ -41,10 +41,13 @@ void prepare_chirp(LengthPlan &p, Direction d) {
   if (p.chirp_spectrum[d] != nullptr || p.chirp_split_spectrum[d] != nullptr) return;
   ChirpStorage at{};
   if (vector_convolution(p)) {
-    auto *block = allocate_owned<real_T>(p, 2 * static_cast<int64_t>(p.n) + split_capacity(p.length));
+    // The spectrum on a block boundary after the chirp's halves.
+    constexpr int64_t kAligned = kSplitAlignment / sizeof(real_T);
+    const int64_t halves = (2 * static_cast<int64_t>(p.n) + kAligned - 1) / kAligned * kAligned;
+    auto *block = allocate_owned<real_T>(p, halves + split_capacity(p.length));
     at.half_re = block;
     at.half_im = block + p.n;
-    at.split_spectrum = block + 2 * p.n;
+    at.split_spectrum = block + halves;
   } else {
     auto *block = allocate_owned<creal_T>(p, 2 * static_cast<int64_t>(p.n) - 1 + p.length);
     at.chirp = block;

@@ -27,12 +27,14 @@ constexpr int64_t kFixedPlanValues = 2 * 7 * (8 + 64 + 512);
 // convolution (the scalar steps, used only where no vector kernel takes
 // the tables, keep theirs in heap blocks of the plan).
 struct FixedStorage {
-  real_T half_re[2][kSpectrumLength];
-  real_T half_im[2][kSpectrumLength];
-  real_T split_spectrum[2][split_capacity(kStoredTablesLength)];
-  creal_T filter_spectrum[2][kSpectrumLength];
-  real_T plan[kFixedPlanValues];
+  alignas(kSplitAlignment) real_T half_re[2][kSpectrumLength];
+  alignas(kSplitAlignment) real_T half_im[2][kSpectrumLength];
+  alignas(kSplitAlignment) real_T split_spectrum[2][split_capacity(kStoredTablesLength)];
+  alignas(kSplitAlignment) creal_T filter_spectrum[2][kSpectrumLength];
+  alignas(kSplitAlignment) real_T plan[kFixedPlanValues];
 };
+static_assert(split_capacity(kStoredTablesLength) * sizeof(real_T) % kSplitAlignment == 0,
+              "the second direction's spectrum starts on a boundary too");
 FixedStorage fixed_storage;
 LengthPlan fixed;
 LengthPlan *run_time = nullptr;

@@ -1,7 +1,9 @@
 // Heap blocks of the transform data (plans, chirps, workspaces beyond the
-// pooled ones).  Allocation failure leaves the numeric code nothing
-// sensible to do (it would write through a null pointer): the process ends
-// instead, as with the dynamic arrays.
+// pooled ones), 64-byte aligned (fft/vector_kernels.h: the split buffers'
+// blocks then lie in one cache line each).  Allocation failure leaves the
+// numeric code nothing sensible to do (it would write through a null
+// pointer): the process ends instead, as with the dynamic arrays.  Freed
+// with std::free.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +12,11 @@
 
 namespace wsj {
 
+inline constexpr size_t kBlockAlignment = 64;
+
 inline void *allocate_or_abort(size_t bytes) {
-  void *block = std::malloc(bytes > 0 ? bytes : 1);
-  if (block == nullptr) std::abort();
+  void *block = nullptr;
+  if (posix_memalign(&block, kBlockAlignment, bytes > 0 ? bytes : 1) != 0 || block == nullptr) std::abort();
   return block;
 }
 

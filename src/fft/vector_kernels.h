@@ -24,6 +24,9 @@ namespace wsj {
 //   8 * (j / 4 + gap * (j / kSplitSegment)) + j % 4
 // and its imaginary part 4 doubles further (gap 1 padded, 0 plain).
 inline constexpr int32_T kSplitSegment = 512;
+// Split buffers start on a 64-byte boundary, so that each block is one
+// cache line (a block across two lines costs every access to it twice).
+inline constexpr int32_T kSplitAlignment = 64;
 
 namespace {
 // Doubles of a padded split buffer of `length` values (a multiple of 4).

@@ -34,7 +34,7 @@ struct Passes {
 
   // The stages of a pass on one column, in place.
   template <int Radix, bool First>
-  static void column(real_T *y, const int32_T (&rows)[Radix], const real_T *tw) {
+  WSJ_VECTOR_INLINE static void column(real_T *y, const int32_T (&rows)[Radix], const real_T *tw) {
     Z e[Radix];
     R::load(e, y, rows);
     B::template stages<Radix, First>(e, tw);

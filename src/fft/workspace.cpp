@@ -11,8 +11,8 @@ namespace wsj {
 constexpr int32_T kPooledDoubles = split_capacity(kPooledLength);
 
 struct PooledWorkspace {
-  real_T first[kPooledDoubles];
-  real_T second[kPooledDoubles];
+  alignas(kSplitAlignment) real_T first[kPooledDoubles];
+  alignas(kSplitAlignment) real_T second[kPooledDoubles];
 };
 
 namespace {
