@@ -41,29 +41,36 @@ real_T value_of(uint64_t key) {
   return v;
 }
 
-// The keys of n values and what one pass over them tells: whether a NaN or
-// a -0.0 is among them (-0.0 equals +0.0 but has other bits, the one value
-// whose bits the choice of selection algorithm could change), and the bits
-// in which the keys differ.
-struct KeyScan {
+// What one pass over n values tells (keys: integers in the order of the
+// values): whether a NaN or a -0.0 is among them (-0.0 equals +0.0
+// but has other bits, the one value whose bits the choice of selection
+// algorithm could change), how many keys lie below lo, and the keys from lo
+// to hi, copied out with the bits in which they differ.
+struct Scan {
   bool nan = false;
   bool negative_zero = false;
+  int32_T below = 0;
+  int32_T inside = 0;
   uint64_t differing = 0;
 };
-KeyScan scan_to_keys(const real_T *v, int32_T n, uint64_t *keys) {
+Scan scan_between(const real_T *v, int32_T n, uint64_t lo, uint64_t hi, uint64_t *inside) {
   constexpr uint64_t kNegativeZero = 0x8000000000000000ULL;
-  KeyScan scan;
+  Scan scan;
   uint64_t all = ~uint64_t{0};
   uint64_t any = 0;
+  const uint64_t width = hi - lo;
   for (int32_T i = 0; i < n; ++i) {
     uint64_t bits = 0;
     std::memcpy(&bits, &v[i], sizeof bits);
     scan.nan |= v[i] != v[i];
     scan.negative_zero |= bits == kNegativeZero;
     const uint64_t key = key_of(v[i]);
-    keys[i] = key;
-    all &= key;
-    any |= key;
+    const bool keep = key - lo <= width;  // lo <= key <= hi, in one comparison
+    scan.below += key < lo ? 1 : 0;
+    inside[scan.inside] = key;
+    scan.inside += keep ? 1 : 0;
+    all &= keep ? key : ~uint64_t{0};
+    any |= keep ? key : 0;
   }
   scan.differing = all ^ any;
   return scan;
@@ -107,31 +114,88 @@ uint64_t select_key(uint64_t *keys, int32_T n, int32_T k, uint64_t differing) {
   return from[0];  // the remaining keys are equal
 }
 
-// The median of 5 <= n <= 1501 values given as their keys, with no NaN and
-// no -0.0 among the values.  Equal values then have equal bits, so the
-// values of the middle ranks are the same whichever exact selection finds
-// them: this is the value the exported quickselect yields, found by a
-// faster selection.  With an even n the result is the upper middle value
-// when the two middle values are equal (the quickselect's shortcut, and
-// what the mean of two equal values gives), else their mean taken upper
-// first.  keys is overwritten.
-real_T median_of_keys(uint64_t *keys, int32_T n, uint64_t differing) {
-  const int32_T m = n / 2;
-  if (n % 2 != 0) return value_of(select_key(keys, n, m, differing));
-  uint64_t copy[kCopyCapacity];
-  std::memcpy(copy, keys, sizeof(uint64_t) * static_cast<size_t>(n));
-  const uint64_t upper = select_key(copy, n, m, differing);  // rank m + 1
-  // Rank m holds the upper value too when fewer than m keys lie below it;
-  // else it is the largest key below.
-  int32_T smaller = 0;
-  uint64_t below = 0;
-  for (int32_T i = 0; i < n; ++i) {
-    const uint64_t key = keys[i];
-    smaller += key < upper ? 1 : 0;
-    below = key < upper && key > below ? key : below;
+// Two keys lo <= hi that bracket the ranks first..last (from 0) of the
+// keys of v[0..n-1] with high probability, from a sample of evenly spaced
+// values, sorted: the ranks' places in the sample, widened by two standard
+// deviations of a sample rank.  Most keys then fall outside, so the radix
+// selection runs on a quarter of them or so.  Too short a row for a sample
+// gets the bracket of every key.
+constexpr int32_T kSample = 63;
+constexpr int32_T kSampleMargin = 8;
+void sample_bracket(const real_T *v, int32_T n, int32_T first, int32_T last, uint64_t *lo, uint64_t *hi) {
+  if (n < 4 * kSample) {
+    *lo = 0;
+    *hi = ~uint64_t{0};
+    return;
   }
-  if (smaller < m) return value_of(upper);
-  return mean_of_two(value_of(upper), value_of(below));
+  // Insertion sort as the sample is taken.
+  uint64_t sample[kSample];
+  for (int32_T i = 0; i < kSample; ++i) {
+    const uint64_t key = key_of(v[static_cast<int64_t>(i) * n / kSample]);
+    int32_T j = i;
+    for (; j > 0 && sample[j - 1] > key; --j) sample[j] = sample[j - 1];
+    sample[j] = key;
+  }
+  const auto place = [n](int32_T rank) { return static_cast<int32_T>(static_cast<int64_t>(rank) * kSample / n); };
+  const int32_T low = place(first) - kSampleMargin;
+  const int32_T high = place(last) + kSampleMargin;
+  *lo = sample[low > 0 ? low : 0];
+  *hi = sample[high < kSample ? high : kSample - 1];
+}
+
+// The keys of ranks first and last = first or first + 1 among `inside`
+// keys, `below` keys lying below them all (first >= below).
+void select_pair(const uint64_t *inside, int32_T count, int32_T below, uint64_t differing, int32_T first,
+                 int32_T last, uint64_t *first_key, uint64_t *last_key) {
+  uint64_t copy[kCopyCapacity];
+  std::memcpy(copy, inside, sizeof(uint64_t) * static_cast<size_t>(count));
+  *last_key = select_key(copy, count, last - below, differing);
+  if (first == last) {
+    *first_key = *last_key;
+    return;
+  }
+  // Rank `first` holds the same key when no more than `first` keys lie
+  // below it; else the largest smaller key, which is one of `inside` (more
+  // than `below` keys are smaller).
+  int32_T smaller = below;
+  uint64_t largest_smaller = 0;
+  for (int32_T i = 0; i < count; ++i) {
+    const uint64_t key = inside[i];
+    smaller += key < *last_key ? 1 : 0;
+    largest_smaller = key < *last_key && key > largest_smaller ? key : largest_smaller;
+  }
+  *first_key = smaller <= first ? *last_key : largest_smaller;
+}
+
+// The median of v[0..n-1], 5 <= n <= 1501, by selection on the values'
+// keys, or false when a -0.0 is among the values (NaN gives NaN).  Without
+// -0.0 equal values have equal bits, so the values of the middle ranks are
+// the same whichever exact selection finds them: this is the value the
+// exported quickselect yields, found by a faster selection.  With an even n
+// the result is the upper middle value when the two middle values are
+// equal (the quickselect's shortcut, and what the mean of two equal values
+// gives), else their mean taken upper first.  One pass over the values
+// finds NaN and -0.0 and keeps the keys of the sample's bracket; a bracket
+// that misses the middle ranks costs a second pass keeping every key.
+bool median_by_keys(const real_T *v, int32_T n, real_T *median_value) {
+  const int32_T m = n / 2;
+  const int32_T first = n % 2 != 0 ? m : m - 1;
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+  sample_bracket(v, n, first, m, &lo, &hi);
+  uint64_t inside[kCopyCapacity];
+  Scan scan = scan_between(v, n, lo, hi, inside);
+  if (scan.nan) {
+    *median_value = rtNaN;
+    return true;
+  }
+  if (scan.negative_zero) return false;
+  if (first < scan.below || m >= scan.below + scan.inside) scan = scan_between(v, n, 0, ~uint64_t{0}, inside);
+  uint64_t lower = 0;
+  uint64_t upper = 0;
+  select_pair(inside, scan.inside, scan.below, scan.differing, first, m, &lower, &upper);
+  *median_value = lower == upper ? value_of(upper) : mean_of_two(value_of(upper), value_of(lower));
+  return true;
 }
 
 // Mean of two values taken in order.  The difference form cannot overflow
@@ -181,10 +245,8 @@ int32_T copy_count(const int32_T v_size[2], int32_T n) {
 extern "C" {
 
 real_T median(const real_T x[1501]) {
-  uint64_t keys[kSpectrumLength];
-  const KeyScan scan = scan_to_keys(x, kSpectrumLength, keys);
-  if (scan.nan) return rtNaN;
-  if (!scan.negative_zero) return median_of_keys(keys, kSpectrumLength, scan.differing);
+  real_T value = 0.0;
+  if (median_by_keys(x, kSpectrumLength, &value)) return value;
   real_T copy[kSpectrumLength];
   std::memcpy(copy, x, sizeof copy);
   return wsj::select_rank(copy, wsj::kSpectrumMiddleRank, kSpectrumLength).value;
@@ -195,12 +257,8 @@ real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
   const int32_T columns = x_size[1];
   const int64_t count = static_cast<int64_t>(rows) * columns;
   if (rows < 1 || columns < 1 || count > kCopyCapacity) return rtNaN;
-  if (columns >= 5) {
-    uint64_t keys[kCopyCapacity];
-    const KeyScan scan = scan_to_keys(x_data, columns, keys);
-    if (scan.nan) return rtNaN;
-    if (!scan.negative_zero) return median_of_keys(keys, columns, scan.differing);
-  }
+  real_T value = 0.0;
+  if (columns >= 5 && median_by_keys(x_data, columns, &value)) return value;
   real_T copy[kCopyCapacity];
   std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));
   const int32_T row_size[2] = {1, columns};

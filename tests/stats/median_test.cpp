@@ -52,6 +52,15 @@ const ShapeCase kShapes[] = {
     {"neighbouring doubles", [](int i, int n) { return 1.0 + ((i * 37) % n) * std::numeric_limits<double>::epsilon(); }},
     {"decades apart", [](int i, int n) { return std::pow(10.0, 12.0 * random_value(i, n, 0) - 6.0); }},
     {"both signs", [](int i, int n) { return 2.0 * random_value(i, n, 0) - 1.0; }},
+    // Every 1/63 of the row (where a sample of 63 evenly spaced values
+    // would look) far above the rest: the middle ranks lie outside any
+    // bracket such a sample suggests.
+    {"evenly spaced outliers", [](int i, int n) {
+       for (const int j : {i * 63 / n, (i * 63 + n - 1) / n}) {
+         if (j < 63 && static_cast<long>(j) * n / 63 == i) return 1e6 + i;
+       }
+       return random_value(i, n, 0);
+     }},
 };
 
 std::vector<double> make(const Shape &shape, int n) {
