@@ -117,6 +117,41 @@ void inverse_real_parts(LengthPlan &p, const creal_T *x, int32_T count, real_T *
   for (int32_T k = 0; k < n; ++k) out[static_cast<int64_t>(k) * stride] = values[k].re;
 }
 
+namespace {
+
+creal_T level_value(const AnalysisLevel &level, int32_T k, int32_T period) { return analysis_value(level, k, period); }
+creal_T level_value(const SynthesisLevel &level, int32_T k, int32_T period) { return synthesis_value(level, k, period); }
+
+// The inverse of a level's values: on the vector convolution formed as it
+// reads them (convolve), elsewhere formed in a workspace first.
+template <class Level, class Convolve>
+void level_inverse(LengthPlan &p, const Level &level, real_T *out, int32_T stride, Convolve convolve) {
+  if (!p.direct) prepare_chirp(p, kInverse);
+  if (!vector_convolution(p)) {
+    const ScopedWorkspace values(p.n);
+    creal_T *x = complex_view(values->first);
+    for (int32_T k = 0; k < p.n; ++k) x[k] = level_value(level, k, p.n);
+    inverse_real_parts(p, x, p.n, out, stride);
+    return;
+  }
+  const TransformScratch work(p, 2);
+  convolve(convolution_of(p, kInverse, *work));
+}
+
+}  // namespace
+
+void inverse_real_parts(LengthPlan &p, const AnalysisLevel &level, real_T *out, int32_T stride) {
+  level_inverse(p, level, out, stride, [&](const ChirpConvolution &c) {
+    p.kernels->convolve_analysis_real_parts(c, level, out, stride);
+  });
+}
+
+void inverse_real_parts(LengthPlan &p, const SynthesisLevel &level, real_T *out, int32_T stride) {
+  level_inverse(p, level, out, stride, [&](const ChirpConvolution &c) {
+    p.kernels->convolve_synthesis_real_parts(c, level, out, stride);
+  });
+}
+
 const creal_T *filter_spectrum(LengthPlan &p, int32_T which) {
   if (p.filter_spectrum[which] == nullptr) {
     creal_T *spectrum = allocate_owned<creal_T>(p, p.n);

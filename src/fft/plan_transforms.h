@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "fft/filter_products.h"
 #include "fft/length_plan.h"
 #include "fft/twiddle_plan.h"
 #include "fft/vector_kernels.h"
@@ -37,6 +38,13 @@ void inverse_complex(LengthPlan &p, const creal_T *x, int32_T count, creal_T *y)
 // parts beyond what the zero rule needs.  x is read in full before out is
 // written.
 void inverse_real_parts(LengthPlan &p, const creal_T *x, int32_T count, real_T *out, int32_T stride);
+
+// The inverse transform of a wavelet level's values (fft/filter_products.h;
+// n values, the analysis replacing its scaling spectrum as it goes), real
+// parts only, as inverse_real_parts: on the vector convolution the values
+// are formed as the transform reads them, elsewhere first.
+void inverse_real_parts(LengthPlan &p, const AnalysisLevel &level, real_T *out, int32_T stride);
+void inverse_real_parts(LengthPlan &p, const SynthesisLevel &level, real_T *out, int32_T stride);
 
 // The forward transform of dv0 (which = 0) or dv1 (which = 1) to length n,
 // made on first use and kept with the plan.

@@ -73,4 +73,12 @@ void LengthData::inverse_real_parts(const creal_T *x, int32_T count, real_T *out
   wsj::inverse_real_parts(*plan_, x, count, out, stride);
 }
 
+void LengthData::inverse_real_parts(const AnalysisLevel &level, real_T *out, int32_T stride) {
+  wsj::inverse_real_parts(*plan_, level, out, stride);
+}
+
+void LengthData::inverse_real_parts(const SynthesisLevel &level, real_T *out, int32_T stride) {
+  wsj::inverse_real_parts(*plan_, level, out, stride);
+}
+
 }  // namespace wsj

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "fft/filter_products.h"
 #include "fft/kernel_sets.h"
 #include "fft/length_plan.h"
 #include "wavelet_smooth_jni/types.h"
@@ -48,6 +49,11 @@ class LengthData {
   // k = 0..n-1 (stride >= 1): the same bits, with less work.  out may
   // overlap x: x is read in full first.
   void inverse_real_parts(const creal_T *x, int32_T count, real_T *out, int32_T stride);
+  // The same of the n values a wavelet level forms (fft/filter_products.h:
+  // the analysis replaces its scaling spectrum V by G V as it goes), formed
+  // as the transform reads them; out must not overlap the level's spectra.
+  void inverse_real_parts(const AnalysisLevel &level, real_T *out, int32_T stride);
+  void inverse_real_parts(const SynthesisLevel &level, real_T *out, int32_T stride);
 
  private:
   enum class Release { kNone, kRecycle, kFree };

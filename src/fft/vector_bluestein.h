@@ -24,6 +24,7 @@
 #include "fft/vector_kernels.h"
 #include "fft/vector_layout.h"
 #include "fft/vector_passes.h"
+#include "fft/vector_products.h"
 #include "fft/vector_rows.h"
 #include "fft/zero_rule.h"
 
@@ -54,18 +55,21 @@ struct Bluestein {
     }
     creal_T scalar(int32_T k) const { return conj_times_real(creal_T{w_re[k], w_im[k]}, x[k]); }
   };
-  struct ComplexWeights {
+  // conj(w[k]) v[k] of complex values v from a source (fft/vector_input.h):
+  // plain, or formed as they are read (fft/vector_products.h).
+  template <class Values>
+  struct Weighted {
     static constexpr bool kShorterThanTransform = true;
     const real_T *w_re;
     const real_T *w_im;
-    const creal_T *x;
+    Values values;
     WSJ_VECTOR_INLINE Z vector(int32_T k) const {
-      Z v;
-      L::deinterleave(x + k, v.re, v.im);
+      const Z v = values.vector(k);
       return conj_times(Z{L::load(w_re + k), L::load(w_im + k)}, v);
     }
-    creal_T scalar(int32_T k) const { return conj_times(creal_T{w_re[k], w_im[k]}, x[k]); }
+    creal_T scalar(int32_T k) const { return conj_times(creal_T{w_re[k], w_im[k]}, values.scalar(k)); }
   };
+  using ComplexWeights = Weighted<ComplexValues<W>>;
 
   // ---- Forward stages, product, inverse stages ----------------------------
 
@@ -266,11 +270,21 @@ struct Bluestein {
     convolve_from(c, RealWeights{c.chirp_re, c.chirp_im, x}, count, ComplexOutput{out});
   }
   static void convolve_complex(const ChirpConvolution &c, const creal_T *x, int32_T count, creal_T *out) {
-    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, x}, count, ComplexOutput{out});
+    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, {x}}, count, ComplexOutput{out});
   }
   static void convolve_complex_real_parts(const ChirpConvolution &c, const creal_T *x, int32_T count, real_T *out,
                                           int32_T stride) {
-    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, x}, count, RealPartOutput{out, stride});
+    convolve_from(c, ComplexWeights{c.chirp_re, c.chirp_im, {x}}, count, RealPartOutput{out, stride});
+  }
+  static void convolve_analysis_real_parts(const ChirpConvolution &c, const AnalysisLevel &level, real_T *out,
+                                           int32_T stride) {
+    convolve_from(c, Weighted<AnalysisValues<W>>{c.chirp_re, c.chirp_im, {level, c.n}}, c.n,
+                  RealPartOutput{out, stride});
+  }
+  static void convolve_synthesis_real_parts(const ChirpConvolution &c, const SynthesisLevel &level, real_T *out,
+                                            int32_T stride) {
+    convolve_from(c, Weighted<SynthesisValues<W>>{c.chirp_re, c.chirp_im, {level, c.n}}, c.n,
+                  RealPartOutput{out, stride});
   }
 };
 

@@ -87,7 +87,9 @@ constexpr VectorKernels kernels_of_width(const char *name) {
           &transform_real<W>,
           &Bluestein<W>::convolve_real,
           &Bluestein<W>::convolve_complex,
-          &Bluestein<W>::convolve_complex_real_parts};
+          &Bluestein<W>::convolve_complex_real_parts,
+          &Bluestein<W>::convolve_analysis_real_parts,
+          &Bluestein<W>::convolve_synthesis_real_parts};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // factor stands in for a negated product.)
 #pragma once
 
+#include "fft/filter_products.h"
 #include "fft/twiddle_plan.h"
 #include "wavelet_smooth_jni/types.h"
 
@@ -79,6 +80,12 @@ struct VectorKernels {
   // divided).
   void (*convolve_complex_real_parts)(const ChirpConvolution &c, const creal_T *x, int32_T count, real_T *out,
                                       int32_T stride);
+  // The same on the n values a wavelet level forms as they are read
+  // (fft/filter_products.h; the analysis updates its scaling spectrum).
+  void (*convolve_analysis_real_parts)(const ChirpConvolution &c, const AnalysisLevel &level, real_T *out,
+                                       int32_T stride);
+  void (*convolve_synthesis_real_parts)(const ChirpConvolution &c, const SynthesisLevel &level, real_T *out,
+                                        int32_T stride);
 };
 
 // Four values per 256-bit register: for x86-64 processors with AVX2 (built

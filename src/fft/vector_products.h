@@ -1,0 +1,91 @@
+// The inputs of the inverse transforms of a wavelet level
+// (fft/filter_products.h) as sources of the bit-reversed copy
+// (fft/vector_input.h): W neighbouring values of the level's product
+// spectrum, formed as they are read, with the filter values gathered from
+// their upsampled indices.  Each lane forms exactly the scalar value.
+//
+// Part of the vector engine (fft/README.md): internal linkage only.
+#pragma once
+
+#include <cstdint>
+
+#include "fft/filter_products.h"
+#include "fft/vector_lanes.h"
+
+namespace wsj {
+namespace {
+
+template <int W>
+struct LevelLanes {
+  using L = Lanes<W>;
+  using V = typename L::V;
+  using Z = Split<W>;
+
+  // The filter indices of the values i..i+W-1: each the one before plus the
+  // step, less the period once it reaches it.
+  static void indices(int32_T i, int32_T step, int32_T period, int32_T (&m)[W]) {
+    m[0] = upsampled_index(i, step, period);
+    for (int32_T l = 1; l < W; ++l) {
+      const int32_T next = m[l - 1] + step;
+      m[l] = next >= period ? next - period : next;
+    }
+  }
+  WSJ_VECTOR_INLINE static Z gather(const creal_T *f, const int32_T (&m)[W]) {
+    real_T re[W];
+    real_T im[W];
+    for (int32_T l = 0; l < W; ++l) {
+      re[l] = f[m[l]].re;
+      im[l] = f[m[l]].im;
+    }
+    return {L::load(re), L::load(im)};
+  }
+  // (p + qi)(r + si) and conj(p + qi)(r + si), as fft/filter_products.h.
+  WSJ_VECTOR_INLINE static Z filtered(const Z &f, const Z &v) {
+    return {f.re * v.re - f.im * v.im, f.re * v.im + f.im * v.re};
+  }
+  WSJ_VECTOR_INLINE static Z conj_filtered(const Z &f, const Z &v) {
+    return {f.re * v.re + f.im * v.im, f.re * v.im - f.im * v.re};
+  }
+};
+
+// H[m] V[k], each V[k] replaced by G[m] V[k] as it is read (every value is
+// read once by the copy).
+template <int W>
+struct AnalysisValues {
+  using P = LevelLanes<W>;
+  AnalysisLevel level;
+  int32_T period;
+  WSJ_VECTOR_INLINE Split<W> vector(int32_T i) const {
+    int32_T m[W];
+    P::indices(i, level.step, period, m);
+    Split<W> a;
+    Lanes<W>::deinterleave(level.V + i, a.re, a.im);
+    const Split<W> next = P::filtered(P::gather(level.G, m), a);
+    Lanes<W>::interleave(next.re, next.im, level.V + i);
+    return P::filtered(P::gather(level.H, m), a);
+  }
+  creal_T scalar(int32_T k) const { return analysis_value(level, k, period); }
+};
+
+// conj(G[m]) S[k] + conj(H[m]) D[k].
+template <int W>
+struct SynthesisValues {
+  using P = LevelLanes<W>;
+  SynthesisLevel level;
+  int32_T period;
+  WSJ_VECTOR_INLINE Split<W> vector(int32_T i) const {
+    int32_T m[W];
+    P::indices(i, level.step, period, m);
+    Split<W> s;
+    Split<W> d;
+    Lanes<W>::deinterleave(level.S + i, s.re, s.im);
+    Lanes<W>::deinterleave(level.D + i, d.re, d.im);
+    const Split<W> smooth = P::conj_filtered(P::gather(level.G, m), s);
+    const Split<W> detail = P::conj_filtered(P::gather(level.H, m), d);
+    return {smooth.re + detail.re, smooth.im + detail.im};
+  }
+  creal_T scalar(int32_T k) const { return synthesis_value(level, k, period); }
+};
+
+}  // namespace
+}  // namespace wsj
