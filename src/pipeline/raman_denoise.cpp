@@ -7,9 +7,9 @@ namespace wsj {
 namespace {
 
 // out = sum * (b + (d * w + r * (1 - w))), in exactly this order.
-void compose(real_T sum, const real_T b[], const real_T r[], const real_T w[], real_T out[]) {
+void compose(real_T sum, const real_T b[], const real_T d[], const real_T r[], const real_T w[], real_T out[]) {
   for (int32_T i = 0; i < kSpectrumLength; ++i) {
-    real_T peak = out[i] * w[i];
+    real_T peak = d[i] * w[i];
     real_T background = 1.0 - w[i];
     background = r[i] * background;
     peak = peak + background;
@@ -24,16 +24,19 @@ PipelineTrace denoise(real_T in[kSpectrumLength], real_T out[kSpectrumLength], P
   // Unit area: the sum runs strictly left to right.
   real_T sum = in[0];
   for (int32_T i = 1; i < kSpectrumLength; ++i) sum += in[i];
-  for (int32_T i = 0; i < kSpectrumLength; ++i) in[i] = in[i] / sum;
+  // The stages run in the workspace (its arrays start on cache lines, as the
+  // transforms like them): `signal` holds x, then s, which the caller's `in`
+  // receives at the end; `smooth` holds the scaled abscissa, then d.
+  real_T *x = work.signal;
+  for (int32_T i = 0; i < kSpectrumLength; ++i) x[i] = in[i] / sum;
 
-  // The caller's arrays double as work storage: `in` holds x, then s;
-  // `out` holds the scaled abscissa, then d, then the result.
-  estimate_baseline(in, out, work.baseline, work.stage.baseline);
-  for (int32_T i = 0; i < kSpectrumLength; ++i) in[i] = in[i] - work.baseline[i];
+  estimate_baseline(x, work.smooth, work.baseline, work.stage.baseline);
+  for (int32_T i = 0; i < kSpectrumLength; ++i) x[i] = x[i] - work.baseline[i];
 
-  threshold_details(in, out, work.stage.detail);
-  const bool safeguard = fuse_peaks(out, work.heavy, work.weights, work.stage.fusion);
-  compose(sum, work.baseline, work.heavy, work.weights, out);
+  threshold_details(x, work.smooth, work.stage.detail);
+  const bool safeguard = fuse_peaks(work.smooth, work.heavy, work.weights, work.stage.fusion);
+  compose(sum, work.baseline, work.smooth, work.heavy, work.weights, out);
+  for (int32_T i = 0; i < kSpectrumLength; ++i) in[i] = x[i];
   return {safeguard};
 }
 

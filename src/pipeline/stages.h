@@ -15,6 +15,7 @@
 
 #include "linalg/polyfit.h"
 #include "runtime/block_pool.h"
+#include "runtime/cache_line.h"
 #include "runtime/spectrum_length.h"
 #include "wavelet/work.h"
 #include "wavelet_smooth_jni/types.h"
@@ -39,10 +40,10 @@ struct HistogramWork {
 };
 
 struct BaselineWork {
-  real_T denoised[kSpectrumLength];      // u, the wden copy of x
-  real_T abscissa[kSpectrumLength];      // t = 1 ... 1501
-  real_T point_abscissa[kSpectrumLength];  // scaled t of the background points
-  real_T point_values[kSpectrumLength];    // u at the background points
+  alignas(kCacheLine) real_T denoised[kSpectrumLength];      // u, the wden copy of x
+  alignas(kCacheLine) real_T abscissa[kSpectrumLength];      // t = 1 ... 1501
+  alignas(kCacheLine) real_T point_abscissa[kSpectrumLength];  // scaled t of the background points
+  alignas(kCacheLine) real_T point_values[kSpectrumLength];    // u at the background points
   int16_t points[kSpectrumLength];
   HistogramWork histogram;
   union {
@@ -53,7 +54,7 @@ struct BaselineWork {
 
 // A 4-level transform, its shrinkage and its synthesis, one after the other.
 struct ShrinkageWork {
-  real_T coefficients[kCoefficients];
+  alignas(kCacheLine) real_T coefficients[kCoefficients];
   union {
     AnalysisWork analysis;
     ShrinkWork shrink;
@@ -62,9 +63,9 @@ struct ShrinkageWork {
 };
 
 struct FusionWork {
-  real_T column[kSpectrumLength];    // d as a 1501 x 1 column
-  real_T smoothed[kSpectrumLength];  // its Savitzky-Golay smooth
-  real_T row[kSpectrumLength];       // g, the smooth as a 1 x 1501 row
+  alignas(kCacheLine) real_T column[kSpectrumLength];    // d as a 1501 x 1 column
+  alignas(kCacheLine) real_T smoothed[kSpectrumLength];  // its Savitzky-Golay smooth
+  alignas(kCacheLine) real_T row[kSpectrumLength];       // g, the smooth as a 1 x 1501 row
   int32_T row_size[2];
   ShrinkageWork shrinkage;
 };
@@ -72,11 +73,13 @@ struct FusionWork {
 // Everything one raman_denoise call works in besides its two arguments.
 struct PipelineWork {
   // A copy of the caller's spectrum, for callers that keep theirs (the
-  // batch); raman_denoise itself works in its `in`.
-  real_T spectrum[kSpectrumLength];
-  real_T baseline[kSpectrumLength];  // b
-  real_T heavy[kSpectrumLength];     // r
-  real_T weights[kSpectrumLength];   // w
+  // batch: denoise leaves s in its input).
+  alignas(kCacheLine) real_T spectrum[kSpectrumLength];
+  alignas(kCacheLine) real_T signal[kSpectrumLength];    // x, then s
+  alignas(kCacheLine) real_T smooth[kSpectrumLength];    // the scaled abscissa, then d
+  alignas(kCacheLine) real_T baseline[kSpectrumLength];  // b
+  alignas(kCacheLine) real_T heavy[kSpectrumLength];     // r
+  alignas(kCacheLine) real_T weights[kSpectrumLength];   // w
   union {
     BaselineWork baseline;
     ShrinkageWork detail;

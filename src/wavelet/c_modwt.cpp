@@ -65,9 +65,10 @@ void synthesise(const DynArray_real_T *w, int32_T period, const SynthesisRows &a
     extended_row(level - 1, at.detail);
     transforms.forward(at.scaling, period, at.smooth_spectrum);
     transforms.forward(at.detail, period, at.detail_spectrum);
-    synthesis_level(G, H, at.smooth_spectrum, at.detail_spectrum, period, UpsampledIndex(level, period));
-    transforms.inverse(at.smooth_spectrum, period, at.smooth_spectrum);
-    for (int32_T t = 0; t < period; ++t) at.scaling[t] = at.smooth_spectrum[t].re;
+    // The products formed as the inverse reads them; its real parts are the
+    // next scaling row.
+    const SynthesisLevel products = {G, H, at.smooth_spectrum, at.detail_spectrum, upsampling_stride(level, period)};
+    transforms.inverse_real_parts(products, at.scaling, 1);
   }
   std::memcpy(x_data, at.scaling, sizeof(real_T) * static_cast<size_t>(n));
 }
@@ -105,19 +106,28 @@ void c_modwt(const DynArray_real_T *x, real_T w_data[], int32_T w_size[2], Analy
   }
 
   creal_T *V = work.scaling;  // running scaling spectrum
-  creal_T *W = work.detail;   // detail spectrum of the level, then its inverse transform
   LengthData transforms(period);
   const creal_T *G = transforms.filter_spectrum(0);  // c_fft(dv0, M)
   const creal_T *H = transforms.filter_spectrum(1);  // c_fft(dv1, M)
   transforms.forward(work.signal, period, V);
+  // Each level's products formed as its inverse reads them, the real parts
+  // straight into the level's row; a working length beyond N (N < 8) leaves
+  // them in the signal's storage first, of which the first N are the row.
   const CoefficientMatrix<real_T> coefficients{w_data, kRows};
+  // inverse(out, stride) writes the real parts of a row's inverse.
+  const auto store_level = [&](int32_T row, const auto &inverse) {
+    if (period == n) {
+      inverse(w_data + row, kRows);
+      return;
+    }
+    inverse(work.signal, 1);
+    store_row(coefficients, row, n, work.signal);
+  };
   for (int32_T level = 1; level <= kLevels; ++level) {
-    analysis_level(G, H, V, W, period, UpsampledIndex(level, period));
-    transforms.inverse(W, period, W);
-    store_real_parts(coefficients, level - 1, n, W);
+    const AnalysisLevel products = {G, H, V, upsampling_stride(level, period)};
+    store_level(level - 1, [&](real_T *out, int32_T stride) { transforms.inverse_real_parts(products, out, stride); });
   }
-  transforms.inverse(V, period, W);
-  store_real_parts(coefficients, kLevels, n, W);
+  store_level(kLevels, [&](real_T *out, int32_T stride) { transforms.inverse_real_parts(V, period, out, stride); });
 }
 
 bool c_imodwt(const DynArray_real_T *w, real_T x_data[], int32_T x_size[2], SynthesisWork &work) {

@@ -11,11 +11,12 @@ namespace wsj {
 void imodwt_reconstruct_level(real_T v[kSpectrumLength], const real_T d[kSpectrumLength],
                               const creal_T G[kSpectrumLength], const creal_T H[kSpectrumLength],
                               int32_T j, creal_T smooth[kSpectrumLength], creal_T detail[kSpectrumLength]) {
-  b_fft(v, smooth);
-  b_fft(d, detail);
-  synthesis_level(G, H, smooth, detail, kSpectrumLength, UpsampledIndex(j, kSpectrumLength));
-  ifft(smooth, smooth);  // in place: ifft reads its input in full first
-  for (int32_T n = 0; n < kSpectrumLength; ++n) v[n] = smooth[n].re;
+  LengthData transforms(FixedLength1501{});
+  transforms.forward(v, kSpectrumLength, smooth);   // b_fft
+  transforms.forward(d, kSpectrumLength, detail);   // b_fft
+  // The products formed as the inverse reads them; its real parts into v.
+  const SynthesisLevel products = {G, H, smooth, detail, upsampling_stride(j, kSpectrumLength)};
+  transforms.inverse_real_parts(products, v, 1);
 }
 
 // Rebuilds x from all rows of a (levels + 1)-row coefficient matrix w: the

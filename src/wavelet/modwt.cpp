@@ -14,25 +14,22 @@ namespace wsj {
 // computed as one product of spectra and one inverse transform per level; the
 // signal itself is transformed once.  The filter spectra G = fft(dv0) and
 // H = fft(dv1) are the transforms' kept values (the same bits as computing
-// them here).  Each inverse transform runs in place: ifft reads its input in
-// full before it writes.
+// them here).  Each level's products are formed as its inverse transform
+// reads them (the scaling spectrum V becoming the next level's), and only
+// the real parts of the inverse are made, straight into the level's row.
 void analyse_fixed(const real_T x[kSpectrumLength], int32_T levels, real_T *w, AnalysisWork &work) {
-  LengthData filters(FixedLength1501{});
-  const creal_T *G = filters.filter_spectrum(0);
-  const creal_T *H = filters.filter_spectrum(1);
+  LengthData transforms(FixedLength1501{});
+  const creal_T *G = transforms.filter_spectrum(0);
+  const creal_T *H = transforms.filter_spectrum(1);
   creal_T *V = work.scaling;
-  creal_T *detail = work.detail;
-  b_fft(x, V);
+  transforms.forward(x, kSpectrumLength, V);  // b_fft
 
-  const CoefficientMatrix<real_T> coefficients{w, levels + 1};
+  const int32_T rows = levels + 1;
   for (int32_T level = 1; level <= levels; ++level) {
-    // Both products of a level use the previous level's scaling spectrum.
-    analysis_level(G, H, V, detail, kSpectrumLength, UpsampledIndex(level, kSpectrumLength));
-    ifft(detail, detail);
-    store_real_parts(coefficients, level - 1, kSpectrumLength, detail);
+    const AnalysisLevel products = {G, H, V, upsampling_stride(level, kSpectrumLength)};
+    transforms.inverse_real_parts(products, w + (level - 1), rows);
   }
-  ifft(V, V);
-  store_real_parts(coefficients, levels, kSpectrumLength, V);
+  transforms.inverse_real_parts(V, kSpectrumLength, w + levels, rows);
 }
 
 }  // namespace wsj

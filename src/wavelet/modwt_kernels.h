@@ -1,6 +1,7 @@
 // Building blocks shared by the MODWT analysis and synthesis of every length:
-// the coefficient-matrix layout, the index of the upsampled filter spectrum
-// and the per-level products in the frequency domain.
+// the coefficient-matrix layout and the stride of the upsampled filter
+// spectrum.  The per-level products in the frequency domain are formed by
+// the inverse transforms as they read them (fft/filter_products.h).
 #pragma once
 
 #include <cstdint>
@@ -32,13 +33,12 @@ inline void store_row(CoefficientMatrix<real_T> matrix, int32_T row, int32_T cou
   for (int32_T n = 0; n < count; ++n) matrix(row, n) = in[n];
 }
 
-// matrix(row, n) = Re spectrum[n] for n = 0..count-1: the imaginary parts of
-// an inverse transform of a real signal's products are rounding noise.
-inline void store_real_parts(CoefficientMatrix<real_T> matrix, int32_T row, int32_T count,
-                             const creal_T *spectrum) {
-  for (int32_T n = 0; n < count; ++n) matrix(row, n) = spectrum[n].re;
-}
-
+// Upsampling a filter by 2^(level-1) (inserting zeros between its taps)
+// turns its period-P spectrum F[k] into F[(k * 2^(level-1)) mod P], so the
+// upsampled responses are read from the stored spectrum and never built;
+// the transforms read value k at index (k * stride) mod P with the stride
+// below (fft/filter_products.h).
+//
 // 2^(level-1) mod period (period >= 1; a level below 1 counts as 1), by
 // binary exponentiation: one modular product per bit of level - 1 and one
 // squaring between bits, so at most 61 products for any 32-bit level.  (A
@@ -64,67 +64,6 @@ inline int32_T upsampling_stride(int32_T level, int32_T period, int32_T *steps =
   }
   if (steps != nullptr) *steps = products;
   return static_cast<int32_T>(stride);
-}
-
-// Upsampling a filter by 2^(level-1) (inserting zeros between its taps)
-// turns its period-P spectrum F[k] into F[(k * 2^(level-1)) mod P], so the
-// upsampled responses are read from the stored spectrum and never built.
-// The stride 2^(level-1) mod P is found once per level; the index of k + 1
-// is that of k plus the stride, less P once it reaches P.  This is exactly
-// (k * 2^(level-1)) mod P, for every level and period, without a division
-// per value.
-class UpsampledIndex {
- public:
-  UpsampledIndex(int32_T level, int32_T period) : stride_(upsampling_stride(level, period)), period_(period) {}
-  // The index of k + 1 from that of k.
-  int32_T next(int32_T m) const {
-    m += stride_;
-    return m >= period_ ? m - period_ : m;
-  }
-
- private:
-  int32_T stride_;
-  int32_T period_;
-};
-
-// (p + qi)(r + si) = (pr - qs) + (ps + qr)i, each product rounded on its own.
-inline creal_T times(creal_T filter, creal_T value) {
-  return {filter.re * value.re - filter.im * value.im, filter.re * value.im + filter.im * value.re};
-}
-
-// conj(p + qi)(r + si) = (pr + qs) + (ps - qr)i.
-inline creal_T conj_times(creal_T filter, creal_T value) {
-  return {filter.re * value.re + filter.im * value.im, filter.re * value.im - filter.im * value.re};
-}
-
-// One analysis level in the frequency domain.  From the previous level's
-// scaling spectrum A = V: detail W[k] = H[m] A[k] and scaling V[k] = G[m] A[k],
-// m the upsampled index of this level; V is updated in place (each value is
-// read before it is replaced).  The filters are not conjugated: this is
-// circular convolution with the upsampled filters.
-inline void analysis_level(const creal_T *G, const creal_T *H, creal_T *V, creal_T *W, int32_T count,
-                           const UpsampledIndex &upsampled) {
-  int32_T m = 0;
-  for (int32_T k = 0; k < count; ++k) {
-    const creal_T a = V[k];
-    W[k] = times(H[m], a);
-    V[k] = times(G[m], a);
-    m = upsampled.next(m);
-  }
-}
-
-// One synthesis level in the frequency domain, the adjoint of the analysis:
-// Vs[k] <- conj(G[m]) Vs[k] + conj(H[m]) Ws[k], the two products formed in
-// full and then added part by part.
-inline void synthesis_level(const creal_T *G, const creal_T *H, creal_T *Vs, const creal_T *Ws,
-                            int32_T count, const UpsampledIndex &upsampled) {
-  int32_T m = 0;
-  for (int32_T k = 0; k < count; ++k) {
-    const creal_T smooth = conj_times(G[m], Vs[k]);
-    const creal_T detail = conj_times(H[m], Ws[k]);
-    Vs[k] = {smooth.re + detail.re, smooth.im + detail.im};
-    m = upsampled.next(m);
-  }
 }
 
 }  // namespace wsj

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "runtime/block_pool.h"
+#include "runtime/cache_line.h"
 #include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/types.h"
 
@@ -20,35 +21,36 @@ namespace wsj {
 inline constexpr int32_T kWdenLevels = 10;
 inline constexpr int32_T kWdenRows = kWdenLevels + 1;
 
-// One analysis: the extended signal (run-time lengths only), the running
-// scaling spectrum and the current level's detail spectrum.
+// One analysis: the extended signal (run-time lengths only; and where a
+// level's inverse makes more values than the row takes) and the running
+// scaling spectrum.  (A level's detail spectrum is formed as its inverse
+// transform reads it, and not stored.)
 struct AnalysisWork {
-  real_T signal[kSpectrumLength];
-  creal_T scaling[kSpectrumLength];
-  creal_T detail[kSpectrumLength];
+  alignas(kCacheLine) real_T signal[kSpectrumLength];
+  alignas(kCacheLine) creal_T scaling[kSpectrumLength];
 };
 
 // One synthesis: the running scaling row (run-time lengths; the fixed length
 // keeps it in the output), the detail row being taken in, and the two
 // spectra of a level.
 struct SynthesisWork {
-  real_T scaling[kSpectrumLength];
-  real_T detail_row[kSpectrumLength];
-  creal_T smooth[kSpectrumLength];
-  creal_T detail[kSpectrumLength];
+  alignas(kCacheLine) real_T scaling[kSpectrumLength];
+  alignas(kCacheLine) real_T detail_row[kSpectrumLength];
+  alignas(kCacheLine) creal_T smooth[kSpectrumLength];
+  alignas(kCacheLine) creal_T detail[kSpectrumLength];
 };
 
 // The shrinkage of one detail row: the row and its magnitudes.
 struct ShrinkWork {
-  real_T details[kSpectrumLength];
-  real_T magnitudes[kSpectrumLength];
+  alignas(kCacheLine) real_T details[kSpectrumLength];
+  alignas(kCacheLine) real_T magnitudes[kSpectrumLength];
 };
 
 // Everything one exported wavelet function needs; wden needs all of it (its
 // 10-level matrix, then the analysis, the shrinkage and the synthesis one
 // after the other).
 struct WaveletWork {
-  real_T coefficients[kWdenRows * kSpectrumLength];
+  alignas(kCacheLine) real_T coefficients[kWdenRows * kSpectrumLength];
   union {
     AnalysisWork analysis;
     ShrinkWork shrink;

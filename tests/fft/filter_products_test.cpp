@@ -1,8 +1,8 @@
 // The inverse transforms of a wavelet level formed as they read their input
-// (fft/filter_products.h) against the level's products made first by the
-// wavelet family's own loops (wavelet/modwt_kernels.h) and transformed
-// back: the same bits, on every kernel set, for fixed and run-time lengths,
-// both routes, several levels and strides of output.
+// (fft/filter_products.h) against the level's products made first, from
+// their definition, and transformed back whole: the same bits, on every
+// kernel set, for fixed and run-time lengths, both routes, several levels
+// and strides of output.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,6 @@
 #include "fft/kernel_sets.h"
 #include "fft/transform_plans.h"
 #include "support.h"
-#include "wavelet/modwt_kernels.h"
 
 namespace {
 
@@ -23,6 +22,19 @@ int32_T stride_of(int32_T level, int32_T n) {
   int64_t stride = 1 % n;
   for (int32_T j = 1; j < level; ++j) stride = 2 * stride % n;
   return static_cast<int32_T>(stride);
+}
+
+// A level's filter value k: F[(k stride) mod n].
+creal_T upsampled(const std::vector<creal_T> &F, size_t k, int32_T stride) {
+  return F[k * static_cast<size_t>(stride) % F.size()];
+}
+// (p + qi)(r + si) = (pr - qs) + (ps + qr)i and conj(p + qi)(r + si) =
+// (pr + qs) + (ps - qr)i, each product rounded on its own.
+creal_T times(const creal_T &f, const creal_T &v) {
+  return {f.re * v.re - f.im * v.im, f.re * v.im + f.im * v.re};
+}
+creal_T conj_times(const creal_T &f, const creal_T &v) {
+  return {f.re * v.re + f.im * v.im, f.re * v.im - f.im * v.re};
 }
 
 bool same_real_parts(const std::vector<double> &got, const std::vector<creal_T> &whole, int32_T stride) {
@@ -43,14 +55,18 @@ TEST_P(LevelProducts, AnalysisEqualsProductsThenInverse) {
     for (const int32_T level : {1, 2, 3, 11}) {
       SCOPED_TRACE(testing::Message() << "n " << n << ", level " << level);
       const auto V0 = fft_test::random_complex(n, 30 + n + level);
-      // The wavelet family's way: both products, then the inverse.
+      // Both products first, then the whole inverse.
+      const int32_T stride = stride_of(level, n);
       std::vector<creal_T> V = V0, W(n), whole(n);
-      wsj::analysis_level(G.data(), H.data(), V.data(), W.data(), n, wsj::UpsampledIndex(level, n));
+      for (size_t k = 0; k < V.size(); ++k) {
+        W[k] = times(upsampled(H, k, stride), V0[k]);
+        V[k] = times(upsampled(G, k, stride), V0[k]);
+      }
       wsj::LengthData(n, GetParam()).inverse(W.data(), n, whole.data());
       // Formed as read, the real parts five values apart.
       std::vector<creal_T> fused_V = V0;
       std::vector<double> parts(static_cast<size_t>(5 * n));
-      const wsj::AnalysisLevel analysis = {G.data(), H.data(), fused_V.data(), stride_of(level, n)};
+      const wsj::AnalysisLevel analysis = {G.data(), H.data(), fused_V.data(), stride};
       wsj::LengthData(n, GetParam()).inverse_real_parts(analysis, parts.data(), 5);
       EXPECT_TRUE(same_real_parts(parts, whole, 5));
       EXPECT_TRUE(fft_test::same_bits(fused_V, V)) << "the next scaling spectrum";
@@ -66,11 +82,16 @@ TEST_P(LevelProducts, SynthesisEqualsProductsThenInverse) {
       SCOPED_TRACE(testing::Message() << "n " << n << ", level " << level);
       const auto S = fft_test::random_complex(n, 60 + n + level);
       const auto D = fft_test::random_complex(n, 70 + n + level);
-      std::vector<creal_T> smooth = S, whole(n);
-      wsj::synthesis_level(G.data(), H.data(), smooth.data(), D.data(), n, wsj::UpsampledIndex(level, n));
-      wsj::LengthData(n, GetParam()).inverse(smooth.data(), n, whole.data());
+      const int32_T stride = stride_of(level, n);
+      std::vector<creal_T> sum(n), whole(n);
+      for (size_t k = 0; k < sum.size(); ++k) {
+        const creal_T smooth = conj_times(upsampled(G, k, stride), S[k]);
+        const creal_T detail = conj_times(upsampled(H, k, stride), D[k]);
+        sum[k] = {smooth.re + detail.re, smooth.im + detail.im};
+      }
+      wsj::LengthData(n, GetParam()).inverse(sum.data(), n, whole.data());
       std::vector<double> parts(static_cast<size_t>(n));
-      const wsj::SynthesisLevel synthesis = {G.data(), H.data(), S.data(), D.data(), stride_of(level, n)};
+      const wsj::SynthesisLevel synthesis = {G.data(), H.data(), S.data(), D.data(), stride};
       wsj::LengthData(n, GetParam()).inverse_real_parts(synthesis, parts.data(), 1);
       EXPECT_TRUE(same_real_parts(parts, whole, 1));
     }
