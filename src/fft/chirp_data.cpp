@@ -23,31 +23,33 @@ void make_chirp_data(LengthPlan &p, Direction d, const ChirpStorage &at) {
     p.chirp_spectrum[d] = at.spectrum;
     return;
   }
-  // The whole chirp only for its transform, in a workspace's buffer.
-  const TransformScratch work(p, 1);
+  // The whole chirp only for its transform, in a workspace's buffer, and
+  // the transform in the other, reordered for the product pass.
+  const TransformScratch work(p, 2);
   creal_T *w = complex_view(work->first);  // 2n - 1 <= length values fit
   fill_chirp(p.n, signed_pi(d), w);
-  p.kernels->transform_split(w, 2 * p.n - 1, p.length, p.plan, at.split_spectrum);
+  p.kernels->transform_split(w, 2 * p.n - 1, p.length, p.plan, work->second);
+  p.kernels->chirp_for_product(work->second, p.length, at.product_spectrum);
   for (int32_T k = 0; k < p.n; ++k) {
     at.half_re[k] = w[p.n - 1 + k].re;
     at.half_im[k] = w[p.n - 1 + k].im;
   }
   p.chirp_re[d] = at.half_re;
   p.chirp_im[d] = at.half_im;
-  p.chirp_split_spectrum[d] = at.split_spectrum;
+  p.chirp_product_spectrum[d] = at.product_spectrum;
 }
 
 void prepare_chirp(LengthPlan &p, Direction d) {
-  if (p.chirp_spectrum[d] != nullptr || p.chirp_split_spectrum[d] != nullptr) return;
+  if (p.chirp_spectrum[d] != nullptr || p.chirp_product_spectrum[d] != nullptr) return;
   ChirpStorage at{};
   if (vector_convolution(p)) {
     // The spectrum on a block boundary after the chirp's halves.
     constexpr int64_t kAligned = kSplitAlignment / sizeof(real_T);
     const int64_t halves = (2 * static_cast<int64_t>(p.n) + kAligned - 1) / kAligned * kAligned;
-    auto *block = allocate_owned<real_T>(p, halves + split_capacity(p.length));
+    auto *block = allocate_owned<real_T>(p, halves + 2 * static_cast<int64_t>(p.length));
     at.half_re = block;
     at.half_im = block + p.n;
-    at.split_spectrum = block + halves;
+    at.product_spectrum = block + halves;
   } else {
     auto *block = allocate_owned<creal_T>(p, 2 * static_cast<int64_t>(p.n) - 1 + p.length);
     at.chirp = block;

@@ -1,7 +1,8 @@
 // The chirp data of a plan's Bluestein route, per direction, in the form
 // its convolution reads: the whole chirp and its spectrum for the scalar
-// steps, the chirp's upper half (split) and its spectrum in the padded split
-// form for the vector convolution.
+// steps, the chirp's upper half (split) and its spectrum in the order of the
+// product pass (VectorKernels::chirp_for_product) for the vector
+// convolution.
 #pragma once
 
 #include "fft/length_plan.h"
@@ -16,7 +17,7 @@ struct ChirpStorage {
   creal_T *spectrum;       // scalar steps: length values
   real_T *half_re;         // vector convolution: n values
   real_T *half_im;         // n values
-  real_T *split_spectrum;  // split_capacity(length) doubles
+  real_T *product_spectrum;  // 2 length doubles
 };
 
 // Makes the chirp data of direction d into `at` and records it in the plan.

@@ -29,11 +29,11 @@ constexpr int64_t kFixedPlanValues = 2 * 7 * (8 + 64 + 512);
 struct FixedStorage {
   alignas(kSplitAlignment) real_T half_re[2][kSpectrumLength];
   alignas(kSplitAlignment) real_T half_im[2][kSpectrumLength];
-  alignas(kSplitAlignment) real_T split_spectrum[2][split_capacity(kStoredTablesLength)];
+  alignas(kSplitAlignment) real_T product_spectrum[2][2 * kStoredTablesLength];
   alignas(kSplitAlignment) creal_T filter_spectrum[2][kSpectrumLength];
   alignas(kSplitAlignment) real_T plan[kFixedPlanValues];
 };
-static_assert(split_capacity(kStoredTablesLength) * sizeof(real_T) % kSplitAlignment == 0,
+static_assert(2 * kStoredTablesLength * sizeof(real_T) % kSplitAlignment == 0,
               "the second direction's spectrum starts on a boundary too");
 FixedStorage fixed_storage;
 LengthPlan fixed;
@@ -66,7 +66,7 @@ void make_fixed_plan(KernelSet set) {
   for (Direction d : {kForward, kInverse}) {
     if (vector_convolution(p)) {
       make_chirp_data(p, d, {nullptr, nullptr, fixed_storage.half_re[d], fixed_storage.half_im[d],
-                             fixed_storage.split_spectrum[d]});
+                             fixed_storage.product_spectrum[d]});
     } else {
       prepare_chirp(p, d);
     }

@@ -46,12 +46,13 @@ struct LengthPlan {
   // steps: the chirp (2n - 1 values) and its forward transform of `length`.
   // For the vector convolution: the chirp's upper half w[n - 1 + k],
   // k = 0..n-1, as real and imaginary parts, and the chirp's transform in
-  // the padded split form (fft/vector_kernels.h).
+  // the order the product pass reads it (fft/vector_kernels.h,
+  // chirp_for_product).
   const creal_T *chirp[2];
   const creal_T *chirp_spectrum[2];
   const real_T *chirp_re[2];
   const real_T *chirp_im[2];
-  const real_T *chirp_split_spectrum[2];
+  const real_T *chirp_product_spectrum[2];
   // Forward transforms of dv0 and dv1 to length n; made on first use.
   const creal_T *filter_spectrum[2];
   // The plan's own scratch (lengths beyond the pooled workspaces,

@@ -18,7 +18,7 @@ namespace {
 
 // The vector convolution of direction d on the plan, in the workspace.
 ChirpConvolution convolution_of(const LengthPlan &p, Direction d, const Workspace &work) {
-  return {p.n,         p.length, p.chirp_re[d], p.chirp_im[d], p.chirp_split_spectrum[d], p.plan, 1.0 / p.length,
+  return {p.n,         p.length, p.chirp_re[d], p.chirp_im[d], p.chirp_product_spectrum[d], p.plan, 1.0 / p.length,
           d == kInverse, work.first, work.second};
 }
 

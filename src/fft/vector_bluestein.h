@@ -101,6 +101,27 @@ struct Bluestein {
     return in_block;
   }
 
+  // The chirp spectrum in the product pass's order (VectorKernels::
+  // chirp_for_product): step q's column of W values p = rev(q) onwards,
+  // its rows k = 0..7 as W real parts, then W imaginary parts.
+  static constexpr int32_T kProductColumn = 16 * W;
+  WSJ_VECTOR_INLINE static Z product_row(const real_T *column, int32_T k) {
+    return {L::load(column + 2 * W * k), L::load(column + 2 * W * k + W)};
+  }
+  static void chirp_for_product(const real_T *split, int32_T length, real_T *out) {
+    const int32_T bits = log2_of(length) - 3;
+    const int32_T row = length / 8;
+    for (int32_T q = 0; q < length / (8 * W); ++q) {
+      const int32_T p = reverse_bits(q, bits);
+      for (int32_T k = 0; k < 8; ++k) {
+        const Z v = load_split<W>(split + kPadded.at(p + k * row));
+        real_T *to = out + q * kProductColumn + 2 * W * k;
+        L::store(to, v.re);
+        L::store(to + W, v.im);
+      }
+    }
+  }
+
   // One step of forward_product_inverse: the columns p..p+W-1 to the groups
   // q + rev(l).
   struct ColumnsToGroups {
@@ -121,15 +142,15 @@ struct Bluestein {
       F::template radix8<First>(e, First ? top.table : F::template column_twiddles<8>(top.table, p));
       // The products in place; position r of the inverse's group is row
       // reversed(r).
-      const real_T *b = c.chirp_spectrum + at;
-      e[0] = times(e[0], load_split<W>(b + rows[0]));
-      e[1] = times(e[1], load_split<W>(b + rows[1]));
-      e[2] = times(e[2], load_split<W>(b + rows[2]));
-      e[3] = times(e[3], load_split<W>(b + rows[3]));
-      e[4] = times(e[4], load_split<W>(b + rows[4]));
-      e[5] = times(e[5], load_split<W>(b + rows[5]));
-      e[6] = times(e[6], load_split<W>(b + rows[6]));
-      e[7] = times(e[7], load_split<W>(b + rows[7]));
+      const real_T *b = c.chirp_spectrum + q * kProductColumn;
+      e[0] = times(e[0], product_row(b, 0));
+      e[1] = times(e[1], product_row(b, 1));
+      e[2] = times(e[2], product_row(b, 2));
+      e[3] = times(e[3], product_row(b, 3));
+      e[4] = times(e[4], product_row(b, 4));
+      e[5] = times(e[5], product_row(b, 5));
+      e[6] = times(e[6], product_row(b, 6));
+      e[7] = times(e[7], product_row(b, 7));
       I::first_stages(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.plan.early);
       int32_T groups[W];
       R::lane_groups(offsets, q, kPadded, groups);

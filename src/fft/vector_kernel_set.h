@@ -84,6 +84,7 @@ constexpr VectorKernels kernels_of_width(const char *name) {
   return {name,
           &transform<W>,
           &transform_split<W>,
+          &Bluestein<W>::chirp_for_product,
           &transform_real<W>,
           &Bluestein<W>::convolve_real,
           &Bluestein<W>::convolve_complex,

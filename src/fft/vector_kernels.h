@@ -42,7 +42,8 @@ struct ChirpConvolution {
   int32_T length;                  // M, a power of two >= 2n - 1, >= kShortestPlanLength
   const real_T *chirp_re;          // w[n - 1 + k], k = 0..n-1: real parts
   const real_T *chirp_im;          // and imaginary parts
-  const real_T *chirp_spectrum;    // M-point forward transform of the whole chirp
+  const real_T *chirp_spectrum;    // M-point forward transform of the whole chirp, in the
+                                   // product pass's order (chirp_for_product)
   TwiddlePlan plan;                // forward twiddles of length M
   real_T scale;                    // 1/M: the inverse transform's factor
   bool divide;                     // inverse transform: the result divided by n
@@ -63,6 +64,13 @@ struct VectorKernels {
   // The forward transform into the padded split form.
   void (*transform_split)(const creal_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
                           real_T *y);
+  // A chirp spectrum in the padded split form (from transform_split), put
+  // in the order the Bluestein convolution's product pass reads it, so that
+  // it streams through the cache instead of being visited column by column
+  // in bit-reversed order: 2 length doubles, the columns of W values in the
+  // pass's order, each column's eight rows as W real parts then W imaginary
+  // parts.  The values themselves are not touched.
+  void (*chirp_for_product)(const real_T *split, int32_T length, real_T *out);
   // The forward transform of real samples (imaginary parts zero) into creal_T.
   void (*transform_real)(const real_T *x, int32_T count, int32_T length, const TwiddlePlan &plan,
                          real_T *scratch, creal_T *y);

@@ -153,8 +153,9 @@ TEST_P(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
       for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
       const auto reference = scalar_bluestein(x, n, inverse, n, length, t, w);
       SCOPED_TRACE(testing::Message() << "n " << n << (inverse ? ", inverse" : ", forward"));
-      std::vector<real_T> spectrum(split_capacity(length));
-      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
+      std::vector<real_T> split(split_capacity(length)), spectrum(static_cast<size_t>(2 * length));
+      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, split.data());
+      kernels->chirp_for_product(split.data(), length, spectrum.data());
       std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
       const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
                                        spectrum.data(), t.plan, 1.0 / length, inverse,
@@ -248,8 +249,9 @@ TEST_P(VectorKernels, PrunedBluesteinEqualsScalarSteps) {
       }
       std::vector<real_T> real_x(x.size());
       for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
-      std::vector<real_T> spectrum(split_capacity(length));
-      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, spectrum.data());
+      std::vector<real_T> split(split_capacity(length)), spectrum(static_cast<size_t>(2 * length));
+      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, split.data());
+      kernels->chirp_for_product(split.data(), length, spectrum.data());
       std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
       const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
                                        spectrum.data(), t.plan, 1.0 / length, inverse,
