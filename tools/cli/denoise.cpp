@@ -1,13 +1,16 @@
 #include "denoise.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "anylength/axis.h"
 #include "anylength/grid.h"
+#include "batch/parallel_jobs.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/batch.h"
+#include "wavelet_smooth_jni/report.h"
 #include "wavelet_smooth_jni/status.h"
 #include "wavelet_smooth_jni/types.h"
 
@@ -85,10 +88,116 @@ std::vector<double> unpacked(const std::vector<double> &values, std::size_t k, s
   return spectrum;
 }
 
-// Hands the batch's progress calls (on this thread) to the caller's function.
-int relay_progress(int64_t done, int64_t, void *user) {
-  (*static_cast<const std::function<void(std::size_t)> *>(user))(static_cast<std::size_t>(done));
+// The caller's progress function and the spectra it counts.
+struct ProgressRelay {
+  const std::function<void(std::size_t)> *told;
+  int64_t spectra;
+};
+
+// Hands the batch's progress calls (on this thread) to the caller's function
+// in spectra: a batch that despikes a scene counts two steps per spectrum.
+int relay_progress(int64_t done, int64_t total, void *user) {
+  const auto *relay = static_cast<const ProgressRelay *>(user);
+  const int64_t spectra = total > 0 ? done * relay->spectra / total : 0;
+  (*relay->told)(static_cast<std::size_t>(spectra));
   return 0;
+}
+
+Failure denoise_failure(std::string_view source, int status, std::size_t n) {
+  Failure failure{status_message(source, status, n)};
+  if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) failure.kind = Failure::Kind::io;
+  return failure;
+}
+
+// One spectrum per job through raman_denoise_any_length_with_report, in
+// place: spectrum k at values + k n, on the shared axis.
+class SpectrumJobs final : public wsj::Jobs {
+ public:
+  SpectrumJobs(double *values, const double *axis, int64_t n, int despike, double band,
+               raman_denoise_report *reports, int *statuses)
+      : values_(values), axis_(axis), n_(n), despike_(despike), band_(band), reports_(reports),
+        statuses_(statuses) {}
+
+  void *start_worker() override { return this; }
+  void run(void *, int64_t k) override {
+    double *spectrum = values_ + k * n_;
+    statuses_[k] =
+        raman_denoise_any_length_with_report(spectrum, axis_, n_, despike_, band_, spectrum, nullptr, reports_ + k);
+  }
+  void stop_worker(void *) override {}
+
+ private:
+  double *values_;
+  const double *axis_;
+  int64_t n_;
+  int despike_;
+  double band_;
+  raman_denoise_report *reports_;
+  int *statuses_;
+};
+
+// The spectra of a table that is not an exact plan, despiked and denoised
+// with their reports: a scene first despiked as a whole (in ascending axis
+// order), then each spectrum on its own.
+int denoise_each_with_report(const SpectrumTable &table, const DenoiseRun &run, const raman_denoise_batch_options &options,
+                             std::vector<double> &values, std::vector<raman_denoise_report> &reports) {
+  const std::size_t n = sample_count(table);
+  const auto count = static_cast<int64_t>(table.spectra.size());
+  const double *axis = axis_of(table);
+  int despike = run.despike.mode;
+  std::vector<int64_t> scene_spikes;
+  if (despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || despike == RAMAN_DENOISE_DESPIKE_MAP) {
+    const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
+    std::vector<double> ascending = packed(table, &order);
+    scene_spikes.resize(table.spectra.size());
+    const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? run.despike.map_width : 0;
+    const int status = raman_denoise_despike_scene(ascending.data(), count, static_cast<int64_t>(n), width,
+                                                   run.despike.narrowest_band, ascending.data(), nullptr,
+                                                   scene_spikes.data());
+    if (status != RAMAN_DENOISE_OK) return status;
+    for (std::size_t k = 0; k < table.spectra.size(); ++k) {
+      const std::vector<double> spectrum = unpacked(ascending, k, n, &order);
+      std::copy(spectrum.begin(), spectrum.end(), values.begin() + static_cast<std::ptrdiff_t>(k * n));
+    }
+    despike = RAMAN_DENOISE_DESPIKE_OFF;
+  }
+  reports.resize(table.spectra.size());
+  std::vector<int> statuses(table.spectra.size(), RAMAN_DENOISE_OK);
+  SpectrumJobs jobs(values.data(), axis, static_cast<int64_t>(n), despike, run.despike.narrowest_band, reports.data(),
+                    statuses.data());
+  const int status = wsj::run_jobs(jobs, count, options.threads, {options.progress, options.user}, nullptr);
+  if (status != RAMAN_DENOISE_OK) return status;
+  for (std::size_t k = 0; k < statuses.size(); ++k) {
+    if (statuses[k] != RAMAN_DENOISE_OK) return statuses[k];
+    if (!scene_spikes.empty()) reports[k].spikes_removed = scene_spikes[k];
+  }
+  return RAMAN_DENOISE_OK;
+}
+
+// The width of a map in long format whose points form a raster in row
+// order: rows of spectra sharing one position field, each row with the
+// other field's values of the first row (the last row may be shorter).
+std::optional<int64_t> raster_width(const SpectrumTable &table) {
+  const auto &places = table.positions;
+  if (table.layout != SpectrumTable::Layout::long_format || places.empty() || places.size() != table.spectra.size()) {
+    return std::nullopt;
+  }
+  if (places[0].size() != 2) return std::nullopt;
+  if (places.size() == 1) return 1;
+  // Along a row one field changes and the other stays.
+  const std::size_t row_field = places[1][1] == places[0][1] ? 1 : places[1][0] == places[0][0] ? 0 : 2;
+  if (row_field == 2) return std::nullopt;
+  const std::size_t along = 1 - row_field;
+  std::size_t width = 1;
+  while (width < places.size() && places[width][row_field] == places[0][row_field]) ++width;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    const std::size_t start = k - k % width;
+    if (places[k][row_field] != places[start][row_field] || places[k][along] != places[k % width][along]) {
+      return std::nullopt;
+    }
+    if (start > 0 && k == start && places[k][row_field] == places[start - width][row_field]) return std::nullopt;
+  }
+  return static_cast<int64_t>(width);
 }
 
 }  // namespace
@@ -111,39 +220,92 @@ Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view s
   return plan;
 }
 
+Outcome<DespikePlan> plan_despike(const SpectrumTable &table, const DespikeRequest &request, std::string_view source) {
+  using Mode = DespikeRequest::Mode;
+  DespikePlan plan;
+  plan.narrowest_band = request.narrowest_band;
+  switch (request.mode) {
+    case Mode::off:
+      return plan;
+    case Mode::alone:
+      plan.mode = RAMAN_DENOISE_DESPIKE_ALONE;
+      return plan;
+    case Mode::sequence:
+      plan.mode = RAMAN_DENOISE_DESPIKE_SEQUENCE;
+      return plan;
+    case Mode::map:
+    case Mode::fitting:
+      break;
+  }
+  const std::optional<int64_t> width =
+      request.map_width > 0 ? std::optional<int64_t>(request.map_width) : raster_width(table);
+  if (width) {
+    plan.mode = RAMAN_DENOISE_DESPIKE_MAP;
+    plan.map_width = *width;
+    if (request.mode == Mode::fitting && table.spectra.size() > 1) {
+      plan.note = std::string(source) + ": despiked as a map of " + std::to_string(*width) + " spectra per row";
+    }
+    return plan;
+  }
+  const bool long_format = table.layout == SpectrumTable::Layout::long_format;
+  if (request.mode == Mode::map) {
+    return Failure{std::string(source) + ": --despike=map needs the width of the map: " +
+                   (long_format ? "its positions do not form a raster of X and Y in row order"
+                                : "the file is not a map in long format (X, Y, Wave, Intensity)") +
+                   "; give it as --despike=map:WIDTH"};
+  }
+  plan.mode = RAMAN_DENOISE_DESPIKE_ALONE;
+  if (long_format && table.spectra.size() > 1) {
+    plan.note = std::string(source) +
+                ": the map's points do not form a raster of X and Y in row order: each spectrum despiked alone "
+                "(--despike=sequence judges them in file order)";
+  }
+  return plan;
+}
+
 Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan &plan, std::string_view source,
                                   const DenoiseRun &run) {
   const std::size_t n = sample_count(table);
   const std::size_t count = table.spectra.size();
   const double *axis = axis_of(table);
+  const auto spectra = static_cast<int64_t>(count);
+  ProgressRelay relay{&run.progress, spectra};
   raman_denoise_batch_options options{};
   options.threads = run.threads;
   options.progress = run.progress ? relay_progress : nullptr;
-  options.user = const_cast<std::function<void(std::size_t)> *>(&run.progress);
+  options.user = &relay;
+  options.despike = run.despike.mode;
+  options.map_width = run.despike.map_width;
+  options.narrowest_band = run.despike.narrowest_band;
+  const bool reporting = run.keep_reports || run.despike.mode != RAMAN_DENOISE_DESPIKE_OFF;
   // Exact plans go to the pipeline's own batch in ascending axis order (the
   // results and intermediates put back in the table's); the others to the
-  // any-length batch on the table's axis.  Both denoise in place.
+  // any-length batch, or one by one, on the table's axis.  All denoise in
+  // place.
   const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
   const wsj::AxisOrder *ascending = plan.exact ? &order : nullptr;
   std::vector<double> values = packed(table, ascending);
   std::vector<double> baseline_free(run.keep_baseline_free && plan.exact ? values.size() : 0);
-  const auto spectra = static_cast<int64_t>(count);
-  const int status =
-      plan.exact ? raman_denoise_batch(values.data(), spectra, values.data(),
-                                       baseline_free.empty() ? nullptr : baseline_free.data(), &options, nullptr)
-                 : raman_denoise_any_length_batch(values.data(), axis, static_cast<int64_t>(n), spectra,
-                                                  values.data(), &options, nullptr);
-  if (status != RAMAN_DENOISE_OK) {
-    Failure failure{status_message(source, status, n)};
-    if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) failure.kind = Failure::Kind::io;
-    return failure;
+  std::vector<raman_denoise_report> reports(plan.exact && run.keep_reports ? count : 0);
+  int status;
+  if (plan.exact) {
+    status = raman_denoise_batch_with_report(values.data(), spectra, values.data(),
+                                             baseline_free.empty() ? nullptr : baseline_free.data(), &options,
+                                             reports.empty() ? nullptr : reports.data(), nullptr, nullptr);
+  } else if (!reporting) {
+    status = raman_denoise_any_length_batch(values.data(), axis, static_cast<int64_t>(n), spectra, values.data(),
+                                            &options, nullptr);
+  } else {
+    status = denoise_each_with_report(table, run, options, values, reports);
   }
+  if (status != RAMAN_DENOISE_OK) return denoise_failure(source, status, n);
   Denoised out;
   out.result.reserve(count);
   for (std::size_t k = 0; k < count; ++k) out.result.push_back(unpacked(values, k, n, ascending));
   if (!baseline_free.empty()) {
     for (std::size_t k = 0; k < count; ++k) out.baseline_free.push_back(unpacked(baseline_free, k, n, ascending));
   }
+  if (run.keep_reports) out.reports = std::move(reports);
   return out;
 }
 

@@ -16,8 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "options.h"
 #include "outcome.h"
 #include "spectrum_file.h"
+#include "wavelet_smooth_jni/despike.h"
 
 namespace cli {
 
@@ -31,22 +33,46 @@ struct DenoisePlan {
 // failure names the line of the first bad axis value.
 Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source);
 
+// How the spectra of a file are despiked before denoising: the library's
+// choice (a raman_denoise_despike_mode) with its map width and band.
+struct DespikePlan {
+  int mode = 0;                 // RAMAN_DENOISE_DESPIKE_OFF
+  int64_t map_width = 0;        // RAMAN_DENOISE_DESPIKE_MAP: spectra per row
+  double narrowest_band = 0.0;  // 0: the library's default
+  std::string note;             // how a bare --despike was taken, when worth saying ("" otherwise)
+};
+
+// The despiking a request asks of `table`: bare --despike and --despike=map
+// read a map's width off the positions of a map in long format (rows of
+// equal Y, each with the X positions of the first row; the last row may be
+// shorter).  --despike=map without a width on anything else is a failure.
+Outcome<DespikePlan> plan_despike(const SpectrumTable &table, const DespikeRequest &request, std::string_view source);
+
 struct Denoised {
   std::vector<std::vector<double>> result;         // one per spectrum
   std::vector<std::vector<double>> baseline_free;  // the library's normalised baseline-free
                                                    // intermediate, when asked for (exact plans only)
+  std::vector<raman_denoise_report> reports;       // one per spectrum, when asked for
 };
 
 struct DenoiseRun {
   int threads = 0;                 // worker threads; 0: every online CPU
   bool keep_baseline_free = false;
+  DespikePlan despike;
+  bool keep_reports = false;
   // Told the count of spectra done as they finish, on the calling thread;
   // empty: not told.
   std::function<void(std::size_t)> progress;
 };
 
-// Denoises every spectrum of a planned table in one batch on `run.threads`
-// threads: the same bits whatever the thread count.
+// Despikes (as run.despike says) and denoises every spectrum of a planned
+// table in one batch on `run.threads` threads: the same bits whatever the
+// thread count.  Exact plans go through raman_denoise_batch_with_report.
+// The any-length batch does not despike or report, so the others, when
+// despiking or reporting, are denoised one spectrum per job by
+// raman_denoise_any_length_with_report on the same threads; a scene is
+// despiked first, on one thread, by raman_denoise_despike_scene (samples in
+// ascending axis order, as the library despikes them).
 Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan &plan, std::string_view source,
                                   const DenoiseRun &run);
 

@@ -11,6 +11,7 @@
 #include "plot.h"
 #include "progress.h"
 #include "wavelet_smooth_jni/any_length.h"
+#include "wavelet_smooth_jni/despike.h"
 #include "wavelet_smooth_jni/types.h"
 
 namespace cli {
@@ -60,6 +61,32 @@ Options:
       --baseline-free    also write, after each denoised column, the
                          normalised baseline-free intermediate the library
                          computes (for {SAMPLES} equally spaced samples only)
+      --despike[=HOW]    remove cosmic-ray spikes from every spectrum before
+                         denoising; HOW is one of
+                           alone      each spectrum on its own
+                           sequence   the spectra in file order are one scene
+                                      (repeated acquisitions, a line scan):
+                                      each is judged against the one before
+                                      and the one after it
+                           map:WIDTH  a raster map of WIDTH spectra per row,
+                                      in row order: each is judged against
+                                      those above, below, left and right
+                           map        the same, WIDTH read off the X and Y
+                                      positions of a map in long format
+                         Bare --despike: map for a map in long format whose
+                         points form a raster, else alone (the columns of a
+                         table may be unrelated samples).  A scene finds far
+                         more spikes than a spectrum alone: use it when the
+                         spectra are of one sample.
+      --narrowest-band W with --despike: the full width at half maximum, in
+                         samples, of the narrowest real band (at least 2;
+                         default 2); no band that wide is cut, and a larger
+                         W finds more spikes
+      --report FILE      write a quality report: a CSV table with a row per
+                         spectrum (noise, peak signal-to-noise before and
+                         after, spikes removed, negative samples; see the
+                         README); one input only; "-": standard output,
+                         when the result goes to a file (-o)
       --decimal . | ,    the decimal mark of the input (a point: commas
                          separate columns; a comma: it is a decimal comma)
       --separator , | ; | tab | blank
@@ -105,6 +132,7 @@ Examples:
   wavelet-smooth --plot spectrum.svg -o denoised.csv spectrum.csv
   wavelet-smooth --decimal , export.txt > denoised.txt
   wavelet-smooth map_*.txt          # writes map_*.denoised.txt
+  wavelet-smooth --despike --report quality.csv -o clean.txt map.txt
 )";
 
 int usage_error(const std::string &message) {
@@ -139,6 +167,27 @@ bool parse_axis(const std::string &text, Options &options) {
   const auto last = number_argument(text.substr(colon + 1));
   if (!first || !last || *first == *last) return false;
   options.axis = std::make_pair(*first, *last);
+  return true;
+}
+
+bool parse_despike(const std::optional<std::string> &how, DespikeRequest &request) {
+  using Mode = DespikeRequest::Mode;
+  if (!how) {
+    request.mode = Mode::fitting;
+  } else if (*how == "alone") {
+    request.mode = Mode::alone;
+  } else if (*how == "sequence") {
+    request.mode = Mode::sequence;
+  } else if (*how == "map") {
+    request.mode = Mode::map;
+  } else if (how->rfind("map:", 0) == 0) {
+    const auto width = count_argument(how->substr(4));
+    if (!width || *width == 0) return false;
+    request.mode = Mode::map;
+    request.map_width = static_cast<long long>(*width);
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -222,8 +271,10 @@ int parse_arguments(int argc, char **argv, Options &options) {
     };
     const bool takes_value = arg == "-o" || arg == "--output" || arg == "--plot" || arg == "--decimal" ||
                              arg == "--separator" || arg == "-j" || arg == "--jobs" ||
-                             arg == "--precision" || arg == "--axis" || arg == "--plot-columns";
-    if (attached && !takes_value) return usage_error(shown(arg) + " takes no value");
+                             arg == "--precision" || arg == "--axis" || arg == "--plot-columns" ||
+                             arg == "--narrowest-band" || arg == "--report";
+    const bool may_take_value = arg == "--despike";
+    if (attached && !takes_value && !may_take_value) return usage_error(shown(arg) + " takes no value");
     std::string text;
     if (takes_value && !value(text)) return usage_error(shown(arg) + " needs a value");
     if (arg == "-h" || arg == "--help") {
@@ -243,6 +294,22 @@ int parse_arguments(int argc, char **argv, Options &options) {
       if (!options.plot_png && !ends_with_ignoring_case(text, ".svg")) {
         return usage_error("--plot file must end in .svg or .png: " + shown(text));
       }
+    } else if (arg == "--despike") {
+      if (!parse_despike(attached, options.despike)) {
+        return usage_error("--despike takes alone, sequence, map or map:WIDTH (WIDTH from 1), not " +
+                           shown(*attached));
+      }
+    } else if (arg == "--narrowest-band") {
+      const auto band = number_argument(text);
+      if (!band || !(*band >= RAMAN_DENOISE_DESPIKE_DEFAULT_BAND)) {
+        return usage_error("--narrowest-band takes a width in samples from " +
+                           std::to_string(static_cast<int>(RAMAN_DENOISE_DESPIKE_DEFAULT_BAND)) + ", not " +
+                           shown(text));
+      }
+      options.despike.narrowest_band = *band;
+    } else if (arg == "--report") {
+      if (text.empty()) return usage_error("--report needs a file name (or - for standard output)");
+      options.report = text;
     } else if (arg == "--baseline-free") {
       options.baseline_free = true;
     } else if (arg == "--decimal") {
@@ -288,6 +355,13 @@ int parse_arguments(int argc, char **argv, Options &options) {
     return usage_error("-o takes one input; with several, each is written to NAME.denoised.EXT");
   }
   if (several && !options.plot.empty()) return usage_error("--plot takes one input");
+  if (several && !options.report.empty()) return usage_error("--report takes one input");
+  if (options.report == "-" && options.output.empty()) {
+    return usage_error("--report - needs -o FILE: the result goes to standard output");
+  }
+  if (options.despike.narrowest_band != 0.0 && options.despike.mode == DespikeRequest::Mode::off) {
+    return usage_error("--narrowest-band needs --despike");
+  }
   if (several && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end()) {
     return usage_error("standard input (-) cannot be one of several inputs");
   }

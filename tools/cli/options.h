@@ -14,6 +14,20 @@ namespace cli {
 
 enum ExitCode { kOk = 0, kBadInput = 1, kUsage = 2, kIoError = 3 };
 
+// How --despike asked for the spectra of a file to be despiked.
+struct DespikeRequest {
+  enum class Mode {
+    off,       // no --despike
+    fitting,   // bare --despike: a map for a raster map in long format, else each spectrum alone
+    alone,     // --despike=alone
+    sequence,  // --despike=sequence: the spectra of the file in order
+    map,       // --despike=map[:WIDTH]
+  };
+  Mode mode = Mode::off;
+  long long map_width = 0;      // --despike=map:WIDTH; 0: read off the map's positions
+  double narrowest_band = 0.0;  // --narrowest-band; 0: the library's default
+};
+
 struct Options {
   std::vector<std::string> inputs;  // none: standard input
   std::string output;               // -o; empty: standard output, or the derived names
@@ -26,6 +40,8 @@ struct Options {
   std::optional<std::pair<double, double>> axis;  // --axis FIRST:LAST
   std::vector<std::size_t> plot_columns;          // 1-based spectrum numbers; empty: the default choice
   int threads = 0;                                // -j; 0: every online CPU
+  DespikeRequest despike;
+  std::string report;                             // --report FILE ("-": standard output); empty: none
   bool help = false;
   bool version = false;
 };

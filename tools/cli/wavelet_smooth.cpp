@@ -16,6 +16,7 @@
 #include "output_file.h"
 #include "plot.h"
 #include "progress.h"
+#include "report_table.h"
 #include "spectrum_file.h"
 #include "table_writer.h"
 #include "wavelet_smooth_jni/types.h"
@@ -39,10 +40,15 @@ int failed(const std::string &message, int code) {
 struct Targets {
   std::optional<OutputPlan> output;  // none: standard output
   std::optional<OutputPlan> plot;    // none: no plot
+  std::optional<OutputPlan> report;  // none: no report, or standard output
+  bool report_to_stdout = false;
 };
 
-int plan_targets(const std::string &output, const std::string &plot, Targets &targets) {
-  for (const auto &[path, plan] : {std::pair{&output, &targets.output}, std::pair{&plot, &targets.plot}}) {
+int plan_targets(const std::string &output, const Options &options, Targets &targets) {
+  targets.report_to_stdout = options.report == "-";
+  const std::string report = targets.report_to_stdout ? std::string() : options.report;
+  for (const auto &[path, plan] : {std::pair{&output, &targets.output}, std::pair{&options.plot, &targets.plot},
+                                   std::pair{&report, &targets.report}}) {
     if (path->empty()) continue;
     auto planned = plan_output(*path);
     if (!planned) return failed(planned.failure());
@@ -55,6 +61,7 @@ int plan_targets(const std::string &output, const std::string &plot, Targets &ta
 struct Work {
   SpectrumTable table;
   DenoisePlan plan;
+  DespikePlan despike;
   PlotRequest request;
 };
 
@@ -73,16 +80,19 @@ int read_and_check(const std::string &input, const Options &options, bool plotti
                       " samples (only they have the library's baseline-free intermediate); " + plan->note,
                   kUsage);
   }
+  auto despike = plan_despike(*table, options.despike, source);
+  if (!despike) return failed(despike.failure().message, kUsage);
   PlotRequest request{input == "-" ? "standard input" : input, options.axis, options.plot_columns, options.plot_png};
   if (plotting) {
     if (auto problem = plot_problem(*table, request)) return failed(*problem, kUsage);
   }
-  work.emplace(Work{std::move(*table), std::move(*plan), std::move(request)});
+  work.emplace(Work{std::move(*table), std::move(*plan), std::move(*despike), std::move(request)});
   return kOk;
 }
 
-// The plot (into its temporary file, when it has one) and the output are
-// made completely, then put in place: a failure on the way leaves nothing.
+// The plot and the report (into their temporary files, when they have
+// them) and the output are made completely, then put in place: a failure on
+// the way leaves nothing.
 int write_results(const Work &work, const Denoised &denoised, const std::string &text, const Targets &targets) {
   std::optional<OutputFile> plot_file;
   if (targets.plot) {
@@ -93,6 +103,15 @@ int write_results(const Work &work, const Denoised &denoised, const std::string 
     }
     plot_file.emplace(std::move(*file));
   }
+  std::optional<OutputFile> report_file;
+  if (targets.report) {
+    auto file = OutputFile::open(*targets.report);
+    if (!file) return failed(file.failure());
+    if (auto problem = file->write_all(format_report(work.table.names, denoised.reports))) {
+      return failed(*problem, kIoError);
+    }
+    report_file.emplace(std::move(*file));
+  }
   if (!targets.output) {
     if (auto problem = write_all_to(STDOUT_FILENO, text, "standard output")) return failed(*problem, kIoError);
   } else {
@@ -101,8 +120,13 @@ int write_results(const Work &work, const Denoised &denoised, const std::string 
     if (auto problem = file->write_all(text)) return failed(*problem, kIoError);
     if (auto problem = file->commit()) return failed(*problem, kIoError);
   }
-  if (plot_file) {
-    if (auto problem = plot_file->commit()) return failed(*problem, kIoError);
+  if (targets.report_to_stdout) {
+    const std::string report = format_report(work.table.names, denoised.reports);
+    if (auto problem = write_all_to(STDOUT_FILENO, report, "standard output")) return failed(*problem, kIoError);
+  }
+  for (auto *file : {&report_file, &plot_file}) {
+    if (!*file) continue;
+    if (auto problem = (*file)->commit()) return failed(*problem, kIoError);
   }
   return kOk;
 }
@@ -111,15 +135,18 @@ int write_results(const Work &work, const Denoised &denoised, const std::string 
 int denoise_file(const std::string &input, const std::string &output, const Options &options, std::size_t index,
                  std::size_t count) {
   Targets targets;
-  if (const int code = plan_targets(output, options.plot, targets); code != kOk) return code;
+  if (const int code = plan_targets(output, options, targets); code != kOk) return code;
   std::optional<Work> work;
   if (const int code = read_and_check(input, options, targets.plot.has_value(), work); code != kOk) return code;
   if (!work->plan.note.empty()) print_message("note: " + work->plan.note);
+  if (!work->despike.note.empty()) print_message("note: " + work->despike.note);
 
   progress_begin_file(index, count, work->table.spectra.size());
   DenoiseRun run;
   run.threads = options.threads;
   run.keep_baseline_free = options.baseline_free;
+  run.despike = work->despike;
+  run.keep_reports = !options.report.empty();
   if (progress_bar_shown()) run.progress = [](std::size_t spectra) { progress_update(spectra); };
   const auto done = denoise_spectra(work->table, work->plan, source_name(input), run);
   if (!done) return failed(done.failure());
@@ -156,6 +183,21 @@ std::optional<std::string> naming_problem(const std::vector<std::string> &inputs
   return std::nullopt;
 }
 
+// The report file must be none of the input, the output and the plot.
+std::optional<std::string> report_naming_problem(const std::string &input, const Options &options) {
+  if (options.report.empty() || options.report == "-") return std::nullopt;
+  struct stat report {};
+  const bool exists = stat(options.report.c_str(), &report) == 0;
+  for (const auto &[other, what] : {std::pair{&input, "the input"}, std::pair{&options.output, "the output"},
+                                    std::pair{&options.plot, "the plot"}}) {
+    if (other->empty() || *other == "-") continue;
+    struct stat status {};
+    const bool same = *other == options.report || (exists && stat(other->c_str(), &status) == 0 && same_file(status, report));
+    if (same) return "the report " + source_name(options.report) + " is " + what + ": not overwritten";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -179,6 +221,7 @@ int main(int argc, char **argv) {
   std::vector<std::string> outputs;
   if (inputs.size() == 1) {
     outputs.push_back(options.output);
+    if (auto problem = report_naming_problem(inputs[0], options)) return failed(*problem, kUsage);
   } else {
     for (const auto &input : inputs) outputs.push_back(derived_output_name(input));
     if (auto problem = naming_problem(inputs, outputs)) return failed(*problem, kUsage);
