@@ -15,6 +15,9 @@ fi
 # tool ARGS...: runs the tool (with PATH=$tool_path when that is set).
 tool_path=""
 tool() { env ${tool_path:+PATH="$tool_path"} $emulator "$program" "$@"; }
+# reference MODE TABLE DENOISED REPORT MASK: lone library calls
+# (tests/cli/report_reference.c, named by WSJ_REPORT_REFERENCE).
+reference() { $emulator "${WSJ_REPORT_REFERENCE:?names the report_reference program}" "$@"; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 passed=0 failed=0
 ok() { passed=$((passed + 1)); }
@@ -284,6 +287,125 @@ else
   echo "skipped: interrupt during the batch (no script or perl command)"
 fi
 
+# --- Despiking and the quality report ---------------------------------------
+# Spikes on the nine columns: one sample of column 2 (data row 400), two of
+# column 5 (800, 801), one of column 9 (1200, beyond a 1024-sample cut).
+awk -F, -v OFS=, 'NR == 401 { $3 += 3000 } NR == 801 { $6 += 3000 } NR == 802 { $6 += 2500 }
+  NR == 1201 { $10 += 4000 } { print }' columns.csv > spikes.csv
+head -n 1025 spikes.csv > spikes_1024.csv
+{ head -1 spikes.csv; tail -n +2 spikes.csv | tac; } > spikes_descending.csv
+# The same nine spectra as a 3 x 3 raster map in long format, row by row.
+awk -F, 'NR == 1 { next } { for (k = 0; k < 9; k++) value[k, NR] = $(k + 2); shift[NR] = $1; last = NR }
+  END { print "X,Y,Wave,Intensity"
+        for (k = 0; k < 9; k++) for (r = 2; r <= last; r++) print k % 3 "," int(k / 3) "," shift[r] "," value[k, r] }' \
+  spikes.csv > spikes_map.csv
+# name | file | options | despiking of the reference | samples replaced
+while IFS='|' read -r name file options mode replaced; do
+  reference "$mode" "$file" expected.out expected.report expected.mask || { bad "$name: reference failed"; continue; }
+  [ "$(tr '\n' ' ' < expected.mask)" = "$replaced" ] && ok ||
+    bad "$name: replaced samples $(tr '\n' ' ' < expected.mask), expected $replaced"
+  for j in 1 4; do
+    rm -f report.csv
+    tool -j $j $options --report report.csv -o despiked.out "$file" 2>/dev/null || { bad "$name -j $j: failed"; continue; }
+    tail -n +2 despiked.out | cut -d, -f2- | cmp -s - expected.out && ok ||
+      bad "$name -j $j: the result differs from lone library calls"
+    [ "$(head -1 report.csv)" = "index,spectrum,noise_sigma,peak_snr_before,output_noise_sigma,peak_snr_after,spikes_removed,negative_samples,peak_weight_safeguard,has_nan" ] &&
+      [ "$(tail -n +2 report.csv | cut -d, -f1 | tr '\n' ' ')" = "1 2 3 4 5 6 7 8 9 " ] &&
+      [ "$(tail -n +2 report.csv | cut -d, -f2 | tr '\n' ' ')" = "c1 c2 c3 c4 c5 c6 c7 c8 c9 " ] && ok ||
+      bad "$name -j $j: report header, index and names"
+    tail -n +2 report.csv | cut -d, -f3- | cmp -s - expected.report && ok ||
+      bad "$name -j $j: the report differs from the library's, bit for bit"
+  done
+done <<'CASES'
+each alone, 1501 samples|spikes.csv|--despike=alone|alone|2,400 5,800 5,801 9,1200 
+bare --despike on columns: each alone|spikes.csv|--despike|alone|2,400 5,800 5,801 9,1200 
+a sequence, 1501 samples|spikes.csv|--despike=sequence|sequence|2,400 5,800 5,801 9,1200 
+a map of three per row, 1501 samples|spikes.csv|--despike=map:3 --narrowest-band 2|map:3|2,400 5,800 5,801 9,1200 
+each alone, 1024 samples|spikes_1024.csv|--despike=alone|alone|2,400 5,800 5,801 
+a sequence, 1024 samples|spikes_1024.csv|--despike=sequence|sequence|2,400 5,800 5,801 
+a map, 1024 samples|spikes_1024.csv|--despike=map:3|map:3|2,400 5,800 5,801 
+a sequence on a descending axis|spikes_descending.csv|--despike=sequence|sequence|2,1102 5,701 5,702 9,302 
+report without despiking, 1501 samples|spikes.csv||off|
+report without despiking, 1024 samples|spikes_1024.csv||off|
+CASES
+# Despiking changes only the spectra that carry a spike: the others give the
+# bits of a run without it.
+tool spikes.csv > plain.out && tool --despike spikes.csv > despiked.out || bad "spikes.csv with and without --despike"
+for k in 1 2 3 4 5 6 7 8 9; do
+  same=no
+  [ "$(cut -d, -f$((k + 1)) plain.out)" = "$(cut -d, -f$((k + 1)) despiked.out)" ] && same=yes
+  case $k in 2 | 5 | 9) want=no ;; *) want=yes ;; esac
+  [ $same = $want ] && ok || bad "--despike: column $k unchanged: $same, expected $want"
+done
+# A raster map in long format is despiked as a map by default, with a note;
+# its spectra get what the same spectra get as columns with --despike=map:3.
+tool --despike --report map_report.csv -o map.out spikes_map.csv 2> err.txt &&
+  has err.txt "note: spikes_map.csv: despiked as a map of 3 spectra per row" && ok || bad "map by default: $(cat err.txt)"
+tool --despike=map:3 --report columns_report.csv -o columns_map.out spikes.csv || bad "--despike=map:3 on columns"
+awk -F, 'NR > 1 { for (k = 2; k <= NF; k++) value[k, NR] = $k; last = NR; fields = NF }
+  END { for (k = 2; k <= fields; k++) for (r = 2; r <= last; r++) print value[k, r] }' columns_map.out > columns_map.values
+[ "$(tail -n +2 map.out | cut -d, -f4)" = "$(cat columns_map.values)" ] &&
+  [ "$(tail -n +2 map_report.csv | cut -d, -f3-)" = "$(tail -n +2 columns_report.csv | cut -d, -f3-)" ] && ok ||
+  bad "long-format map: the results and reports of --despike=map:3 on the columns"
+[ "$(tail -n +2 map_report.csv | cut -d, -f2 | head -2 | tr '\n' ' ')" = "X=0 Y=0 X=1 Y=0 " ] && ok ||
+  bad "long-format map: the report names the points"
+tool --despike -o three.out "$data/formats/renishaw_wire_map_3_points.txt" 2> err.txt &&
+  has err.txt "do not form a raster of X and Y in row order: each spectrum despiked alone" && ok ||
+  bad "map points off a raster: despiked alone, with a note: $(cat err.txt)"
+# The report on standard output, beside a result in a file; a name that CSV
+# must quote.
+tool --despike --report - -o despiked.out spikes.csv > stdout_report.csv && tool --despike --report file_report.csv \
+  -o despiked2.out spikes.csv && cmp -s stdout_report.csv file_report.csv && cmp -s despiked.out despiked2.out && ok ||
+  bad "--report - writes the report to standard output"
+{ echo 'shift,a "b"'; tail -n +2 "$example"; } > quoted_name.csv
+tool --report - -o quoted.out quoted_name.csv | sed -n 2p | grep -q '^1,"a ""b""",' && ok || bad "a name with quotes is quoted"
+# A failed run leaves the report as it was (or absent), and no temporary file.
+echo old > old_report.csv
+for args in "word.txt" "-o no_folder/out.csv spikes.csv" "--despike=map spikes.csv"; do
+  rm -f new_report.csv
+  tool --despike --report old_report.csv $args > /dev/null 2>&1 && bad "$args: should fail"
+  tool --despike --report new_report.csv $args > /dev/null 2>&1
+  [ "$(cat old_report.csv)" = old ] && [ ! -e new_report.csv ] && no_temporaries && ok ||
+    bad "failed run ($args): the report was touched"
+done
+expect_failure "report into a missing folder" 3 "folder 'no_folder' does not exist" --report no_folder/r.csv spikes.csv
+echo old > readonly_report.csv && chmod 444 readonly_report.csv
+expect_failure "read-only report" 3 "readonly_report.csv is read-only" --report readonly_report.csv spikes.csv
+check "no temporary files after failing reports" no_temporaries
+# Interrupted while despiking and denoising: nothing is left behind.
+if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
+  rm -f tool.pid interrupted.csv interrupted_report.csv
+  script -qfec "perl -e 'open(my \$f, \">\", \"tool.pid\"); print \$f \$\$; close \$f; \$SIG{INT} = \"DEFAULT\"; exec @ARGV or die' $emulator $program -j 2 --despike=sequence --report interrupted_report.csv -o interrupted.csv map400.csv" \
+    /dev/null > interrupted.log 2>&1 &
+  script_pid=$!
+  tries=0
+  while ! grep -q "/400 spectra" interrupted.log 2>/dev/null && [ $tries -lt 1200 ]; do sleep 0.1; tries=$((tries + 1)); done
+  kill -INT "$(cat tool.pid)"
+  wait $script_pid
+  has interrupted.log "/400 spectra" && lacks interrupted.log "400/400 spectra" && [ ! -e interrupted.csv ] &&
+    [ ! -e interrupted_report.csv ] && no_temporaries && ok ||
+    bad "interrupted while despiking: $(tr '\r' '\n' < interrupted.log | tail -3)"
+else
+  echo "skipped: interrupt while despiking (no script or perl command)"
+fi
+# Wrong usage: status 2, nothing written.
+expect_failure "--despike with an unknown way" 2 "--despike takes alone, sequence, map or map:WIDTH" --despike=both spikes.csv
+expect_failure "--despike=map:0" 2 "--despike takes alone" --despike=map:0 spikes.csv
+expect_failure "--despike=map on columns" 2 "spikes.csv: --despike=map needs the width of the map: the file is not a map" \
+  --despike=map spikes.csv
+expect_failure "--narrowest-band below 2" 2 "--narrowest-band takes a width in samples from 2, not 1.5" \
+  --despike --narrowest-band 1.5 spikes.csv
+expect_failure "--narrowest-band NaN" 2 "--narrowest-band takes a width" --despike --narrowest-band nan spikes.csv
+expect_failure "--narrowest-band without --despike" 2 "--narrowest-band needs --despike" --narrowest-band 3 spikes.csv
+expect_failure "--report without a name" 2 "--report needs a file name" --report= spikes.csv
+expect_failure "--report that is the output" 2 "the report out.csv is the output: not overwritten" --report out.csv spikes.csv
+expect_failure "--report that is the input" 2 "the report spikes.csv is the input: not overwritten" --report spikes.csv spikes.csv
+cmp -s spikes.csv spikes.csv && [ "$(wc -l < spikes.csv)" -eq 1502 ] && ok || bad "the input survives --report INPUT"
+tool --report - spikes.csv > /dev/null 2> err.txt
+[ $? -eq 2 ] && has err.txt "--report - needs -o FILE" && ok || bad "--report - with the result on standard output"
+tool --report r.csv many/a.txt many/d 2> err.txt
+[ $? -eq 2 ] && has err.txt "--report takes one input" && [ ! -e r.csv ] && ok || bad "--report with several inputs"
+
 # --- Plots -----------------------------------------------------------------
 if command -v gnuplot > /dev/null 2>&1; then
   tool --plot plot.svg -o plot_out.csv two.csv && ok || bad "svg plot"
@@ -366,7 +488,7 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --jobs --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
+for option in --output --jobs --despike --narrowest-band --report --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
   "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done
