@@ -6,18 +6,29 @@
 // returns new float64 arrays of the same shape; the input is only read.
 //
 // Progress goes to an optional Python callable report(done, total), on the
-// calling thread, at most once per relay interval and once at the end.  At
+// calling thread, at most once per relay interval and once at the end, in
+// spectra (a batch that despikes a scene counts two steps per spectrum).  At
 // each of those moments a pending signal (Ctrl-C) is checked as well: a
 // KeyboardInterrupt, or an exception raised by report, cancels the batch and
 // is raised once the library has stopped.
+//
+// The any-length batch neither despikes nor reports, so spectra of other
+// lengths that are despiked or reported on go one per job through
+// raman_denoise_any_length_with_report on threads started here (RowJobs);
+// a scene is despiked first, as a whole, by raman_denoise_despike_scene.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "wavelet_smooth_jni.h"
 
@@ -36,7 +47,8 @@ constexpr auto kRelayInterval = std::chrono::milliseconds(100);
 // into a cancellation.  Lives on the caller's stack while the batch runs.
 class ProgressRelay {
  public:
-  explicit ProgressRelay(py::object report) : report_(std::move(report)), last_(Clock::now()) {}
+  ProgressRelay(py::object report, int64_t spectra)
+      : report_(std::move(report)), spectra_(spectra), last_(Clock::now()) {}
 
   static int call(int64_t done, int64_t total, void *user) {
     return static_cast<ProgressRelay *>(user)->relay(done, total);
@@ -55,7 +67,7 @@ class ProgressRelay {
     py::gil_scoped_acquire gil;
     try {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-      if (!report_.is_none()) report_(done, total);
+      if (!report_.is_none()) report_(total > 0 ? done * spectra_ / total : 0, spectra_);
     } catch (py::error_already_set &error) {
       pending_.emplace(std::move(error));
       return 1;
@@ -64,6 +76,7 @@ class ProgressRelay {
   }
 
   py::object report_;
+  int64_t spectra_;
   Clock::time_point last_;
   std::optional<py::error_already_set> pending_;
 };
@@ -106,7 +119,7 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   std::optional<Spectra> baseline_free;
   if (with_baseline_free) baseline_free = new_rows(count, RAMAN_DENOISE_SAMPLES);
 
-  ProgressRelay relay(std::move(report));
+  ProgressRelay relay(std::move(report), count);
   raman_denoise_batch_options options{};
   options.threads = threads;
   options.progress = &ProgressRelay::call;
@@ -136,7 +149,7 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
     throw py::value_error("expected a shift of " + std::to_string(samples) + " values");
   Spectra denoised = new_rows(count, samples);
 
-  ProgressRelay relay(std::move(report));
+  ProgressRelay relay(std::move(report), count);
   raman_denoise_batch_options options{};
   options.threads = threads;
   options.progress = &ProgressRelay::call;
@@ -154,6 +167,228 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   return denoised;
 }
 
+// Runs job(k) for k = 0 .. count-1 on `threads` threads (0: one per CPU;
+// at most one per job), the calling thread among them; it alone relays
+// progress, and a cancellation from the relay stops the claiming of jobs.
+// Jobs are independent, so the results do not depend on the thread count.
+// Called with the GIL released.  False when cancelled.
+template <typename Job>
+bool run_rows(int64_t count, int threads, ProgressRelay &relay, Job job) {
+  constexpr int64_t kMostThreads = 1024;
+  int64_t workers = threads > 0 ? threads : std::max<int64_t>(1, std::thread::hardware_concurrency());
+  workers = std::max<int64_t>(1, std::min({workers, count, kMostThreads}));
+  std::atomic<int64_t> next{0}, done{0};
+  std::atomic<bool> stop{false};
+  auto claim = [&]() {
+    if (stop.load()) return count;
+    return next.fetch_add(1);
+  };
+  std::vector<std::thread> others;
+  for (int64_t w = 1; w < workers; ++w) {
+    try {
+      others.emplace_back([&]() {
+        for (int64_t k = claim(); k < count; k = claim()) {
+          job(k);
+          done.fetch_add(1);
+        }
+      });
+    } catch (const std::system_error &) {
+      break;  // the threads started share the work
+    }
+  }
+  for (int64_t k = claim(); k < count; k = claim()) {
+    job(k);
+    if (ProgressRelay::call(done.fetch_add(1) + 1, count, &relay) != 0) stop.store(true);
+  }
+  for (std::thread &other : others) other.join();
+  if (stop.load()) return false;
+  if (count > 0 && ProgressRelay::call(count, count, &relay) != 0) return false;
+  return true;
+}
+
+// The report fields as numpy arrays of `count` entries each.
+py::dict report_arrays(const std::vector<raman_denoise_report> &reports) {
+  const auto count = static_cast<py::ssize_t>(reports.size());
+  py::array_t<double> noise(count), snr_before(count), output_noise(count), snr_after(count);
+  py::array_t<int64_t> spikes(count), negatives(count);
+  py::array_t<bool> safeguard(count), has_nan(count);
+  for (py::ssize_t k = 0; k < count; ++k) {
+    const raman_denoise_report &report = reports[static_cast<std::size_t>(k)];
+    noise.mutable_at(k) = report.noise_sigma;
+    snr_before.mutable_at(k) = report.peak_snr_before;
+    output_noise.mutable_at(k) = report.output_noise_sigma;
+    snr_after.mutable_at(k) = report.peak_snr_after;
+    spikes.mutable_at(k) = report.spikes_removed;
+    negatives.mutable_at(k) = report.negative_samples;
+    safeguard.mutable_at(k) = report.peak_weight_safeguard == 1;
+    has_nan.mutable_at(k) = report.has_nan != 0;
+  }
+  py::dict fields;
+  fields["noise_sigma"] = noise;
+  fields["peak_snr_before"] = snr_before;
+  fields["output_noise_sigma"] = output_noise;
+  fields["peak_snr_after"] = snr_after;
+  fields["spikes_removed"] = spikes;
+  fields["negative_samples"] = negatives;
+  fields["peak_weight_safeguard"] = safeguard;
+  fields["has_nan"] = has_nan;
+  return fields;
+}
+
+bool is_scene(int despike) {
+  return despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || despike == RAMAN_DENOISE_DESPIKE_MAP;
+}
+
+// Despikes rows of any length from RAMAN_DENOISE_DESPIKE_MIN_SAMPLES:
+// despike RAMAN_DENOISE_DESPIKE_ALONE (each row through
+// raman_denoise_despike, on threads), _SEQUENCE or _MAP (all rows as one
+// scene, one raman_denoise_despike_scene call); returns (despiked, mask).
+py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, double narrowest_band,
+                       int threads) {
+  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  const py::ssize_t count = spectra.shape(0);
+  const py::ssize_t samples = spectra.shape(1);
+  Spectra despiked = new_rows(count, samples);
+  py::array_t<uint8_t, py::array::c_style> mask({count, samples});
+  const double *in = spectra.data();
+  double *out = despiked.mutable_data();
+  uint8_t *flags = mask.mutable_data();
+  ProgressRelay relay(py::none(), count);
+  int status = RAMAN_DENOISE_OK;
+  bool finished = true;
+  {
+    py::gil_scoped_release unlocked;
+    if (is_scene(despike)) {
+      const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? map_width : 0;
+      status = raman_denoise_despike_scene(in, count, samples, width, narrowest_band, out, flags, nullptr);
+    } else {
+      std::vector<int> statuses(static_cast<std::size_t>(count), RAMAN_DENOISE_OK);
+      finished = run_rows(count, threads, relay, [&](int64_t k) {
+        statuses[static_cast<std::size_t>(k)] = raman_denoise_despike(
+            in + k * samples, samples, narrowest_band, out + k * samples, flags + k * samples, nullptr);
+      });
+      for (const int row_status : statuses) {
+        if (row_status != RAMAN_DENOISE_OK) {
+          status = row_status;
+          break;
+        }
+      }
+    }
+  }
+  relay.raise_pending();
+  if (!finished) throw std::runtime_error("despiking was cancelled");
+  if (status != RAMAN_DENOISE_OK) raise_status(status);
+  return py::make_tuple(despiked, mask);
+}
+
+// Spectra of exactly RAMAN_DENOISE_SAMPLES samples through
+// raman_denoise_batch_with_report, despiked as `despike` says; returns
+// (denoised, baseline_free or None, report arrays).
+py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::object report,
+                                    bool with_baseline_free, int despike, int64_t map_width,
+                                    double narrowest_band) {
+  require_rows(spectra, RAMAN_DENOISE_SAMPLES);
+  const py::ssize_t count = spectra.shape(0);
+  Spectra denoised = new_rows(count, RAMAN_DENOISE_SAMPLES);
+  std::optional<Spectra> baseline_free;
+  if (with_baseline_free) baseline_free = new_rows(count, RAMAN_DENOISE_SAMPLES);
+  std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
+
+  ProgressRelay relay(std::move(report), count);
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  options.progress = &ProgressRelay::call;
+  options.user = &relay;
+  options.despike = despike;
+  options.map_width = map_width;
+  options.narrowest_band = narrowest_band;
+  const double *in = spectra.data();
+  double *out = denoised.mutable_data();
+  double *intermediate = baseline_free ? baseline_free->mutable_data() : nullptr;
+  int status;
+  {
+    py::gil_scoped_release unlocked;
+    status = raman_denoise_batch_with_report(in, count, out, intermediate, &options, reports.data(), nullptr,
+                                             nullptr);
+  }
+  relay.raise_pending();
+  if (status != RAMAN_DENOISE_OK) raise_status(status);
+  py::object free_rows = baseline_free ? py::object(*baseline_free) : py::object(py::none());
+  return py::make_tuple(denoised, free_rows, report_arrays(reports));
+}
+
+// Rows of spectrum k in ascending axis order, and back (a descending shift
+// reverses them).
+void reorder_rows(const double *from, double *to, py::ssize_t count, py::ssize_t samples, bool reverse) {
+  for (py::ssize_t k = 0; k < count; ++k) {
+    for (py::ssize_t i = 0; i < samples; ++i) {
+      to[k * samples + (reverse ? samples - 1 - i : i)] = from[k * samples + i];
+    }
+  }
+}
+
+// Spectra of any supported length on the caller's shift axis (None: equally
+// spaced), despiked as `despike` says and denoised one per job by
+// raman_denoise_any_length_with_report; returns (denoised, report arrays).
+// The shift is the caller's to have checked (an empty any-length batch checks
+// it) before a scene is despiked.
+py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::optional<Spectra> &shift,
+                                         int threads, py::object report, int despike, int64_t map_width,
+                                         double narrowest_band) {
+  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  const py::ssize_t count = spectra.shape(0);
+  const py::ssize_t samples = spectra.shape(1);
+  if (shift && (shift->ndim() != 1 || shift->shape(0) != samples))
+    throw py::value_error("expected a shift of " + std::to_string(samples) + " values");
+  Spectra denoised = new_rows(count, samples);
+  std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
+  std::vector<int64_t> scene_spikes;
+  const double *axis = shift ? shift->data() : nullptr;
+  const bool descending = axis != nullptr && samples > 1 && axis[1] < axis[0];
+
+  ProgressRelay relay(std::move(report), count);
+  const double *in = spectra.data();
+  double *out = denoised.mutable_data();
+  int status = RAMAN_DENOISE_OK;
+  bool finished = true;
+  {
+    py::gil_scoped_release unlocked;
+    int each = despike;
+    if (is_scene(despike)) {
+      // The scene in ascending axis order, despiked into out and put back
+      // in the caller's order; each row is then denoised in place.
+      std::vector<double> ascending(static_cast<std::size_t>(count * samples));
+      reorder_rows(in, ascending.data(), count, samples, descending);
+      scene_spikes.resize(static_cast<std::size_t>(count));
+      const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? map_width : 0;
+      status = raman_denoise_despike_scene(ascending.data(), count, samples, width, narrowest_band,
+                                           ascending.data(), nullptr, scene_spikes.data());
+      reorder_rows(ascending.data(), out, count, samples, descending);
+      in = out;
+      each = RAMAN_DENOISE_DESPIKE_OFF;
+    }
+    if (status == RAMAN_DENOISE_OK) {
+      std::vector<int> statuses(static_cast<std::size_t>(count), RAMAN_DENOISE_OK);
+      finished = run_rows(count, threads, relay, [&](int64_t k) {
+        statuses[static_cast<std::size_t>(k)] = raman_denoise_any_length_with_report(
+            in + k * samples, axis, samples, each, narrowest_band, out + k * samples, nullptr,
+            &reports[static_cast<std::size_t>(k)]);
+      });
+      for (const int row_status : statuses) {
+        if (row_status != RAMAN_DENOISE_OK) {
+          status = row_status;
+          break;
+        }
+      }
+    }
+  }
+  relay.raise_pending();
+  if (!finished) throw std::runtime_error("denoising was cancelled");
+  if (status != RAMAN_DENOISE_OK) raise_status(status);
+  for (std::size_t k = 0; k < scene_spikes.size(); ++k) reports[k].spikes_removed = scene_spikes[k];
+  return py::make_tuple(denoised, report_arrays(reports));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -166,5 +401,22 @@ PYBIND11_MODULE(_core, module) {
   module.def("denoise_any_length", &denoise_any_length, py::arg("spectra"), py::arg("shift"),
              py::arg("threads"), py::arg("report"),
              "Denoised (count, n) rows of any supported n, on shift (None: equally spaced).");
+  module.attr("DESPIKE_OFF") = static_cast<int>(RAMAN_DENOISE_DESPIKE_OFF);
+  module.attr("DESPIKE_ALONE") = static_cast<int>(RAMAN_DENOISE_DESPIKE_ALONE);
+  module.attr("DESPIKE_SEQUENCE") = static_cast<int>(RAMAN_DENOISE_DESPIKE_SEQUENCE);
+  module.attr("DESPIKE_MAP") = static_cast<int>(RAMAN_DENOISE_DESPIKE_MAP);
+  module.attr("DESPIKE_MIN_SAMPLES") = RAMAN_DENOISE_DESPIKE_MIN_SAMPLES;
+  module.attr("DESPIKE_DEFAULT_BAND") = RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+  module.def("despike", &despike_rows, py::arg("spectra"), py::arg("despike"), py::arg("map_width"),
+             py::arg("narrowest_band"), py::arg("threads"),
+             "Despiked (count, n) rows and their uint8 masks (1: replaced).");
+  module.def("denoise_fixed_with_report", &denoise_fixed_with_report, py::arg("spectra"),
+             py::arg("threads"), py::arg("report"), py::arg("with_baseline_free"), py::arg("despike"),
+             py::arg("map_width"), py::arg("narrowest_band"),
+             "Despiked and denoised (count, 1501) rows, baseline-free rows or None, report arrays.");
+  module.def("denoise_any_length_with_report", &denoise_any_length_with_report, py::arg("spectra"),
+             py::arg("shift"), py::arg("threads"), py::arg("report"), py::arg("despike"),
+             py::arg("map_width"), py::arg("narrowest_band"),
+             "Despiked and denoised (count, n) rows on shift (None: equally spaced), report arrays.");
   module.def("version", &raman_denoise_version, "Version of the library it runs with.");
 }

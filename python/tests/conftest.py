@@ -1,8 +1,10 @@
 """Shared fixtures: seeded synthetic spectra, the bundled example spectrum and
 reference results from lone library calls (tests/reference_denoise.c, whose
 path WAVELET_SMOOTH_REFERENCE gives; the CMake build and tools/test-all.sh
-set it)."""
+set it), and the despiking and report calls of the package's own shared
+library through ctypes."""
 
+import ctypes
 import os
 import subprocess
 from pathlib import Path
@@ -88,3 +90,90 @@ def assert_same_bits(actual, expected):
     differing = np.ascontiguousarray(actual).view(np.uint64) != \
         np.ascontiguousarray(expected).view(np.uint64)
     assert not differing.any(), f"{differing.sum()} of {differing.size} values differ"
+
+
+class Report(ctypes.Structure):
+    """raman_denoise_report of wavelet_smooth_jni/despike.h."""
+    _fields_ = [("noise_sigma", ctypes.c_double), ("peak_snr_before", ctypes.c_double),
+                ("output_noise_sigma", ctypes.c_double), ("peak_snr_after", ctypes.c_double),
+                ("spikes_removed", ctypes.c_int64), ("negative_samples", ctypes.c_int64),
+                ("peak_weight_safeguard", ctypes.c_int32), ("has_nan", ctypes.c_int32)]
+
+
+REPORT_FIELDS = [name for name, _ in Report._fields_]
+
+
+@pytest.fixture(scope="session")
+def library():
+    """The shared library the package runs (beside its extension), through
+    ctypes: the despiking and report calls one spectrum (one scene) at a
+    time, independent of the package's bindings."""
+    found = sorted(Path(wavelet_smooth.__file__).parent.glob("libwavelet_smooth_jni.so*"))
+    if not found:
+        pytest.fail("no libwavelet_smooth_jni.so beside the wavelet_smooth extension")
+    lib = ctypes.CDLL(str(found[0]))
+    doubles = np.ctypeslib.ndpointer(np.float64, flags="C_CONTIGUOUS")
+    bytes_ = np.ctypeslib.ndpointer(np.uint8, flags="C_CONTIGUOUS")
+    counts = np.ctypeslib.ndpointer(np.int64, flags="C_CONTIGUOUS")
+    lib.raman_denoise_despike.argtypes = [doubles, ctypes.c_int64, ctypes.c_double, doubles, bytes_,
+                                          counts]
+    lib.raman_denoise_despike_scene.argtypes = [doubles, ctypes.c_int64, ctypes.c_int64,
+                                                ctypes.c_int64, ctypes.c_double, doubles, bytes_,
+                                                counts]
+    lib.raman_denoise_with_report.argtypes = [doubles, ctypes.c_int, ctypes.c_double, doubles,
+                                              bytes_, ctypes.POINTER(Report)]
+    lib.raman_denoise_any_length_with_report.argtypes = [
+        doubles, ctypes.c_void_p, ctypes.c_int64, ctypes.c_int, ctypes.c_double, doubles, bytes_,
+        ctypes.POINTER(Report)]
+    return lib
+
+
+def check_status(status):
+    assert status == 0, f"library status {status}"
+
+
+def lone_despike(library, rows, band=0.0):
+    """(despiked, mask, spikes): raman_denoise_despike of each row."""
+    rows = np.ascontiguousarray(rows, dtype=np.float64)
+    despiked, mask = np.empty_like(rows), np.empty(rows.shape, np.uint8)
+    spikes = np.empty(rows.shape[0], np.int64)
+    for k in range(rows.shape[0]):
+        out, flags, count = np.empty(rows.shape[1]), np.empty(rows.shape[1], np.uint8), \
+            np.empty(1, np.int64)
+        check_status(library.raman_denoise_despike(rows[k].copy(), rows.shape[1], band, out, flags,
+                                                   count))
+        despiked[k], mask[k], spikes[k] = out, flags, count[0]
+    return despiked, mask.astype(bool), spikes
+
+
+def scene_despike(library, rows, map_width=0, band=0.0):
+    """(despiked, mask, spikes): one raman_denoise_despike_scene call."""
+    rows = np.ascontiguousarray(rows, dtype=np.float64)
+    despiked, mask = np.empty_like(rows), np.empty(rows.shape, np.uint8)
+    spikes = np.empty(rows.shape[0], np.int64)
+    check_status(library.raman_denoise_despike_scene(rows, rows.shape[0], rows.shape[1], map_width,
+                                                     band, despiked, mask, spikes))
+    return despiked, mask.astype(bool), spikes
+
+
+def lone_with_report(library, rows, shift=None, despike=0, band=0.0):
+    """(denoised, report fields): raman_denoise_with_report of each row (1501
+    samples without shift), else raman_denoise_any_length_with_report."""
+    rows = np.ascontiguousarray(rows, dtype=np.float64)
+    denoised = np.empty_like(rows)
+    fields = {name: [] for name in REPORT_FIELDS}
+    axis = None if shift is None else np.ascontiguousarray(shift, dtype=np.float64)
+    for k in range(rows.shape[0]):
+        out, mask, report = np.empty(rows.shape[1]), np.empty(rows.shape[1], np.uint8), Report()
+        if rows.shape[1] == SAMPLES and axis is None:
+            status = library.raman_denoise_with_report(rows[k].copy(), despike, band, out, mask,
+                                                       ctypes.byref(report))
+        else:
+            status = library.raman_denoise_any_length_with_report(
+                rows[k].copy(), None if axis is None else axis.ctypes.data, rows.shape[1], despike,
+                band, out, mask, ctypes.byref(report))
+        check_status(status)
+        denoised[k] = out
+        for name in REPORT_FIELDS:
+            fields[name].append(getattr(report, name))
+    return denoised, {name: np.array(values) for name, values in fields.items()}

@@ -14,7 +14,7 @@ from ._arrays import checked_shift, float64_dtype_or_raise, spectral_axis
 from ._denoise import denoise
 
 
-def denoise_dask(darray, shift=None, *, axis=-1):
+def denoise_dask(darray, shift=None, *, axis=-1, despike=False, narrowest_band=0.0):
     """Denoise the spectra of a dask array lazily, on any dask scheduler.
 
     Parameters
@@ -28,6 +28,12 @@ def denoise_dask(darray, shift=None, *, axis=-1):
     axis : int, optional
         The axis along which the samples of each spectrum lie (default: the
         last).
+    despike, narrowest_band : optional
+        Remove cosmic-ray spikes first, each spectrum on its own, as
+        :func:`denoise` does. Scenes (spectra judged against their
+        neighbours) and the quality report are not offered here: a block
+        does not see the neighbours in other blocks, and the report has
+        another shape; call :func:`denoise` on the blocks for them.
 
     Returns
     -------
@@ -69,19 +75,23 @@ def denoise_dask(darray, shift=None, *, axis=-1):
     if length == 0:
         raise ValueError(f"axis {axis} of darray is empty: each spectrum needs samples")
     shift = checked_shift(shift, length)
-    _refuse_early(length, shift)
+    despike = bool(despike)
+    _refuse_early(length, shift, despike, narrowest_band)
     spectra = darray.rechunk({axis: -1})
-    name = "denoise-" + tokenize(spectra, shift, axis)
-    return spectra.map_blocks(_denoise_block, shift=shift, axis=axis, name=name,
-                              dtype=np.float64,
+    name = "denoise-" + tokenize(spectra, shift, axis, despike, narrowest_band)
+    return spectra.map_blocks(_denoise_block, shift=shift, axis=axis, despike=despike,
+                              narrowest_band=narrowest_band, name=name, dtype=np.float64,
                               meta=np.empty((0,) * darray.ndim, dtype=np.float64))
 
 
-def _refuse_early(length, shift):
+def _refuse_early(length, shift, despike, narrowest_band):
     """Raises now what every block would raise at compute time (the library
-    checks the length and the shift before it looks at the spectra)."""
-    denoise(np.empty((0, length)), shift, threads=1)
+    checks the length, the shift and the despiking choice before it looks at
+    the spectra)."""
+    denoise(np.empty((0, length)), shift, threads=1, despike=despike,
+            narrowest_band=narrowest_band)
 
 
-def _denoise_block(block, shift, axis):
-    return denoise(block, shift, axis=axis, threads=1)
+def _denoise_block(block, shift, axis, despike, narrowest_band):
+    return denoise(block, shift, axis=axis, threads=1, despike=despike,
+                   narrowest_band=narrowest_band)

@@ -5,13 +5,15 @@ import numpy as np
 from . import _core
 from ._arrays import (as_float64, checked_shift, checked_threads, from_rows, spectral_axis,
                       to_rows)
+from ._despike import checked_band, despike_mode
 from ._progress import progress_report
 
 SAMPLES = _core.SAMPLES
 MIN_SAMPLES = _core.ANY_LENGTH_MIN_SAMPLES
 
 
-def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baseline_free=False):
+def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baseline_free=False,
+            despike=False, narrowest_band=0.0, scene=False, map_width=None, return_report=False):
     """Denoise Raman spectra with the library's fixed, bit-reproducible pipeline.
 
     Parameters
@@ -40,6 +42,19 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
         Also return the normalised, baseline-free intermediate
         ``y / sum(y) - baseline``. Available for spectra of exactly 1501
         samples without ``shift``.
+    despike : bool, optional
+        Remove cosmic-ray spikes before denoising, as :func:`despike` does
+        (in ascending ``shift`` order); ``narrowest_band``, ``scene`` and
+        ``map_width`` as there (they need ``despike=True``).
+    return_report : bool, optional
+        Also return a quality report of every spectrum: a dict of numpy
+        arrays, one per field, each of the shape of ``y`` without its
+        spectral axis: ``noise_sigma`` and ``output_noise_sigma`` (the
+        noise of the spectrum given to the denoiser, after despiking, and
+        of the result, from the finest wavelet level), ``peak_snr_before``
+        and ``peak_snr_after`` ((largest - median sample) / that noise),
+        ``spikes_removed``, ``negative_samples`` (int64),
+        ``peak_weight_safeguard`` and ``has_nan`` (bool).
 
     Returns
     -------
@@ -47,7 +62,10 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
         float64, same shape as ``y``, at the input's scale (and on the
         caller's ``shift`` axis).
     baseline_free : numpy.ndarray
-        Only with ``return_baseline_free=True``; same shape as ``y``.
+        Only with ``return_baseline_free=True``; same shape as ``y`` (of the
+        despiked spectra, when despiking).
+    report : dict
+        Only with ``return_report=True``, last.
 
     Raises
     ------
@@ -57,8 +75,9 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     ValueError
         ``threads`` is negative, ``shift`` does not have one value per
         sample or is not strictly monotonic, the length of the spectra is
-        not supported, or ``return_baseline_free`` is asked for spectra it
-        does not exist for.
+        not supported, ``return_baseline_free`` is asked for spectra it
+        does not exist for, or a despiking option is out of range or given
+        without ``despike=True``.
     numpy.exceptions.AxisError
         ``axis`` is out of range (also a ValueError).
     KeyboardInterrupt
@@ -74,6 +93,13 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     1501 values gives the ``raman_denoise`` bits). A spectrum holding a NaN
     comes out as NaN throughout; the others are unaffected. The GIL is released while
     the library works, so other Python threads keep running.
+
+    With ``despike`` or ``return_report``, spectra of 1501 samples without
+    ``shift`` get exactly the bits of ``raman_denoise_batch_with_report``,
+    the others those of one ``raman_denoise_any_length_with_report`` call
+    each (a scene despiked first by one ``raman_denoise_despike_scene``
+    call, on one thread); without despiking the denoised spectra are the
+    same bits as without a report.
 
     Examples
     --------
@@ -98,17 +124,33 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
             "only where the fixed pipeline denoises the samples as they are")
     if not fixed:
         _require_any_length(length)
+    band = checked_band(narrowest_band)
+    if not despike and (band != 0.0 or scene not in (None, False) or map_width is not None):
+        raise ValueError("narrowest_band, scene and map_width need despike=True")
     rows, moved_shape = to_rows(samples, axis)
+    mode, width = despike_mode(scene, map_width, moved_shape[:-1]) if despike else \
+        (_core.DESPIKE_OFF, 0)
+    reports = None
     with progress_report(progress, rows.shape[0]) as report:
-        if fixed:
+        if fixed and (despike or return_report):
+            denoised, baseline_free, reports = _core.denoise_fixed_with_report(
+                rows, threads, report, return_baseline_free, mode, width, band)
+        elif fixed:
             denoised, baseline_free = _core.denoise_fixed(rows, threads, report,
                                                           return_baseline_free)
+        elif despike or return_report:
+            _denoise_any_length(rows[:0], shift, threads, None)  # the shift checked first
+            denoised, reports = _denoise_any_length_with_report(rows, shift, threads, report,
+                                                                mode, width, band)
+            baseline_free = None
         else:
             denoised, baseline_free = _denoise_any_length(rows, shift, threads, report), None
-    denoised = from_rows(denoised, moved_shape, axis)
+    results = [from_rows(denoised, moved_shape, axis)]
     if return_baseline_free:
-        return denoised, from_rows(baseline_free, moved_shape, axis)
-    return denoised
+        results.append(from_rows(baseline_free, moved_shape, axis))
+    if return_report:
+        results.append({name: values.reshape(moved_shape[:-1]) for name, values in reports.items()})
+    return results[0] if len(results) == 1 else tuple(results)
 
 
 def _on_shift(shift):
@@ -124,5 +166,12 @@ def _require_any_length(length):
 def _denoise_any_length(rows, shift, threads, report):
     try:
         return _core.denoise_any_length(rows, shift, threads, report)
+    except ValueError as error:
+        raise ValueError(f"spectra of {rows.shape[1]} samples{_on_shift(shift)}: {error}") from None
+
+
+def _denoise_any_length_with_report(rows, shift, threads, report, mode, width, band):
+    try:
+        return _core.denoise_any_length_with_report(rows, shift, threads, report, mode, width, band)
     except ValueError as error:
         raise ValueError(f"spectra of {rows.shape[1]} samples{_on_shift(shift)}: {error}") from None
