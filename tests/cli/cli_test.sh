@@ -349,6 +349,14 @@ awk -F, 'NR > 1 { for (k = 2; k <= NF; k++) value[k, NR] = $k; last = NR; fields
   bad "long-format map: the results and reports of --despike=map:3 on the columns"
 [ "$(tail -n +2 map_report.csv | cut -d, -f2 | head -2 | tr '\n' ' ')" = "X=0 Y=0 X=1 Y=0 " ] && ok ||
   bad "long-format map: the report names the points"
+# Written column by column (Y runs fastest), or with a short last row: read
+# as rows of three all the same.
+awk -F, -v OFS=, 'NR == 1 { print; next } { split($0, f, ","); print f[2], f[1], f[3], f[4] }' spikes_map.csv   > spikes_map_columns.csv
+awk -F, 'NR == 1 || $1 + 3 * $2 < 8' spikes_map.csv > spikes_map_8.csv
+for fixture in spikes_map_columns spikes_map_8; do
+  tool --despike -o map.out $fixture.csv 2> err.txt && has err.txt "note: $fixture.csv: despiked as a map of 3 spectra per row" &&
+    ok || bad "$fixture: read as rows of three: $(cat err.txt)"
+done
 tool --despike -o three.out "$data/formats/renishaw_wire_map_3_points.txt" 2> err.txt &&
   has err.txt "do not form a raster of X and Y in row order: each spectrum despiked alone" && ok ||
   bad "map points off a raster: despiked alone, with a note: $(cat err.txt)"

@@ -184,7 +184,8 @@ std::optional<int64_t> raster_width(const SpectrumTable &table) {
   }
   if (places[0].size() != 2) return std::nullopt;
   if (places.size() == 1) return 1;
-  // Along a row one field changes and the other stays.
+  // Along a row one field changes and the other, row_field, stays (Y when
+  // X runs along the rows).
   const std::size_t row_field = places[1][1] == places[0][1] ? 1 : places[1][0] == places[0][0] ? 0 : 2;
   if (row_field == 2) return std::nullopt;
   const std::size_t along = 1 - row_field;
