@@ -347,6 +347,25 @@ char separator_char(Separator separator) {
   return ',';
 }
 
+namespace {
+
+// The end of the double-quoted text that starts at `open` ("" stands for a
+// quote inside it): the offset after its closing quote, or npos when the
+// quote is not closed on the line.
+std::size_t after_closing_quote(std::string_view line, std::size_t open) {
+  for (std::size_t at = open + 1; at < line.size(); ++at) {
+    if (line[at] != '"') continue;
+    if (at + 1 < line.size() && line[at + 1] == '"') {
+      ++at;
+      continue;
+    }
+    return at + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 void split_fields(std::string_view line, Separator separator, std::vector<FieldSpan> &fields) {
   fields.clear();
   const auto trimmed = [&](std::size_t begin, std::size_t end) {
@@ -354,26 +373,52 @@ void split_fields(std::string_view line, Separator separator, std::vector<FieldS
     while (end > begin && is_blank_char(line[end - 1])) --end;
     fields.push_back({begin, end - begin});
   };
+  // Where a field that starts with a double quote at `first` ends when it is
+  // quoted as a whole (separators inside belong to it): at the first
+  // separator after the closing quote and the blanks after it, or the end of
+  // the line (npos otherwise: the field is read as it stands).
+  const auto quoted_field_end = [&](std::size_t first, auto is_separator, bool blanks_before_separator) {
+    if (first >= line.size() || line[first] != '"') return std::string_view::npos;
+    std::size_t at = after_closing_quote(line, first);
+    if (at == std::string_view::npos) return at;
+    if (blanks_before_separator) {
+      while (at < line.size() && is_blank_char(line[at]) && !is_separator(line[at])) ++at;
+    }
+    return at == line.size() || is_separator(line[at]) ? at : std::string_view::npos;
+  };
   if (separator == Separator::comma || separator == Separator::semicolon) {
     const char mark = separator_char(separator);
+    const auto is_mark = [mark](char c) { return c == mark; };
     std::size_t begin = 0;
-    for (std::size_t at = 0; at <= line.size(); ++at) {
-      if (at == line.size() || line[at] == mark) {
-        trimmed(begin, at);
-        begin = at + 1;
+    while (true) {
+      std::size_t first = begin;
+      while (first < line.size() && is_blank_char(line[first])) ++first;
+      std::size_t at = quoted_field_end(first, is_mark, true);
+      if (at == std::string_view::npos) {
+        at = begin;
+        while (at < line.size() && line[at] != mark) ++at;
       }
+      trimmed(begin, at);
+      if (at == line.size()) return;
+      begin = at + 1;
     }
-    return;
   }
   std::size_t at = 0;
   std::size_t end = line.size();
   while (at < end && is_blank_char(line[at])) ++at;
   while (end > at && is_blank_char(line[end - 1])) --end;
+  const bool tabs = separator == Separator::tab;
+  const auto ends_field = [tabs](char c) { return tabs ? c == '\t' : is_blank_char(c); };
   while (at < end) {
     // A field ends at the next tab (tab separator) or blank; the separator
     // is the run of blanks and tabs from there.
-    std::size_t stop = at;
-    while (stop < end && (separator == Separator::tab ? line[stop] != '\t' : !is_blank_char(line[stop]))) ++stop;
+    std::size_t stop = quoted_field_end(at, ends_field, tabs);
+    if (stop == std::string_view::npos) {
+      stop = at;
+      while (stop < end && !ends_field(line[stop])) ++stop;
+    } else if (stop > end) {
+      stop = end;  // only the line's trailing blanks after the quotes
+    }
     trimmed(at, stop);
     at = stop;
     while (at < end && is_blank_char(line[at])) ++at;

@@ -53,7 +53,9 @@ struct FieldSpan {
 // The fields of `line`, blanks around each trimmed: split at every ',' or
 // ';'; at runs of tabs and blanks holding a tab ("#Wave<TAB><TAB>#Intensity"
 // has two fields); or at runs of blanks and tabs.  Blanks at both ends of the
-// line are ignored by the last two.
+// line are ignored by the last two.  A field that is double-quoted as a
+// whole ("Intensity, counts", with "" for a quote inside) keeps the
+// separators inside its quotes; the quotes stay part of the field.
 void split_fields(std::string_view line, Separator separator, std::vector<FieldSpan> &fields);
 std::vector<std::string_view> field_texts(std::string_view line, Separator separator);
 

@@ -14,12 +14,18 @@ namespace cli {
 namespace {
 
 // A header field as a name: without '#' marks, surrounding blanks and
-// double quotes.
+// double quotes ("" inside quotes standing for one quote).
 std::string name_of(std::string_view field) {
   while (!field.empty() && (field.front() == '#' || field.front() == ' ')) field.remove_prefix(1);
   while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
-  return std::string(field);
+  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return std::string(field);
+  std::string name;
+  const std::string_view quoted = field.substr(1, field.size() - 2);
+  for (std::size_t at = 0; at < quoted.size(); ++at) {
+    name += quoted[at];
+    if (quoted[at] == '"' && at + 1 < quoted.size() && quoted[at + 1] == '"') ++at;
+  }
+  return name;
 }
 
 std::string lower(std::string text) {
