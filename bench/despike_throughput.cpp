@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kN = RAMAN_DENOISE_SAMPLES;
 using Clock = std::chrono::steady_clock;
 
 double median(std::vector<double> v) {

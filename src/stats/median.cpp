@@ -143,24 +143,24 @@ void sample_bracket(const real_T *v, int32_T n, int32_T first, int32_T last, uin
   *hi = sample[high < kSample ? high : kSample - 1];
 }
 
-// The keys of ranks first and last = first or first + 1 among `inside`
-// keys, `below` keys lying below them all (first >= below).
-void select_pair(const uint64_t *inside, int32_T count, int32_T below, uint64_t differing, int32_T first,
-                 int32_T last, uint64_t *first_key, uint64_t *last_key) {
-  uint64_t copy[kCopyCapacity];
-  std::memcpy(copy, inside, sizeof(uint64_t) * static_cast<size_t>(count));
-  *last_key = select_key(copy, count, last - below, differing);
+// The keys of ranks first and last = first or first + 1 among the keys of
+// v[0..n-1], given the `count` keys `inside` a bracket that holds both
+// ranks, `below` keys lying below them all (first >= below).  inside is
+// overwritten.
+void select_pair(const real_T *v, int32_T n, uint64_t *inside, int32_T count, int32_T below, uint64_t differing,
+                 int32_T first, int32_T last, uint64_t *first_key, uint64_t *last_key) {
+  *last_key = select_key(inside, count, last - below, differing);
   if (first == last) {
     *first_key = *last_key;
     return;
   }
   // Rank `first` holds the same key when no more than `first` keys lie
-  // below it; else the largest smaller key, which is one of `inside` (more
-  // than `below` keys are smaller).
-  int32_T smaller = below;
+  // below it; else the largest smaller key (one of the bracket's, as more
+  // than `below` keys are smaller, and those lie above the ones below it).
+  int32_T smaller = 0;
   uint64_t largest_smaller = 0;
-  for (int32_T i = 0; i < count; ++i) {
-    const uint64_t key = inside[i];
+  for (int32_T i = 0; i < n; ++i) {
+    const uint64_t key = key_of(v[i]);
     smaller += key < *last_key ? 1 : 0;
     largest_smaller = key < *last_key && key > largest_smaller ? key : largest_smaller;
   }
@@ -193,7 +193,7 @@ bool median_by_keys(const real_T *v, int32_T n, real_T *median_value) {
   if (first < scan.below || m >= scan.below + scan.inside) scan = scan_between(v, n, 0, ~uint64_t{0}, inside);
   uint64_t lower = 0;
   uint64_t upper = 0;
-  select_pair(inside, scan.inside, scan.below, scan.differing, first, m, &lower, &upper);
+  select_pair(v, n, inside, scan.inside, scan.below, scan.differing, first, m, &lower, &upper);
   *median_value = lower == upper ? value_of(upper) : mean_of_two(value_of(upper), value_of(lower));
   return true;
 }
@@ -240,6 +240,22 @@ int32_T copy_count(const int32_T v_size[2], int32_T n) {
   return static_cast<int32_T>(named);
 }
 
+// The selections on a working copy, for the values the selection by keys
+// leaves (those with -0.0, rows of fewer than five values): out of line, so
+// that the copy takes stack only when they run.
+__attribute__((noinline)) real_T median_of_copy(const real_T x[1501]) {
+  real_T copy[kSpectrumLength];
+  std::memcpy(copy, x, sizeof copy);
+  return wsj::select_rank(copy, wsj::kSpectrumMiddleRank, kSpectrumLength).value;
+}
+
+__attribute__((noinline)) real_T row_median_of_copy(const real_T x_data[], int64_t count, int32_T columns) {
+  real_T copy[kCopyCapacity];
+  std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));
+  const int32_T row_size[2] = {1, columns};
+  return vmedian(copy, row_size, columns);
+}
+
 }  // namespace
 
 extern "C" {
@@ -247,9 +263,7 @@ extern "C" {
 real_T median(const real_T x[1501]) {
   real_T value = 0.0;
   if (median_by_keys(x, kSpectrumLength, &value)) return value;
-  real_T copy[kSpectrumLength];
-  std::memcpy(copy, x, sizeof copy);
-  return wsj::select_rank(copy, wsj::kSpectrumMiddleRank, kSpectrumLength).value;
+  return median_of_copy(x);
 }
 
 real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
@@ -259,10 +273,7 @@ real_T b_median(const real_T x_data[], const int32_T x_size[2]) {
   if (rows < 1 || columns < 1 || count > kCopyCapacity) return rtNaN;
   real_T value = 0.0;
   if (columns >= 5 && median_by_keys(x_data, columns, &value)) return value;
-  real_T copy[kCopyCapacity];
-  std::memcpy(copy, x_data, sizeof(real_T) * static_cast<size_t>(count));
-  const int32_T row_size[2] = {1, columns};
-  return vmedian(copy, row_size, columns);
+  return row_median_of_copy(x_data, count, columns);
 }
 
 real_T vmedian(real_T v_data[], const int32_T v_size[2], int32_T vlen) {
