@@ -239,6 +239,14 @@ bool is_scene(int despike) {
   return despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || despike == RAMAN_DENOISE_DESPIKE_MAP;
 }
 
+// The first status of a row's call that is not RAMAN_DENOISE_OK, or OK.
+int first_failure(const std::vector<int> &statuses) {
+  for (const int status : statuses) {
+    if (status != RAMAN_DENOISE_OK) return status;
+  }
+  return RAMAN_DENOISE_OK;
+}
+
 // Despikes rows of any length from RAMAN_DENOISE_DESPIKE_MIN_SAMPLES:
 // despike RAMAN_DENOISE_DESPIKE_ALONE (each row through
 // raman_denoise_despike, on threads), _SEQUENCE or _MAP (all rows as one
@@ -267,12 +275,7 @@ py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, d
         statuses[static_cast<std::size_t>(k)] = raman_denoise_despike(
             in + k * samples, samples, narrowest_band, out + k * samples, flags + k * samples, nullptr);
       });
-      for (const int row_status : statuses) {
-        if (row_status != RAMAN_DENOISE_OK) {
-          status = row_status;
-          break;
-        }
-      }
+      status = first_failure(statuses);
     }
   }
   relay.raise_pending();
@@ -374,12 +377,7 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
             in + k * samples, axis, samples, each, narrowest_band, out + k * samples, nullptr,
             &reports[static_cast<std::size_t>(k)]);
       });
-      for (const int row_status : statuses) {
-        if (row_status != RAMAN_DENOISE_OK) {
-          status = row_status;
-          break;
-        }
-      }
+      status = first_failure(statuses);
     }
   }
   relay.raise_pending();
