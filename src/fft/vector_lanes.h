@@ -69,37 +69,40 @@ struct Lanes {
     }
   }
   // W interleaved complex values x[0..W-1] as real and imaginary parts, and
-  // back.  With four lanes: swap the middle 128-bit halves of the two
-  // registers, then unpack within halves (no lane crossing beyond that).
+  // back.  With four lanes the values move as 128-bit halves (one complex
+  // value each), joined or split without a lane-crossing permute, then
+  // unpack within halves: processors that run 256-bit operations as two
+  // 128-bit halves take several micro-operations for such a permute and
+  // none more for two half-width loads or stores.
   static void deinterleave(const creal_T *x, V &re, V &im) {
-    V a;
-    V b;
-    __builtin_memcpy(&a, x, sizeof a);
-    __builtin_memcpy(&b, x + W / 2, sizeof b);
     if constexpr (W == 2) {
+      V a;
+      V b;
+      __builtin_memcpy(&a, x, sizeof a);
+      __builtin_memcpy(&b, x + 1, sizeof b);
       re = __builtin_shufflevector(a, b, 0, 2);
       im = __builtin_shufflevector(a, b, 1, 3);
     } else {
-      const V low = __builtin_shufflevector(a, b, 0, 1, 4, 5);   // x0, x2
-      const V high = __builtin_shufflevector(a, b, 2, 3, 6, 7);  // x1, x3
-      re = __builtin_shufflevector(low, high, 0, 4, 2, 6);
-      im = __builtin_shufflevector(low, high, 1, 5, 3, 7);
+      const V even = join(load_half(x), load_half(x + 2));  // x0, x2
+      const V odd = join(load_half(x + 1), load_half(x + 3));  // x1, x3
+      re = __builtin_shufflevector(even, odd, 0, 4, 2, 6);
+      im = __builtin_shufflevector(even, odd, 1, 5, 3, 7);
     }
   }
   static void interleave(V re, V im, creal_T *out) {
-    V a;
-    V b;
     if constexpr (W == 2) {
-      a = __builtin_shufflevector(re, im, 0, 2);
-      b = __builtin_shufflevector(re, im, 1, 3);
+      const V a = __builtin_shufflevector(re, im, 0, 2);
+      const V b = __builtin_shufflevector(re, im, 1, 3);
+      __builtin_memcpy(out, &a, sizeof a);
+      __builtin_memcpy(out + 1, &b, sizeof b);
     } else {
       const V even = __builtin_shufflevector(re, im, 0, 4, 2, 6);  // x0, x2
       const V odd = __builtin_shufflevector(re, im, 1, 5, 3, 7);   // x1, x3
-      a = __builtin_shufflevector(even, odd, 0, 1, 4, 5);
-      b = __builtin_shufflevector(even, odd, 2, 3, 6, 7);
+      store_half(out, low_half(even));
+      store_half(out + 1, low_half(odd));
+      store_half(out + 2, high_half(even));
+      store_half(out + 3, high_half(odd));
     }
-    __builtin_memcpy(out, &a, sizeof a);
-    __builtin_memcpy(out + W / 2, &b, sizeof b);
   }
   // The transpose of W registers a, b, (c, d) stored lane by lane: lane l's
   // values (a[l], b[l], ..) at out + at[l].
@@ -110,15 +113,33 @@ struct Lanes {
   }
   WSJ_VECTOR_INLINE static void store_transposed(V a, V b, V c, V d, real_T *out, const int32_T *at) {
     static_assert(W == 4, "four lanes");
+    // Lane l's four values as two halves: (a[l], b[l]) and (c[l], d[l]).
     const V ab_even = __builtin_shufflevector(a, b, 0, 4, 2, 6);
     const V ab_odd = __builtin_shufflevector(a, b, 1, 5, 3, 7);
     const V cd_even = __builtin_shufflevector(c, d, 0, 4, 2, 6);
     const V cd_odd = __builtin_shufflevector(c, d, 1, 5, 3, 7);
-    store(out + at[0], __builtin_shufflevector(ab_even, cd_even, 0, 1, 4, 5));
-    store(out + at[1], __builtin_shufflevector(ab_odd, cd_odd, 0, 1, 4, 5));
-    store(out + at[2], __builtin_shufflevector(ab_even, cd_even, 2, 3, 6, 7));
-    store(out + at[3], __builtin_shufflevector(ab_odd, cd_odd, 2, 3, 6, 7));
+    store_half(out + at[0], low_half(ab_even));
+    store_half(out + at[0] + 2, low_half(cd_even));
+    store_half(out + at[1], low_half(ab_odd));
+    store_half(out + at[1] + 2, low_half(cd_odd));
+    store_half(out + at[2], high_half(ab_even));
+    store_half(out + at[2] + 2, high_half(cd_even));
+    store_half(out + at[3], high_half(ab_odd));
+    store_half(out + at[3] + 2, high_half(cd_odd));
   }
+
+  // The 128-bit halves of a four-lane register (two doubles, or one complex
+  // value), loaded, stored, taken apart and joined.
+  using Half = f64x2;
+  static Half load_half(const void *p) {
+    Half h;
+    __builtin_memcpy(&h, p, sizeof h);
+    return h;
+  }
+  static void store_half(void *p, Half h) { __builtin_memcpy(p, &h, sizeof h); }
+  static Half low_half(V v) { return __builtin_shufflevector(v, v, 0, 1); }
+  static Half high_half(V v) { return __builtin_shufflevector(v, v, 2, 3); }
+  static V join(Half low, Half high) { return __builtin_shufflevector(low, high, 0, 1, 2, 3); }
 };
 
 // W complex values: real parts and imaginary parts.

@@ -1,0 +1,172 @@
+// Timing of the transform kernels set by set (scalar, 128-bit, 256-bit)
+// beside FFTW 3 in one process: the 4096-point transform of the stored
+// tables (as b_r2br_r2dit_trig runs it, scaled by 1/4096) and the
+// Bluestein transforms of 1501 points that the denoising runs.
+//
+//   build/host/bench/kernel_sets --benchmark_repetitions=10
+//   (add --benchmark_enable_random_interleaving=true on a busy machine)
+//
+// With repetitions, the ratios of the medians to FFTW's 4096-point
+// transform are printed at the end.  Not part of the test run: the figures
+// depend on the machine.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fft/kernel_sets.h"
+#include "fft/radix2.h"
+#include "fft/transform_plans.h"
+#include "fft/twiddle_plan.h"
+#include "fft/vector_kernels.h"
+#include "synthetic_spectrum.h"
+#include "wavelet_smooth_jni/fft.h"
+
+namespace {
+
+constexpr int32_T kLength = 4096;
+constexpr int32_T kSamples = 1501;
+
+// A block of doubles on the kernels' alignment.
+struct AlignedDoubles {
+  real_T *data;
+  explicit AlignedDoubles(int64_t count)
+      : data(static_cast<real_T *>(std::aligned_alloc(
+            wsj::kSplitAlignment, static_cast<size_t>((count * 8 + wsj::kSplitAlignment - 1) /
+                                                      wsj::kSplitAlignment * wsj::kSplitAlignment)))) {}
+  ~AlignedDoubles() { std::free(data); }
+  AlignedDoubles(const AlignedDoubles &) = delete;
+  AlignedDoubles &operator=(const AlignedDoubles &) = delete;
+};
+
+wsj::KernelSet set_of(const benchmark::State &state) { return static_cast<wsj::KernelSet>(state.range(0)); }
+
+bool runs(benchmark::State &state) {
+  if (wsj::processor_runs(set_of(state))) return true;
+  state.SkipWithError("kernel set not built for this processor, or it lacks its instructions");
+  return false;
+}
+
+std::vector<creal_T> complex_input(int32_T n) {
+  const auto input = synthetic::make(8).noisy;
+  std::vector<creal_T> x(static_cast<size_t>(n));
+  for (int32_T i = 0; i < n; ++i) x[static_cast<size_t>(i)] = {input[static_cast<size_t>(i % kSamples)], 0.0};
+  return x;
+}
+
+// The 4096-point forward transform on the stored tables, scaled by 1/4096.
+void BM_transform_4096(benchmark::State &state) {
+  if (!runs(state)) return;
+  const wsj::VectorKernels *kernels = wsj::vector_kernels_of(set_of(state));
+  std::vector<real_T> values(static_cast<size_t>(wsj::twiddle_plan_values(kLength)));
+  wsj::TwiddlePlan plan{};
+  wsj::fill_twiddle_plan(kLength, dv2, dv3, values.data(), &plan);
+  const AlignedDoubles scratch(wsj::split_capacity(kLength));
+  const auto x = complex_input(kLength);
+  std::vector<creal_T> y(static_cast<size_t>(kLength));
+  constexpr real_T kScale = 1.0 / kLength;
+  for (auto _ : state) {
+    if (kernels != nullptr) {
+      kernels->transform(x.data(), kLength, kLength, plan, false, scratch.data, kScale, y.data());
+    } else {
+      wsj::radix2_transform(x.data(), kLength, kLength, dv2, dv3, y.data());
+      wsj::scale_components(y.data(), kLength, kScale);
+    }
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+
+// The forward Bluestein transform of 1501 real samples, and the real parts
+// of the inverse of its result (the two the wavelet levels run).
+void BM_bluestein_1501(benchmark::State &state) {
+  if (!runs(state)) return;
+  wsj::LengthData data(kSamples, set_of(state));
+  const auto input = synthetic::make(7).noisy;
+  std::vector<creal_T> spectrum(kSamples);
+  std::vector<real_T> back(kSamples);
+  for (auto _ : state) {
+    data.forward(input.data(), kSamples, spectrum.data());
+    data.inverse_real_parts(spectrum.data(), kSamples, back.data(), 1);
+    benchmark::DoNotOptimize(back.data());
+  }
+}
+
+// FFTW's complex double transform of 4096 points, out of place, measured
+// plan.
+void BM_fftw_4096(benchmark::State &state) {
+  fftw_complex *in = fftw_alloc_complex(kLength);
+  fftw_complex *out = fftw_alloc_complex(kLength);
+  const fftw_plan plan = fftw_plan_dft_1d(kLength, in, out, FFTW_FORWARD, FFTW_MEASURE);
+  const auto x = complex_input(kLength);
+  for (int32_T i = 0; i < kLength; ++i) {
+    in[i][0] = x[static_cast<size_t>(i)].re;
+    in[i][1] = x[static_cast<size_t>(i)].im;
+  }
+  for (auto _ : state) {
+    fftw_execute(plan);
+    benchmark::DoNotOptimize(out);
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+}
+
+void kernel_sets(benchmark::internal::Benchmark *b) {
+  for (const wsj::KernelSet set : wsj::kKernelSets) b->Arg(static_cast<int>(set));
+  b->ArgName("set")->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_transform_4096)->Apply(kernel_sets);
+BENCHMARK(BM_bluestein_1501)->Apply(kernel_sets);
+BENCHMARK(BM_fftw_4096)->Unit(benchmark::kMicrosecond);
+
+// Console output plus, at the end, each set's 4096-point transform over
+// FFTW's (medians of the repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto fftw = medians_.find("BM_fftw_4096");
+    if (fftw == medians_.end() || fftw->second <= 0.0) return;
+    for (const wsj::KernelSet set : wsj::kKernelSets) {
+      const auto own = medians_.find("BM_transform_4096/set:" + std::to_string(static_cast<int>(set)));
+      if (own == medians_.end()) continue;
+      std::printf("ratio  4096-point transform, %-14s / FFTW %8.2f\n", wsj::kernel_set_name(set),
+                  own->second / fftw->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (console) {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+  return 0;
+}
