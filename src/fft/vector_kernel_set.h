@@ -23,10 +23,10 @@ namespace {
 
 // The last pass of a transform (the plan's top three stages) from the padded
 // split buffer y into creal_T values, each component multiplied by scale
-// unless it is 0.
-template <int W, bool Conjugate>
-__attribute__((noinline)) void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale,
-                           creal_T *out) {
+// when Scaled (a loop of its own, so the columns test nothing).
+template <int W, bool Conjugate, bool Scaled>
+__attribute__((noinline)) void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan,
+                                                     real_T scale, creal_T *out) {
   using B = Butterflies<W, Conjugate>;
   using L = Lanes<W>;
   using Z = Split<W>;
@@ -40,12 +40,22 @@ __attribute__((noinline)) void last_pass_interleaved(const real_T *y, int32_T le
     Z e[8];
     Rows<W>::load(e, at, rows);
     B::template radix8<kFirst>(e, kFirst ? top.table : B::template column_twiddles<8>(top.table, p));
+#pragma GCC unroll 8
     for (int32_T k = 0; k < 8; ++k) {
       Z v = e[k];
-      if (scale != 0.0) v = {v.re * factor, v.im * factor};
+      if constexpr (Scaled) v = {v.re * factor, v.im * factor};
       L::interleave(v.re, v.im, out + p + k * row);
     }
   });
+}
+// The same, scaled unless scale is 0.
+template <int W, bool Conjugate>
+void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale, creal_T *out) {
+  if (scale != 0.0) {
+    last_pass_interleaved<W, Conjugate, true>(y, length, plan, scale, out);
+  } else {
+    last_pass_interleaved<W, Conjugate, false>(y, length, plan, scale, out);
+  }
 }
 
 // Forward or inverse transform into creal_T values through the padded split

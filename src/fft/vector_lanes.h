@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
 #include "wavelet_smooth_jni/types.h"
 
 // The building blocks of the engine are small and called with constant
@@ -137,9 +141,24 @@ struct Lanes {
     return h;
   }
   static void store_half(void *p, Half h) { __builtin_memcpy(p, &h, sizeof h); }
+  // (The upper half by the extract instruction itself: left to a plain
+  // shuffle, the compiler may pick a full permute, which costs as much as
+  // the one avoided.)
   static Half low_half(V v) { return __builtin_shufflevector(v, v, 0, 1); }
-  static Half high_half(V v) { return __builtin_shufflevector(v, v, 2, 3); }
-  static V join(Half low, Half high) { return __builtin_shufflevector(low, high, 0, 1, 2, 3); }
+  static Half high_half(V v) {
+#if defined(__AVX__)
+    return _mm256_extractf128_pd(v, 1);
+#else
+    return __builtin_shufflevector(v, v, 2, 3);
+#endif
+  }
+  static V join(Half low, Half high) {
+#if defined(__AVX__)
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+#else
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+#endif
+  }
 };
 
 // W complex values: real parts and imaginary parts.
