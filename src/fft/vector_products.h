@@ -30,14 +30,21 @@ struct LevelLanes {
       m[l] = next >= period ? next - period : next;
     }
   }
+  // The filter values f[m[l]], lane by lane: each complex value loaded
+  // whole and the lanes unpacked as the interleaved values are
+  // (Lanes::deinterleave), without a round trip through memory.
   WSJ_VECTOR_INLINE static Z gather(const creal_T *f, const int32_T (&m)[W]) {
-    real_T re[W];
-    real_T im[W];
-    for (int32_T l = 0; l < W; ++l) {
-      re[l] = f[m[l]].re;
-      im[l] = f[m[l]].im;
+    V even;
+    V odd;
+    if constexpr (W == 2) {
+      __builtin_memcpy(&even, f + m[0], sizeof even);
+      __builtin_memcpy(&odd, f + m[1], sizeof odd);
+      return {__builtin_shufflevector(even, odd, 0, 2), __builtin_shufflevector(even, odd, 1, 3)};
+    } else {
+      even = L::join(L::load_half(f + m[0]), L::load_half(f + m[2]));
+      odd = L::join(L::load_half(f + m[1]), L::load_half(f + m[3]));
+      return {__builtin_shufflevector(even, odd, 0, 4, 2, 6), __builtin_shufflevector(even, odd, 1, 5, 3, 7)};
     }
-    return {L::load(re), L::load(im)};
   }
   // (p + qi)(r + si) and conj(p + qi)(r + si), as fft/filter_products.h.
   WSJ_VECTOR_INLINE static Z filtered(const Z &f, const Z &v) {
