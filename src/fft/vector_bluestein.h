@@ -134,24 +134,32 @@ struct Bluestein {
       R::offsets(kPadded, c.length / 8, rows);
       R::lane_offsets(c.length, kPadded, offsets);
     }
+    // The forward's last stage on the pair (k, k + 4), the products of both
+    // rows, and the inverse's first stage on them.
+    template <bool First>
+    WSJ_VECTOR_INLINE static void through_product(Z &top, Z &bottom, const real_T *tw, const real_T *b, int32_T k) {
+      F::template rotated_butterfly<First>(top, bottom, F::tc(tw, 3 + k), F::ts(tw, 3 + k));
+      top = times(top, product_row(b, k));
+      bottom = times(bottom, product_row(b, k + 4));
+      I::first_stage_butterfly(top, bottom);
+    }
     template <bool First>
     WSJ_VECTOR_INLINE void step(int32_T q, int32_T p) const {
       const int32_T at = kPadded.at(p);
       Z e[8];
       R::load(e, c.spectrum + at, rows);
-      F::template radix8<First>(e, First ? top.table : F::template column_twiddles<8>(top.table, p));
-      // The products in place; position r of the inverse's group is row
-      // reversed(r).
+      const real_T *tw = First ? top.table : F::template column_twiddles<8>(top.table, p);
+      F::template radix8_first_two<First>(e, tw);
+      // Position r of the inverse's group is row reversed(r): the forward's
+      // last-stage pair (k, k + 4) is the pair of the inverse's first stage,
+      // so each pair goes from one to the other, through the products,
+      // while it is in registers.
       const real_T *b = c.chirp_spectrum + q * kProductColumn;
-      e[0] = times(e[0], product_row(b, 0));
-      e[1] = times(e[1], product_row(b, 1));
-      e[2] = times(e[2], product_row(b, 2));
-      e[3] = times(e[3], product_row(b, 3));
-      e[4] = times(e[4], product_row(b, 4));
-      e[5] = times(e[5], product_row(b, 5));
-      e[6] = times(e[6], product_row(b, 6));
-      e[7] = times(e[7], product_row(b, 7));
-      I::first_stages(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.plan.early);
+      through_product<First>(e[0], e[4], tw, b, 0);
+      through_product<false>(e[2], e[6], tw, b, 2);
+      through_product<false>(e[1], e[5], tw, b, 1);
+      through_product<false>(e[3], e[7], tw, b, 3);
+      I::second_and_third_stages(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.plan.early);
       int32_T groups[W];
       R::lane_groups(offsets, q, kPadded, groups);
       R::store_groups(e[0], e[4], e[2], e[6], e[1], e[5], e[3], e[7], c.convolution, groups);

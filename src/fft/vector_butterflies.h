@@ -81,6 +81,11 @@ struct Butterflies {
     first_stage_butterfly(e2, e3);
     first_stage_butterfly(e4, e5);
     first_stage_butterfly(e6, e7);
+    second_and_third_stages(e0, e1, e2, e3, e4, e5, e6, e7, early);
+  }
+  // Stages 2 and 3 of first_stages.
+  WSJ_VECTOR_INLINE static void second_and_third_stages(Z &e0, Z &e1, Z &e2, Z &e3, Z &e4, Z &e5, Z &e6, Z &e7,
+                                                        const real_T (*early)[8]) {
     // Stage 2: offset 0 (twiddle 1) and offset 1.
     unit_butterfly(e0, e2);
     rotated_butterfly<false>(e1, e3, L::load(early[0]), L::load(early[0] + 4));
