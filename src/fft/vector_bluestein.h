@@ -185,10 +185,9 @@ struct Bluestein {
         L::store(out + k, y.re);
         return;
       }
-      real_T re[W];
-      L::store(re, y.re);
+      // Lane by lane from the register (no round trip through memory).
 #pragma GCC unroll 4
-      for (int32_T l = 0; l < W; ++l) out[(k + l) * stride] = re[l];
+      for (int32_T l = 0; l < W; ++l) out[(k + l) * stride] = y.re[l];
     }
     void scalar(int32_T k, const creal_T &y) const { out[k * stride] = y.re; }
   };
