@@ -7,8 +7,8 @@
 
 namespace wsj::despike {
 
-std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, std::uint8_t mask[],
-                               std::uint8_t claimed[], double y[]) {
+std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, int reach,
+                               std::uint8_t mask[], std::uint8_t claimed[], double y[]) {
   std::sort(candidates.begin(), candidates.end(), [](const Candidate &p, const Candidate &q) {
     if (p.score != q.score) return p.score > q.score;
     if (p.start != q.start) return p.start < q.start;
@@ -17,8 +17,8 @@ std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, std::u
   std::memset(claimed, 0, static_cast<std::size_t>(n));
   std::int64_t flagged = 0;
   for (const Candidate &c : candidates) {
-    const std::int64_t first = c.start - kOutside;
-    const std::int64_t last = c.start + c.width + kOutside;
+    const std::int64_t first = std::max<std::int64_t>(0, c.start - reach);
+    const std::int64_t last = std::min(n, c.start + c.width + reach);
     if (std::any_of(claimed + first, claimed + last, [](std::uint8_t b) { return b != 0; })) {
       continue;
     }

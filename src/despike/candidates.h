@@ -37,12 +37,12 @@ class CandidateList {
 
 // Accepts candidates in order of decreasing score (ties: lower start, then
 // narrower first).  A candidate is taken when its window (the gap and
-// kOutside samples each side) overlaps no window taken before in this pass;
+// `reach` samples each side) overlaps no window taken before in this pass;
 // its gap samples are flagged in mask and replaced in y by its prediction.
 // claimed is n bytes of scratch.  Returns how many samples were newly
 // flagged.
-std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, std::uint8_t mask[],
-                               std::uint8_t claimed[], double y[]);
+std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, int reach,
+                               std::uint8_t mask[], std::uint8_t claimed[], double y[]);
 
 // Number of maximal runs of flagged samples.
 std::int64_t count_runs(const std::uint8_t mask[], std::int64_t n);

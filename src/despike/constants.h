@@ -15,10 +15,17 @@ namespace wsj::despike {
 inline constexpr int kOutside = 4;   // samples each side of a gap
 inline constexpr int kMaxWidth = 3;  // widest spike
 
-// Noise scale: robust spread over +-kScaleHalfWindow samples, evaluated once
-// per block of kScaleBlock samples.
-inline constexpr std::int64_t kScaleHalfWindow = 50;
+// Noise scale: robust spread evaluated once per block of kScaleBlock
+// samples over +-half_window samples around it; for a spectrum alone over a
+// wider window and only where it clearly exceeds the spectrum's typical
+// noise (the spread of a median over 100 samples is about 16 %).
 inline constexpr std::int64_t kScaleBlock = 16;
+struct ScaleWindows {
+  std::int64_t scene_half_window = 50;
+  std::int64_t alone_half_window = 100;
+  double alone_weight = 0.85;
+};
+inline constexpr ScaleWindows kScaleWindows{};
 // median |e| * kMadToSigma estimates the standard deviation of Gaussian e;
 // so does the 80th percentile of |e| divided by kUpperQuantile (the fallback
 // when the median is zero).
@@ -35,15 +42,28 @@ inline constexpr double kBrightSignal = 20.0;
 // so far replaced.
 inline constexpr int kPasses = 4;
 
-// Thresholds of one spectrum alone, in units of the noise standard deviation.
+// Thresholds of one spectrum alone, in units of the noise standard deviation
+// (the likelihood ratio: in units of its square).
 struct SingleThresholds {
-  double peak = 5.0;           // largest excess
-  double each = 3.0;           // every sample of the gap (also the score offset)
-  double margin = 2.0;         // largest excess beyond the band-shape allowance
-  double one_sided = 1.0;      // apex above both one-sided straight extrapolations
-  double noise_misfit = 4.0;   // rho^2 below this many s^2 is noise, not structure
-  double misfit_spread = 0.5;  // noise lowers a band's rho by about s / 2 (one sd)
+  double screen = 3.0;  // largest excess over the cubic through the surroundings ...
+  double screen_misfit = 2.0;  // ... when the cubic's misfit rho is at most this
+  double peak = 5.0;    // largest excess over the band fit of the surroundings
+  double each = 1.0;    // every sample of the run above that fit
+  double significance[kMaxWidth] = {20.0, 23.0, 26.0};  // likelihood ratio, by run width
+  double shape_error = 0.002;  // real band shapes differ from the model by this share of the height
+  double score_offset = 2.0;   // a run's score: its excess minus this per sample
+  double band_significance = 16.0;  // a band of the surroundings lowers their misfit this much
+  double pair_spread = 2.0;    // one band leaves this many sd above noise: try two
+  double misfit_spread = 3.0;  // misfit of the surroundings beyond this many sd above noise ...
+  double misfit_weight = 1.0;  // ... raises the needed ratio with this weight
 };
+
+// Parameters of a line-plus-band fit: the line, centre, width and the two
+// heights.
+inline constexpr int kBandParameters = 6;
+
+// Longest run of replaced samples that is refitted at the end.
+inline constexpr int kMaxRefit = 2 * kMaxWidth;
 
 // Thresholds against neighbouring spectra, in units of the noise scale of
 // the spectrum-minus-neighbours residual.
@@ -62,7 +82,8 @@ inline constexpr SceneThresholds kScene{};
 
 // Largest ratios E_max / rho and E_min / rho (all E_j > 0) that a band of
 // at least the given width (full width at half maximum, in samples) reaches
-// under a model, for gap widths 1, 2, 3: the supremum over pseudo-Voigt
+// against a straight line plus a scaled neighbour spectrum, for gap widths
+// 1, 2, 3: the supremum over pseudo-Voigt
 // profiles (Gaussian to Lorentzian) at every sub-sample position, raised by
 // 3 %.  Computed by tools/despike/band_limits.py.
 struct ShapeLimits {
@@ -71,34 +92,6 @@ struct ShapeLimits {
   double min_ratio[kMaxWidth];
 };
 
-// The same for two overlapping bands of at least the given width (any
-// widths up to 30, height ratios 1/20..20, centres up to two widths apart):
-// the largest ratios a seeded random search of 100,000 pairs found, raised
-// by 20 %.
-// They apply to the part of rho beyond the noise, which only such structure
-// in the surroundings produces.
-struct PairLimits {
-  double narrowest_band;
-  double max_ratio[kMaxWidth];
-  double min_ratio[kMaxWidth];
-};
-
-// Cubic fitted to the surroundings (a spectrum alone).
-inline constexpr ShapeLimits kCubicLimits[] = {
-    {2.0, {4.64, 8.45, 36.9}, {4.64, 8.07, 17.6}},
-    {2.5, {3.52, 6.32, 14.6}, {3.52, 5.94, 7.96}},
-    {3.0, {2.91, 5.07, 10.9}, {2.91, 4.83, 5.91}},
-    {4.0, {2.27, 3.73, 7.28}, {2.27, 3.59, 4.58}},
-};
-
-inline constexpr PairLimits kCubicPairLimits[] = {
-    {2.0, {10.1, 31.4, 108}, {10.1, 21.8, 34.5}},
-    {2.5, {8.84, 18, 57.6}, {8.84, 15.8, 23.8}},
-    {3.0, {6.15, 13.2, 50.3}, {6.15, 12.3, 19.9}},
-    {4.0, {4.36, 8.96, 24.8}, {4.36, 8.64, 13.6}},
-};
-
-// Straight line plus a scaled neighbour spectrum (a scene).
 inline constexpr ShapeLimits kNeighbourLimits[] = {
     {2.0, {4.06, 8.06, 32.8}, {4.06, 7.84, 16.1}},
     {2.5, {3.18, 4.86, 12}, {3.18, 4.62, 7.47}},
@@ -115,16 +108,6 @@ const Limits &limits_for(const Limits (&table)[N], double narrowest_band) {
     if (table[i].narrowest_band <= narrowest_band) chosen = i;
   }
   return table[chosen];
-}
-
-// What the lone judgement needs: single-band and band-pair limits.
-struct AloneLimits {
-  const ShapeLimits &band;
-  const PairLimits &pair;
-};
-
-inline AloneLimits alone_limits(double narrowest_band) {
-  return {limits_for(kCubicLimits, narrowest_band), limits_for(kCubicPairLimits, narrowest_band)};
 }
 
 }  // namespace wsj::despike

@@ -47,11 +47,11 @@ double narrowest_band_or_invalid(double narrowest_band) {
 bool Despiker::allocate(std::int64_t n, double band) {
   n_ = n;
   band_ = band;
-  return work_.allocate(n);
+  return work_.allocate(n, band);
 }
 
 void Despiker::alone(const double x[], double out[], std::uint8_t mask[]) {
-  despike_alone(x, n_, alone_limits(band_), work_, out, mask);
+  despike_alone(x, n_, work_, out, mask);
 }
 
 void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[],
@@ -62,8 +62,7 @@ void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[]
     alone(x, out, mask);
     return;
   }
-  despike_against(x, n_, nb, limits_for(kNeighbourLimits, band_), alone_limits(band_), work_, out,
-                  mask);
+  despike_against(x, n_, nb, limits_for(kNeighbourLimits, band_), work_, out, mask);
 }
 
 }  // namespace wsj::despike

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "despike/band_fit.h"
 #include "despike/candidates.h"
 #include "despike/constants.h"
 #include "despike/work_memory.h"
@@ -15,9 +16,11 @@ inline constexpr int kMaxNeighbours = 4;
 // spectrum of a scene.
 class SpectrumWork {
  public:
-  bool allocate(std::int64_t n);  // false: out of memory
+  // false: out of memory.  narrowest_band: the narrowest band kept (>= 2).
+  bool allocate(std::int64_t n, double narrowest_band);
   // Whether the work memory for a spectrum of n samples can be addressed.
   static bool sizable(std::int64_t n);
+  std::int64_t size() const { return n_; }  // samples of the spectrum
 
   double *raw() const { return doubles_.get(); }                 // the spectrum read
   double *y() const { return raw() + n_; }                       // with spikes replaced
@@ -30,8 +33,11 @@ class SpectrumWork {
   double *alone_sigma() const { return raw() + 8 * n_; }
   double *pair_scale(int j) const { return raw() + (9 + j) * n_; }
   std::int64_t *non_finite(int j) const { return counts_.get() + j * (n_ + 1); }  // j = 0: x
+  // n + 1 prefix counts of the samples claimed by the last pass.
+  std::int64_t *changed() const { return counts_.get() + (1 + kMaxNeighbours) * (n_ + 1); }
   std::uint8_t *claimed() const { return bytes_.get(); }
   CandidateList &candidates() { return candidates_; }
+  const BandFitter &band_fitter() const { return fitter_; }
 
  private:
   std::int64_t n_ = 0;
@@ -39,6 +45,7 @@ class SpectrumWork {
   Block<std::int64_t> counts_;
   Block<std::uint8_t> bytes_;
   CandidateList candidates_;
+  BandFitter fitter_;
 };
 
 // The neighbours of one spectrum of a scene: up to four spectra of the same
@@ -52,22 +59,22 @@ struct Neighbours {
 // Despikes x (n >= 9 samples, work allocated for n) on its own: out
 // receives x with the spikes replaced, mask 1 at every replaced sample.  out
 // may be x: x is read in full before out is written.
-void despike_alone(const double x[], std::int64_t n, const AloneLimits &limits, SpectrumWork &work,
-                   double out[], std::uint8_t mask[]);
+void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double out[],
+                   std::uint8_t mask[]);
 
 // Despikes x against its neighbours (count >= 1); as despike_alone otherwise.
 // A gap where every neighbour abstains in a later round (flags known) is
-// judged as the spectrum alone would judge it, with `alone`.
+// judged as the spectrum alone would judge it.
 void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
-                     const ShapeLimits &limits, const AloneLimits &alone, SpectrumWork &work,
-                     double out[], std::uint8_t mask[]);
+                     const ShapeLimits &limits, SpectrumWork &work, double out[],
+                     std::uint8_t mask[]);
 
 // The parts of the lone judgement that the scene detector falls back on:
 // the noise standard deviation of x into work.alone_sigma() (needs
-// work.non_finite(0) of x), and the test of
-// gap [a, a + w) of y with noise s (a spike is added to list).
+// work.non_finite(0) of x), and the test of run [a, a + w) of y (n samples)
+// against that noise (a spike is added to list).
 void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &work);
-void judge_alone(const double y[], std::int64_t a, int w, double s, const AloneLimits &limits,
+void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  CandidateList &list);
 
 // Smallest noise scale for a spectrum: kScaleFloorUlps units in the last

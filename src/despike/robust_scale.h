@@ -9,16 +9,25 @@ namespace wsj::despike {
 // two middle values for an even m.  m >= 1.
 double median_in_place(double v[], std::int64_t m);
 
-// scale[i] = max(global, local(i), floor) for i = 0..n-1, from the residuals
-// e (NaN marks a missing residual):
+// How the local spread enters the scale: over +-half_window samples around
+// each block, weighted by `weight` (< 1: only noise clearly above the
+// spectrum's typical noise raises the scale).
+struct LocalSpread {
+  std::int64_t half_window;
+  double weight;
+};
+
+// scale[i] = max(global, weight * local(i), floor) for i = 0..n-1, from the
+// residuals e (NaN marks a missing residual):
 //   global   = 1.4826 * median |e| over the spectrum (the 80th percentile of
 //              |e| / 1.2816 when that median is zero),
-//   local(i) = 1.4826 * median |e| over the samples within 50 of the centre of
-//              i's block of 16 (blocks start at 0),
-// so the scale follows noise that grows with the signal but never drops
+//   local(i) = 1.4826 * median |e| over the samples within half_window of
+//              the centre of i's block of 16 (blocks start at 0),
+// so the scale follows noise that grows along the spectrum but never drops
 // below the spectrum's typical noise.  work holds n values.  With no finite
 // residual every scale is `floor`.
-void robust_scale(const double e[], std::int64_t n, double floor, double work[], double scale[]);
+void robust_scale(const double e[], std::int64_t n, double floor, const LocalSpread &local,
+                  double work[], double scale[]);
 
 // level[i] = median of the finite x[i-4..i+4] minus the lowest such median
 // (NaN where there is none): the signal level of one spectrum that a spike of

@@ -38,6 +38,7 @@ namespace wsj::despike {
 namespace {
 
 constexpr double kThreePointToSigma = 0.816496580927726;  // 1 / sqrt(1.5)
+constexpr LocalSpread kSceneSpread{kScaleWindows.scene_half_window, 1.0};
 
 // Ridge weight of the ratio beta for noise scale s: (s / prior spread)^2.
 double ridge_weight(double s) {
@@ -144,11 +145,10 @@ double shrunk_excess(double excess, double s, double u) {
 // Judges gap [a, a + w) of y against the neighbours; `fallback`: judge it
 // alone (with `alone`) where every neighbour abstains.
 void judge_gap(const double y[], const Neighbours &nb, const SpectrumWork &work, std::int64_t a,
-               int w, bool fallback, const ShapeLimits &limits, const AloneLimits &alone,
-               CandidateList &list) {
+               int w, bool fallback, const ShapeLimits &limits, CandidateList &list) {
   const CombinedFit fit = combine(y, nb, work, a, w);
   if (fit.used == 0) {
-    if (fallback) judge_alone(y, a, w, work.alone_sigma()[a], alone, list);
+    if (fallback) judge_alone(y, work.size(), a, w, work, list);
     return;
   }
   const double s = work.sigma(w)[a];
@@ -172,14 +172,14 @@ void judge_gap(const double y[], const Neighbours &nb, const SpectrumWork &work,
 }
 
 void collect(const double y[], std::int64_t n, const Neighbours &nb, bool fallback,
-             const ShapeLimits &limits, const AloneLimits &alone, SpectrumWork &work) {
+             const ShapeLimits &limits, SpectrumWork &work) {
   CandidateList &list = work.candidates();
   list.clear();
   const std::int64_t *bad = work.non_finite(0);
   for (int w = 1; w <= kMaxWidth; ++w) {
     for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
       if (!all_finite(bad, a - kOutside, a + w + kOutside)) continue;
-      judge_gap(y, nb, work, a, w, fallback, limits, alone, list);
+      judge_gap(y, nb, work, a, w, fallback, limits, list);
     }
   }
 }
@@ -255,19 +255,19 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
   e[0] = kMissing;
   e[n - 1] = kMissing;
   for (std::int64_t i = 1; i + 1 < n; ++i) e[i] = x[i] - (x[i - 1] + x[i + 1]) / 2.0;
-  robust_scale(e, n, floor, work.scratch(), sigma);
+  robust_scale(e, n, floor, kSceneSpread, work.scratch(), sigma);
   for (std::int64_t i = 0; i < n; ++i) sigma[i] = sigma[i] * kThreePointToSigma * std::sqrt(2.0);
 
   for (int j = 0; j < nb.count; ++j) {
     pair_residual(x, n, nb.spectrum[j], work.non_finite(0), work.non_finite(1 + j), sigma, e);
-    robust_scale(e, n, floor, work.scratch(), work.pair_scale(j));
+    robust_scale(e, n, floor, kSceneSpread, work.scratch(), work.pair_scale(j));
   }
   // The signal level from the neighbours, which carry no spike where x does.
   double *level = work.scratch() + n;
   neighbour_level(n, nb, level);
   for (int w = 1; w <= kMaxWidth; ++w) {
     combined_residual(x, n, nb, w, work, e);
-    robust_scale(e, n, floor, work.scratch(), work.sigma(w));
+    robust_scale(e, n, floor, kSceneSpread, work.scratch(), work.sigma(w));
     raise_for_signal(level, e, n, work.scratch(), work.sigma(w));
   }
 }
@@ -275,8 +275,8 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
 }  // namespace
 
 void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
-                     const ShapeLimits &limits, const AloneLimits &alone, SpectrumWork &work,
-                     double out[], std::uint8_t mask[]) {
+                     const ShapeLimits &limits, SpectrumWork &work, double out[],
+                     std::uint8_t mask[]) {
   double *raw = work.raw();
   double *y = work.y();
   std::memcpy(raw, x, sizeof(double) * static_cast<std::size_t>(n));
@@ -294,9 +294,9 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
   // can judge is judged alone.
   const bool fallback = neighbours.flagged[0] != nullptr;
   for (int pass = 0; pass < kPasses; ++pass) {
-    collect(y, n, neighbours, fallback, limits, alone, work);
+    collect(y, n, neighbours, fallback, limits, work);
     if (work.candidates().size() == 0) break;
-    if (accept_candidates(work.candidates(), n, mask, work.claimed(), y) == 0) break;
+    if (accept_candidates(work.candidates(), n, kOutside, mask, work.claimed(), y) == 0) break;
   }
   std::memcpy(out, y, sizeof(double) * static_cast<std::size_t>(n));
 }

@@ -21,10 +21,14 @@
 // again until no new spike appears (at most kPasses times).  Finally every
 // run of replaced samples is refitted from the unflagged samples around it.
 #include <algorithm>
+#ifdef WSJ_DESPIKE_DEBUG
+#include <cstdio>
+#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "despike/band_fit.h"
 #include "despike/detect.h"
 #include "despike/gap_models.h"
 #include "despike/robust_scale.h"
@@ -34,6 +38,7 @@ namespace {
 
 // 1 / sqrt(1.5): the three-point excess has 1.5 times the noise variance.
 constexpr double kThreePointToSigma = 0.816496580927726;
+constexpr LocalSpread kAloneSpread{kScaleWindows.alone_half_window, kScaleWindows.alone_weight};
 
 }  // namespace
 
@@ -44,7 +49,7 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
   e[n - 1] = e[0];
   for (std::int64_t i = 1; i + 1 < n; ++i) e[i] = x[i] - (x[i - 1] + x[i + 1]) / 2.0;
   double *sigma = work.alone_sigma();
-  robust_scale(e, n, floor, work.scratch(), sigma);
+  robust_scale(e, n, floor, kAloneSpread, work.scratch(), sigma);
   for (std::int64_t i = 0; i < n; ++i) sigma[i] = sigma[i] * kThreePointToSigma;
 
   // Noise that grows with the signal, judged on the excess over the cubic
@@ -66,51 +71,130 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
 
 namespace {
 
-// The apex of the gap above both straight continuations, in noise units of
-// the continuation: the excess over the larger of the two must exceed
-// one_sided * s * sqrt(1 + d^2 + (d+1)^2) for the farther continuation d.
-bool above_both_sides(const double y[], std::int64_t a, int w, int apex, double s) {
-  const double left_step = y[a - 1] - y[a - 2];
-  const double right_step = y[a + w] - y[a + w + 1];
-  const double from_left = apex + 1;   // distance from a - 1
-  const double from_right = w - apex;  // distance from a + w
-  const double left = y[a - 1] + from_left * left_step;
-  const double right = y[a + w] + from_right * right_step;
-  const double reach = std::max(from_left, from_right);
-  const double spread = std::sqrt(1.0 + reach * reach + (reach + 1.0) * (reach + 1.0));
-  return y[a + apex] - std::max(left, right) > kSingle.one_sided * spread * s;
+// The samples of run [a, a + w) and up to kSide samples each side of it,
+// stopping at the ends of the spectrum and before a non-finite sample.
+// False when fewer than kOutside samples remain on either side or the run
+// holds a non-finite sample.
+bool gather_window(const double y[], std::int64_t n, std::int64_t a, int w, int extra,
+                   Window &window, std::int64_t &first) {
+  int left = 0;
+  while (left < kSide && a - left - 1 >= 0 && std::isfinite(y[a - left - 1])) ++left;
+  int right = 0;
+  while (right < kSide && a + w + right < n && std::isfinite(y[a + w + right])) ++right;
+  if (left < kOutside || right < kOutside) return false;
+  for (int j = 0; j < w; ++j) {
+    if (!std::isfinite(y[a + j])) return false;
+  }
+  (void)extra;
+  first = a - left;
+  window.size = left + w + right;
+  const double centre = static_cast<double>(a) + (w - 1) / 2.0;
+  for (int i = 0; i < window.size; ++i) {
+    window.position[i] = static_cast<double>(first + i) - centre;
+    window.value[i] = y[first + i];
+    window.used[i] = true;
+  }
+  return true;
 }
 
 }  // namespace
 
-void judge_alone(const double y[], std::int64_t a, int w, double s, const AloneLimits &limits,
+void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  CandidateList &list) {
-  const CubicFit fit = fit_cubic(y, a, w);
-  double excess[kMaxWidth] = {};
-  int apex = 0;
-  for (int j = 0; j < w; ++j) {
-    excess[j] = y[a + j] - fit.prediction[j];
-    if (excess[j] > excess[apex]) apex = j;
+  const double *sigma = work.alone_sigma();
+  double s = 0.0;
+  for (int j = 0; j < w; ++j) s = std::max(s, sigma[a + j]);
+
+  // Cheap screen: where the cubic through the surroundings fits them within
+  // noise, the run must rise above it.
+  const CubicFit cubic = fit_cubic(y, a, w);
+  double cubic_excess = -std::numeric_limits<double>::infinity();
+  for (int j = 0; j < w; ++j) cubic_excess = std::max(cubic_excess, y[a + j] - cubic.prediction[j]);
+  const bool cubic_fits = cubic.rho <= kSingle.screen_misfit * s;
+  if (cubic_fits && !(cubic_excess > kSingle.screen * s)) return;
+#ifdef WSJ_DESPIKE_DEBUG
+  std::fprintf(stderr, "judged a=%ld w=%d Ec=%.1f\n", (long)a, w, cubic_excess / s);
+#endif
+#ifdef WSJ_DESPIKE_DEBUG
+  std::fprintf(stderr, "judged a=%ld w=%d Ec=%.1f\n", (long)a, w, cubic_excess / s);
+#endif
+
+  Window window;
+  std::int64_t first = 0;
+  if (!gather_window(y, n, a, w, 0, window, first)) return;
+  const int run = static_cast<int>(a - first);
+
+  // The surroundings alone: a line plus an admissible band, or two when one
+  // leaves more than noise.
+  const bool standard = window.size == 2 * kSide + w;
+  for (int j = 0; j < w; ++j) window.used[run + j] = false;
+  window.pattern = standard ? standard_pattern(w, true) : -1;
+  const BandFitter &fitter = work.band_fitter();
+  const double s2 = s * s;
+  const int outside_count = window.size - w;
+  BandFit outside = fitter.single(window, nullptr, false);
+  // Bands that the surroundings need (each lowers their misfit beyond noise):
+  // only those may be refitted together with another band.
+  const double needed_drop = kSingle.band_significance * s2;
+  const bool banded = fitter.line_rss(window) - outside.rss > needed_drop;
+  if (banded) {
+    const double dof = outside_count - kBandParameters;
+    if (outside.rss / s2 > dof + kSingle.pair_spread * std::sqrt(2.0 * dof)) {
+      const BandFit pair = fitter.extend(window, outside, false);
+      if (pair.rss < outside.rss - needed_drop) outside = pair;
+    }
   }
-  const double largest = excess[apex];
-  const double smallest = *std::min_element(excess, excess + w);
-  // Allowance for a band: the single-band ratio times rho, raised to the
-  // band-pair ratio for the part of rho beyond the noise.
-  const double structure =
-      std::sqrt(std::max(0.0, fit.rho * fit.rho - kSingle.noise_misfit * s * s));
+  double excess[kMaxWidth];
+  double largest = -std::numeric_limits<double>::infinity();
+  double smallest = std::numeric_limits<double>::infinity();
+  double excess_squares = 0.0;
+  for (int j = 0; j < w; ++j) {
+    excess[j] = y[a + j] - outside.at(window.position[run + j]);
+    largest = std::max(largest, excess[j]);
+    smallest = std::min(smallest, excess[j]);
+    excess_squares += excess[j] * excess[j];
+  }
   const int k = w - 1;
-  const double rho_high = fit.rho + kSingle.misfit_spread * s;
-  const double allow_min = limits.band.min_ratio[k] * rho_high +
-                           (limits.pair.min_ratio[k] - limits.band.min_ratio[k]) * structure;
-  const double allow_max = limits.band.max_ratio[k] * rho_high +
-                           (limits.pair.max_ratio[k] - limits.band.max_ratio[k]) * structure;
-  const bool spike = largest > kSingle.peak * s && smallest > allow_min + kSingle.each * s &&
-                     largest > allow_max + kSingle.margin * s && above_both_sides(y, a, w, apex, s);
-  if (!spike) return;
+#ifdef WSJ_DESPIKE_DEBUG
+  if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) std::fprintf(stderr, "excessfail a=%ld w=%d E=%.1f %.1f n=%d\n", (long)a, w, largest / s, smallest / s, outside.count);
+#endif
+  if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) return;
+  // The likelihood ratio cannot exceed the excess over this fit.
+  if (!(excess_squares > kSingle.significance[k] * s2)) return;
+
+  // The whole window: can one band, or the surroundings' bands and one more,
+  // explain the run as well?
+  for (int j = 0; j < w; ++j) window.used[run + j] = true;
+  window.pattern = standard ? standard_pattern(w, false) : -1;
+  BandFit whole = fitter.single(window, &outside, true);
+  if (banded) {
+    const BandFit more = fitter.extend(window, outside, true);
+    if (more.rss < whole.rss) whole = more;
+  }
+  const double ratio = (whole.rss - outside.rss) / s2;
+  const double dof = outside_count - 2 - 4 * std::max(1, outside.count);
+  const double misfit = outside.rss / s2 - dof - kSingle.misfit_spread * std::sqrt(2.0 * std::max(1.0, dof));
+  const double shape = kSingle.shape_error * whole.tallest(window.position[0], window.position[window.size - 1]) / s;
+  const double allowance = shape * shape + kSingle.misfit_weight * std::max(0.0, misfit);
+  const double needed = kSingle.significance[k] + allowance;
+#ifdef WSJ_DESPIKE_DEBUG
+  std::fprintf(stderr, "%s a=%ld w=%d s=%.3g T=%.1f need=%.1f shape=%.1f misfit=%.1f H1(n=%d c=%.2f f=%.2f h=%.1f rss=%.1f) H0(n=%d c=%.2f f=%.2f h=%.1f rss=%.1f) E0=%.1f\n",
+               ratio > needed ? "cand" : "reject", (long)a, w, s, ratio, needed, shape * shape, misfit, outside.count, outside.band[0].centre, outside.band[0].width, outside.band[0].height() / s,
+               outside.rss / s2, whole.count, whole.band[0].centre, whole.band[0].width, whole.band[0].height() / s,
+               whole.rss / s2, excess[0] / s);
+  for (int b = 0; b < whole.count; ++b) std::fprintf(stderr, "   H0 band c=%.3f f=%.3f g=%.3g l=%.3g\n", whole.band[b].centre, whole.band[b].width, whole.band[b].gaussian / s, whole.band[b].lorentzian / s);
+  std::fprintf(stderr, "   line %.3g %.3g; window", whole.intercept, whole.slope);
+  for (int i = 0; i < window.size; ++i) std::fprintf(stderr, " %.2f", (window.value[i] - whole.at(window.position[i])) / s);
+  std::fprintf(stderr, "\n");
+#endif
+  if (!(ratio > needed)) return;
+  // Most outlying runs first: a spike beside a band can also make the band's
+  // top look inexplicable (the band shifted onto the spike), but it stands
+  // out less above its prediction than the spike does.
   Candidate c{0.0, a, w, {}};
   for (int j = 0; j < w; ++j) {
-    c.score += excess[j] - kSingle.each * s;
-    c.prediction[j] = fit.prediction[j];
+    c.score += excess[j] / s - kSingle.score_offset;
+    c.prediction[j] = std::min(y[a + j], y[a + j] - excess[j]);
   }
   list.push(c);
 }
@@ -118,84 +202,65 @@ void judge_alone(const double y[], std::int64_t a, int w, double s, const AloneL
 namespace {
 
 // Collects the spikes of one pass.
-void collect(const double y[], std::int64_t n, const AloneLimits &limits, SpectrumWork &work) {
+// Collects the spikes of one pass.  `changed` (null in the first pass):
+// prefix counts of the samples the previous pass claimed; only runs whose
+// window reaches one of them can be judged differently now.
+void collect(const double y[], std::int64_t n, const std::int64_t changed[], SpectrumWork &work) {
   CandidateList &list = work.candidates();
   list.clear();
   const std::int64_t *bad = work.non_finite(0);
   for (int w = 1; w <= kMaxWidth; ++w) {
     for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
       if (!all_finite(bad, a - kOutside, a + w + kOutside)) continue;
-      judge_alone(y, a, w, work.alone_sigma()[a], limits, list);
+      if (changed != nullptr) {
+        const std::int64_t first = std::max<std::int64_t>(0, a - kSide);
+        const std::int64_t last = std::min(n, a + w + kSide);
+        if (changed[last] == changed[first]) continue;
+      }
+      judge_alone(y, n, a, w, work, list);
     }
   }
+}
+
+// prefix[i] = number of nonzero bytes among b[0..i), i = 0..n.
+void count_set(const std::uint8_t b[], std::int64_t n, std::int64_t prefix[]) {
+  prefix[0] = 0;
+  for (std::int64_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (b[i] != 0 ? 1 : 0);
 }
 
 // ---- Final refit of the replaced runs --------------------------------------
 
-// Least-squares polynomial of degree `degree` (at most 3) through m points
-// (t_k, v_k), evaluated at t.  Solved by Gauss-Jordan on the normal
-// equations (positions are small integers, so the system is well scaled).
-double polynomial_at(const double t[], const double v[], int m, int degree, double at) {
-  const int terms = degree + 1;
-  double normal[4][5] = {};
-  for (int k = 0; k < m; ++k) {
-    double row[4] = {1.0, t[k], t[k] * t[k], t[k] * t[k] * t[k]};
-    for (int r = 0; r < terms; ++r) {
-      for (int c = 0; c < terms; ++c) normal[r][c] += row[r] * row[c];
-      normal[r][4] += row[r] * v[k];
-    }
-  }
-  for (int p = 0; p < terms; ++p) {
-    const double pivot = normal[p][p];
-    for (int c = 0; c < 5; ++c) normal[p][c] /= pivot;
-    for (int r = 0; r < terms; ++r) {
-      if (r == p) continue;
-      const double factor = normal[r][p];
-      for (int c = 0; c < 5; ++c) normal[r][c] -= factor * normal[p][c];
-    }
-  }
-  double value = 0.0;
-  double power = 1.0;
-  for (int r = 0; r < terms; ++r) {
-    value += normal[r][4] * power;
-    power *= at;
-  }
-  return value;
-}
-
-// Up to kOutside unflagged finite samples stepping from `from` by `step`
-// (+-1) within 2 * kOutside samples; their positions relative to `origin`
-// and values are appended.  Returns how many.
-int gather_support(const double x[], const std::uint8_t mask[], std::int64_t n, std::int64_t from,
-                   int step, std::int64_t origin, double t[], double v[]) {
-  int found = 0;
-  for (std::int64_t i = from, seen = 0;
-       i >= 0 && i < n && seen < 2 * kOutside && found < kOutside; i += step, ++seen) {
-    if (mask[i] != 0 || !std::isfinite(x[i])) continue;
-    t[found] = static_cast<double>(i - origin);
-    v[found] = x[i];
-    ++found;
-  }
-  return found;
-}
-
-// Each run of flagged samples gets the least-squares cubic through the
-// unflagged samples around it (up to four each side); a run with fewer than
-// two such samples on either side keeps its accepted prediction.
-void refit_runs(const double x[], std::int64_t n, const std::uint8_t mask[], double y[]) {
+// Each run of flagged samples (at most kMaxRefit long) gets the line-plus-band
+// fit of the unflagged samples around it (up to kSide each side, at least
+// two each side), capped at the measured values (a spike only adds); other
+// runs keep their accepted prediction.
+void refit_runs(const double x[], std::int64_t n, const std::uint8_t mask[],
+                const BandFitter &fitter, double y[]) {
   for (std::int64_t first = 0; first < n; ++first) {
     if (mask[first] == 0) continue;
     std::int64_t last = first;
     while (last + 1 < n && mask[last + 1] != 0) ++last;
-    double t[2 * kOutside];
-    double v[2 * kOutside];
-    const int left = gather_support(x, mask, n, first - 1, -1, first, t, v);
-    const int right = gather_support(x, mask, n, last + 1, +1, first, t + left, v + left);
-    if (left >= 2 && right >= 2) {
-      const int m = left + right;
-      const int degree = std::min(3, m - 1);
+    const std::int64_t length = last - first + 1;
+    std::int64_t lo = first;
+    while (lo > 0 && first - lo < kSide && std::isfinite(x[lo - 1])) --lo;
+    std::int64_t hi = last;
+    while (hi + 1 < n && hi - last < kSide && std::isfinite(x[hi + 1])) ++hi;
+    int left = 0;
+    int right = 0;
+    for (std::int64_t i = lo; i < first; ++i) left += mask[i] == 0 ? 1 : 0;
+    for (std::int64_t i = last + 1; i <= hi; ++i) right += mask[i] == 0 ? 1 : 0;
+    if (length <= kMaxRefit && left >= 2 && right >= 2 && left + right >= kOutside) {
+      Window window;
+      window.size = static_cast<int>(hi - lo + 1);
+      const double centre = static_cast<double>(first + last) / 2.0;
+      for (int i = 0; i < window.size; ++i) {
+        window.position[i] = static_cast<double>(lo + i) - centre;
+        window.value[i] = x[lo + i];
+        window.used[i] = mask[lo + i] == 0;
+      }
+      const BandFit fit = fitter.single(window, nullptr, true);
       for (std::int64_t i = first; i <= last; ++i) {
-        y[i] = polynomial_at(t, v, m, degree, static_cast<double>(i - first));
+        y[i] = std::min(x[i], fit.at(static_cast<double>(i) - centre));
       }
     }
     first = last;
@@ -212,8 +277,8 @@ double scale_floor(const double x[], std::int64_t n) {
   return kScaleFloorUlps * largest * std::numeric_limits<double>::epsilon();
 }
 
-void despike_alone(const double x[], std::int64_t n, const AloneLimits &limits, SpectrumWork &work,
-                  double out[], std::uint8_t mask[]) {
+void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double out[],
+                   std::uint8_t mask[]) {
   double *raw = work.raw();
   double *y = work.y();
   std::memcpy(raw, x, sizeof(double) * static_cast<std::size_t>(n));
@@ -223,11 +288,12 @@ void despike_alone(const double x[], std::int64_t n, const AloneLimits &limits, 
   alone_noise(raw, n, scale_floor(raw, n), work);
 
   for (int pass = 0; pass < kPasses; ++pass) {
-    collect(y, n, limits, work);
+    collect(y, n, pass == 0 ? nullptr : work.changed(), work);
     if (work.candidates().size() == 0) break;
-    if (accept_candidates(work.candidates(), n, mask, work.claimed(), y) == 0) break;
+    if (accept_candidates(work.candidates(), n, kOutside, mask, work.claimed(), y) == 0) break;
+    count_set(work.claimed(), n, work.changed());
   }
-  refit_runs(raw, n, mask, y);
+  refit_runs(raw, n, mask, work.band_fitter(), y);
   std::memcpy(out, y, sizeof(double) * static_cast<std::size_t>(n));
 }
 

@@ -5,15 +5,15 @@ namespace wsj::despike {
 
 bool SpectrumWork::sizable(std::int64_t n) {
   return addressable(n + 1, static_cast<std::int64_t>(sizeof(double)) * (9 + kMaxNeighbours)) &&
-         addressable(n + 1, static_cast<std::int64_t>(sizeof(std::int64_t)) * (1 + kMaxNeighbours)) &&
+         addressable(n + 1, static_cast<std::int64_t>(sizeof(std::int64_t)) * (2 + kMaxNeighbours)) &&
          addressable(n, static_cast<std::int64_t>(sizeof(Candidate)) * kMaxWidth);
 }
 
-bool SpectrumWork::allocate(std::int64_t n) {
+bool SpectrumWork::allocate(std::int64_t n, double narrowest_band) {
   n_ = n;
   return doubles_.allocate((9 + kMaxNeighbours) * n) &&
-         counts_.allocate((1 + kMaxNeighbours) * (n + 1)) && bytes_.allocate(n) &&
-         candidates_.allocate(n);
+         counts_.allocate((2 + kMaxNeighbours) * (n + 1)) && bytes_.allocate(n) &&
+         candidates_.allocate(n) && fitter_.prepare(narrowest_band);
 }
 
 }  // namespace wsj::despike
