@@ -99,6 +99,25 @@ bool gather_window(const double y[], std::int64_t n, std::int64_t a, int w, int 
 
 }  // namespace
 
+namespace {
+
+// The apex of the run above both straight continuations, in noise units of
+// the continuation: the excess over the larger of the two must exceed
+// one_sided * s * sqrt(1 + d^2 + (d+1)^2) for the farther continuation d.
+bool above_both_sides(const double y[], std::int64_t a, int w, int apex, double s) {
+  const double left_step = y[a - 1] - y[a - 2];
+  const double right_step = y[a + w] - y[a + w + 1];
+  const double from_left = apex + 1;   // distance from a - 1
+  const double from_right = w - apex;  // distance from a + w
+  const double left = y[a - 1] + from_left * left_step;
+  const double right = y[a + w] + from_right * right_step;
+  const double reach = std::max(from_left, from_right);
+  const double spread = std::sqrt(1.0 + reach * reach + (reach + 1.0) * (reach + 1.0));
+  return y[a + apex] - std::max(left, right) > kSingle.one_sided * spread * s;
+}
+
+}  // namespace
+
 void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  CandidateList &list) {
   const double *sigma = work.alone_sigma();
@@ -154,6 +173,11 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
     smallest = std::min(smallest, excess[j]);
     excess_squares += excess[j] * excess[j];
   }
+  int apex = 0;
+  for (int j = 1; j < w; ++j) {
+    if (excess[j] > excess[apex]) apex = j;
+  }
+  if (!above_both_sides(y, a, w, apex, s)) return;
   const int k = w - 1;
 #ifdef WSJ_DESPIKE_DEBUG
   if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) std::fprintf(stderr, "excessfail a=%ld w=%d E=%.1f %.1f n=%d\n", (long)a, w, largest / s, smallest / s, outside.count);
