@@ -161,7 +161,7 @@ TEST(BandSafety, NarrowestBandSetsWhatIsKept) {
   EXPECT_EQ(despike(with_band).spikes, 0);
 
   Vector with_spike = despike_test::plus(despike_test::spectrum_with({}, kN), noise);
-  const double shape[3] = {0.55, 1.0, 0.6};
+  const double shape[3] = {0.5, 1.0, 0.5};
   for (int j = 0; j < 3; ++j) with_spike[900 + j] += 40.0 * shape[j];
   EXPECT_EQ(despike(with_spike, 2.0).spikes, 0);
   const Result wide = despike(with_spike, 4.0);
