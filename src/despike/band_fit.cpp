@@ -567,15 +567,20 @@ BandFit BandFitter::extend(const Window &window, const BandFit &base, bool thoro
   const Start refit{shapes_of(base)};
   BandFit best = polish(p, refit);
   if (refit.shapes.count >= kMaxBands) return best;
-  // One more band where the base bands leave a misfit, then all together.
-  Columns columns;
-  const Trial base_trial = evaluate(p, shapes_of(best), columns);
-  Start starts[2];
-  const int count =
-      grid_starts(p, window.pattern, base_trial.residual, shapes_of(best), thorough, starts);
-  for (int i = 0; i < count; ++i) {
-    const BandFit fit = polish(p, starts[i]);
-    if (fit.rss < best.rss) best = fit;
+  // One more band where the base bands leave a misfit, then all together:
+  // beside the base bands as refined on this window, and beside them as
+  // they came (the refinement may have bent them towards what the new band
+  // explains).
+  const Shapes bases[2] = {shapes_of(best), refit.shapes};
+  for (const Shapes &shapes : bases) {
+    Columns columns;
+    const Trial base_trial = evaluate(p, shapes, columns);
+    Start starts[2];
+    const int count = grid_starts(p, window.pattern, base_trial.residual, shapes, thorough, starts);
+    for (int i = 0; i < count; ++i) {
+      const BandFit fit = polish(p, starts[i]);
+      if (fit.rss < best.rss) best = fit;
+    }
   }
   return best;
 }

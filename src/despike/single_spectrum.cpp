@@ -216,8 +216,9 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   // top look inexplicable (the band shifted onto the spike), but it stands
   // out less above its prediction than the spike does.
   Candidate c{0.0, a, w, {}};
+  c.spoilt = misfit > 0.0;
   for (int j = 0; j < w; ++j) {
-    c.score += excess[j] / s - kSingle.score_offset;
+    c.score += excess[j] - kSingle.score_offset * s;
     c.prediction[j] = std::min(y[a + j], y[a + j] - excess[j]);
   }
   list.push(c);
