@@ -10,7 +10,7 @@ namespace wsj::despike {
 std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, int reach,
                                std::uint8_t mask[], std::uint8_t claimed[], double y[]) {
   std::sort(candidates.begin(), candidates.end(), [](const Candidate &p, const Candidate &q) {
-    if (p.spoilt != q.spoilt) return q.spoilt;
+    if (p.rank != q.rank) return p.rank < q.rank;
     if (p.score != q.score) return p.score > q.score;
     if (p.start != q.start) return p.start < q.start;
     return p.width < q.width;

@@ -9,16 +9,15 @@
 
 namespace wsj::despike {
 
-// A gap [start, start + width) that passed the tests, its score (larger is
-// more certain), the values that replace it, and whether its surroundings
-// fit their model worse than noise does (they may hold another spike, whose
-// removal first can change the verdict).
+// A gap [start, start + width) that passed the tests, its rank (lower ranks
+// are taken first), its score (larger is more certain within a rank) and
+// the values that replace it.
 struct Candidate {
   double score;
   std::int64_t start;
   int width;
   double prediction[kMaxWidth];
-  bool spoilt = false;
+  int rank = 0;
 };
 
 // The candidates of one pass.  A spectrum of n samples has fewer than
@@ -38,8 +37,8 @@ class CandidateList {
   std::int64_t size_ = 0;
 };
 
-// Accepts candidates with clean surroundings before spoilt ones, each in
-// order of decreasing score (ties: lower start, then narrower first).  A candidate is taken when its window (the gap and
+// Accepts candidates in order of increasing rank, then decreasing score
+// (ties: lower start, then narrower first).  A candidate is taken when its window (the gap and
 // `reach` samples each side) overlaps no window taken before in this pass;
 // its gap samples are flagged in mask and replaced in y by its prediction.
 // claimed is n bytes of scratch.  Returns how many samples were newly

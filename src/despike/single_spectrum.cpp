@@ -215,8 +215,12 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   // Most outlying runs first: a spike beside a band can also make the band's
   // top look inexplicable (the band shifted onto the spike), but it stands
   // out less above its prediction than the spike does.
+  // Narrow runs first: a run that also takes in the top of a band beside a
+  // spike stands out more in sum than the spike alone.  Runs whose
+  // surroundings hold more than noise (another spike, perhaps) come last:
+  // removing the others first can change their verdict.
   Candidate c{0.0, a, w, {}};
-  c.spoilt = misfit > 0.0;
+  c.rank = misfit > 0.0 ? 1 + kMaxWidth : w;
   for (int j = 0; j < w; ++j) {
     c.score += excess[j] - kSingle.score_offset * s;
     c.prediction[j] = std::min(y[a + j], y[a + j] - excess[j]);
