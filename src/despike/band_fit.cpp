@@ -58,7 +58,9 @@ double BandFit::at(double t) const {
 
 double BandFit::tallest(double first, double last) const {
   double h = 0.0;
-  for (int k = 0; k < count; ++k) h = std::max(h, band[k].at(std::clamp(band[k].centre, first, last)));
+  for (int k = 0; k < count; ++k) {
+    h = std::max(h, band[k].at(std::clamp(band[k].centre, first, last)));
+  }
   return h;
 }
 

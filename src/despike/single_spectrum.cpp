@@ -1,29 +1,33 @@
 // Spikes of one spectrum judged from the spectrum alone.
 //
-// For every gap of 1..3 samples, a least-squares cubic through the four
-// samples on each side predicts the gap; with excess E_j = x_j - prediction,
-// misfit rho of the cubic on the surroundings and noise standard deviation
-// s, the gap is a spike when
-//   max E > 5 s,
-//   min E > min_ratio * rho + 3 s,
-//   max E > max_ratio * rho + 2 s,
-//   the largest gap sample rises more than 1 s_x above the straight lines
-//   continued from the two nearest samples on either side (s_x: the noise of
-//   that continuation),
-// where the ratios bound what a band of the narrowest allowed width can
-// reach (constants.h); for the part of rho beyond the noise,
-// rho_s = sqrt(max(0, rho^2 - 4 s^2)), which overlapping bands produce, the
-// ratios of a band pair apply instead.  The last test keeps kinked band tops (spectra
-// interpolated linearly onto a finer grid) whose edges are straight lines.
+// Every run of 1..3 samples is weighed as a spike against a band (runs that
+// do not rise 3 s above the cubic through four samples each side, where
+// that cubic fits within 2 s, are passed over at once).  Its window is the
+// run and up to kSide samples each side.  Spike model: a
+// straight line plus one band (two where one leaves more than noise) fitted
+// to the surroundings alone, the run free.  Band model: a straight line and
+// one band of at least the narrowest width through the whole window (or the
+// surroundings' bands and one more).  With noise standard deviation s, the
+// run is a spike when
+//   its largest excess over the spike model's prediction exceeds 5 s and
+//   every sample of it exceeds 1 s,
+//   its apex rises more than 1 s_x above the straight lines continued from
+//   the two nearest samples on either side (s_x: the noise of that
+//   continuation), which keeps kinked band tops (spectra interpolated
+//   linearly onto a finer grid), and
+//   the likelihood ratio T = (rss_band - rss_spike) / s^2 exceeds a
+//   threshold by run width, raised by the square of the band-shape
+//   allowance (1 % of the tallest fitted band, in s) and by the misfit of the
+//   surroundings beyond noise.
+// Spikes are accepted greedily (narrow runs first, runs with spoilt
+// surroundings last, by score sum_j (E_j - 2 s) within each) and replaced
+// by the spike model's prediction; the spectrum is judged again where that
+// changed it (at most kPasses times).  Finally every run of replaced
+// samples is refitted from the unflagged samples around it.
 // The noise s is the robust scale of the three-point excess
-// x_i - (x_{i-1} + x_{i+1}) / 2 divided by sqrt(1.5).  Spikes are accepted
-// greedily by score sum_j (E_j - 3 s) and replaced; the spectrum is judged
-// again until no new spike appears (at most kPasses times).  Finally every
-// run of replaced samples is refitted from the unflagged samples around it.
+// x_i - (x_{i-1} + x_{i+1}) / 2 divided by sqrt(1.5), raised where the noise
+// grows with the signal.
 #include <algorithm>
-#ifdef WSJ_DESPIKE_DEBUG
-#include <cstdio>
-#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -75,8 +79,8 @@ namespace {
 // stopping at the ends of the spectrum and before a non-finite sample.
 // False when fewer than kOutside samples remain on either side or the run
 // holds a non-finite sample.
-bool gather_window(const double y[], std::int64_t n, std::int64_t a, int w, int extra,
-                   Window &window, std::int64_t &first) {
+bool gather_window(const double y[], std::int64_t n, std::int64_t a, int w, Window &window,
+                   std::int64_t &first) {
   int left = 0;
   while (left < kSide && a - left - 1 >= 0 && std::isfinite(y[a - left - 1])) ++left;
   int right = 0;
@@ -85,7 +89,6 @@ bool gather_window(const double y[], std::int64_t n, std::int64_t a, int w, int 
   for (int j = 0; j < w; ++j) {
     if (!std::isfinite(y[a + j])) return false;
   }
-  (void)extra;
   first = a - left;
   window.size = left + w + right;
   const double centre = static_cast<double>(a) + (w - 1) / 2.0;
@@ -96,10 +99,6 @@ bool gather_window(const double y[], std::int64_t n, std::int64_t a, int w, int 
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // The apex of the run above both straight continuations, in noise units of
 // the continuation: the excess over the larger of the two must exceed
@@ -131,16 +130,10 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   for (int j = 0; j < w; ++j) cubic_excess = std::max(cubic_excess, y[a + j] - cubic.prediction[j]);
   const bool cubic_fits = cubic.rho <= kSingle.screen_misfit * s;
   if (cubic_fits && !(cubic_excess > kSingle.screen * s)) return;
-#ifdef WSJ_DESPIKE_DEBUG
-  std::fprintf(stderr, "judged a=%ld w=%d Ec=%.1f\n", (long)a, w, cubic_excess / s);
-#endif
-#ifdef WSJ_DESPIKE_DEBUG
-  std::fprintf(stderr, "judged a=%ld w=%d Ec=%.1f\n", (long)a, w, cubic_excess / s);
-#endif
 
   Window window;
   std::int64_t first = 0;
-  if (!gather_window(y, n, a, w, 0, window, first)) return;
+  if (!gather_window(y, n, a, w, window, first)) return;
   const int run = static_cast<int>(a - first);
 
   // The surroundings alone: a line plus an admissible band, or two when one
@@ -179,9 +172,6 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   }
   if (!above_both_sides(y, a, w, apex, s)) return;
   const int k = w - 1;
-#ifdef WSJ_DESPIKE_DEBUG
-  if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) std::fprintf(stderr, "excessfail a=%ld w=%d E=%.1f %.1f n=%d\n", (long)a, w, largest / s, smallest / s, outside.count);
-#endif
   if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) return;
   // The likelihood ratio cannot exceed the excess over this fit.
   if (!(excess_squares > kSingle.significance[k] * s2)) return;
@@ -197,24 +187,13 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   }
   const double ratio = (whole.rss - outside.rss) / s2;
   const double dof = outside_count - 2 - 4 * std::max(1, outside.count);
-  const double misfit = outside.rss / s2 - dof - kSingle.misfit_spread * std::sqrt(2.0 * std::max(1.0, dof));
-  const double shape = kSingle.shape_error * whole.tallest(window.position[0], window.position[window.size - 1]) / s;
+  const double misfit =
+      outside.rss / s2 - dof - kSingle.misfit_spread * std::sqrt(2.0 * std::max(1.0, dof));
+  const double tallest = whole.tallest(window.position[0], window.position[window.size - 1]);
+  const double shape = kSingle.shape_error * tallest / s;
   const double allowance = shape * shape + kSingle.misfit_weight * std::max(0.0, misfit);
   const double needed = kSingle.significance[k] + allowance;
-#ifdef WSJ_DESPIKE_DEBUG
-  std::fprintf(stderr, "%s a=%ld w=%d s=%.3g T=%.1f need=%.1f shape=%.1f misfit=%.1f H1(n=%d c=%.2f f=%.2f h=%.1f rss=%.1f) H0(n=%d c=%.2f f=%.2f h=%.1f rss=%.1f) E0=%.1f\n",
-               ratio > needed ? "cand" : "reject", (long)a, w, s, ratio, needed, shape * shape, misfit, outside.count, outside.band[0].centre, outside.band[0].width, outside.band[0].height() / s,
-               outside.rss / s2, whole.count, whole.band[0].centre, whole.band[0].width, whole.band[0].height() / s,
-               whole.rss / s2, excess[0] / s);
-  for (int b = 0; b < whole.count; ++b) std::fprintf(stderr, "   H0 band c=%.3f f=%.3f g=%.3g l=%.3g\n", whole.band[b].centre, whole.band[b].width, whole.band[b].gaussian / s, whole.band[b].lorentzian / s);
-  std::fprintf(stderr, "   line %.3g %.3g; window", whole.intercept, whole.slope);
-  for (int i = 0; i < window.size; ++i) std::fprintf(stderr, " %.2f", (window.value[i] - whole.at(window.position[i])) / s);
-  std::fprintf(stderr, "\n");
-#endif
   if (!(ratio > needed)) return;
-  // Most outlying runs first: a spike beside a band can also make the band's
-  // top look inexplicable (the band shifted onto the spike), but it stands
-  // out less above its prediction than the spike does.
   // Narrow runs first: a run that also takes in the top of a band beside a
   // spike stands out more in sum than the spike alone.  Runs whose
   // surroundings hold more than noise (another spike, perhaps) come last:
@@ -230,7 +209,6 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
 
 namespace {
 
-// Collects the spikes of one pass.
 // Collects the spikes of one pass.  `changed` (null in the first pass):
 // prefix counts of the samples the previous pass claimed; only runs whose
 // window reaches one of them can be judged differently now.
