@@ -189,7 +189,17 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   const double dof = outside_count - 2 - 4 * std::max(1, outside.count);
   const double misfit =
       outside.rss / s2 - dof - kSingle.misfit_spread * std::sqrt(2.0 * std::max(1.0, dof));
-  const double tallest = whole.tallest(window.position[0], window.position[window.size - 1]);
+  // The band height that the shape allowance scales with: the fitted band's,
+  // but no more than the window's range (a band fitted beside the window,
+  // its tail in it, can be far taller than anything the samples show).
+  double low = window.value[0];
+  double high = window.value[0];
+  for (int i = 1; i < window.size; ++i) {
+    low = std::min(low, window.value[i]);
+    high = std::max(high, window.value[i]);
+  }
+  const double tallest =
+      std::min(whole.tallest(window.position[0], window.position[window.size - 1]), high - low);
   const double shape = kSingle.shape_error * tallest / s;
   const double allowance = shape * shape + kSingle.misfit_weight * std::max(0.0, misfit);
   const double needed = kSingle.significance[k] + allowance;

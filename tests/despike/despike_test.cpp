@@ -87,6 +87,7 @@ TEST_P(KnownSpikes, FoundAndReplaced) {
 
 const std::vector<Band> kFlat = {};
 const std::vector<Band> kWideBand = {{750.0, 14.0, 400.0, 0.5}};
+const std::vector<Band> kNarrowBand = {{750.0, 5.0, 300.0, 0.5}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KnownSpikes,
@@ -96,7 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SpikeCase{"SingleOnBandFlank", kWideBand, 741, {1.0}, 40.0, 12.0},
                       SpikeCase{"DoubleOnBandFlank", kWideBand, 760, {0.9, 1.0}, 60.0, 12.0},
                       SpikeCase{"SingleOnBandTop", kWideBand, 750, {1.0}, 40.0, 12.0},
-                      SpikeCase{"DoubleOnBandTop", kWideBand, 750, {1.0, 0.7}, 150.0, 12.0}),
+                      SpikeCase{"DoubleOnBandTop", kWideBand, 750, {1.0, 0.7}, 150.0, 12.0},
+                      // Low spikes that no band of width 2 or more resembles:
+                      // the best such band misses them by 40 or more noise
+                      // variances.
+                      SpikeCase{"SingleTwelveSigma", kFlat, 400, {1.0}, 12.0, 5.0},
+                      SpikeCase{"DoubleTwentySigma", kFlat, 400, {1.0, 0.9}, 20.0, 5.0},
+                      SpikeCase{"TripleTwentySigma", kFlat, 400, {0.9, 1.0, 0.95}, 20.0, 5.0},
+                      SpikeCase{"SingleOnNarrowBandFlank", kNarrowBand, 753, {1.0}, 50.0, 6.0},
+                      SpikeCase{"DoubleOnNarrowBandFlank", kNarrowBand, 746, {0.9, 1.0}, 50.0, 6.0},
+                      SpikeCase{"SingleOnNarrowBandTop", kNarrowBand, 750, {1.0}, 50.0, 6.0},
+                      SpikeCase{"TripleOnWideBandTop", kWideBand, 749, {0.9, 1.0, 0.9}, 40.0, 12.0}),
     [](const ::testing::TestParamInfo<SpikeCase> &info) { return std::string(info.param.name); });
 
 // ---- Bands are kept ------------------------------------------------------------
