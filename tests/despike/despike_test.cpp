@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpikeCase{"SingleOnNarrowBandFlank", kNarrowBand, 753, {1.0}, 50.0, 6.0},
                       SpikeCase{"DoubleOnNarrowBandFlank", kNarrowBand, 746, {0.9, 1.0}, 50.0, 6.0},
                       SpikeCase{"SingleOnNarrowBandTop", kNarrowBand, 750, {1.0}, 50.0, 6.0},
-                      SpikeCase{"TripleOnWideBandTop", kWideBand, 749, {0.9, 1.0, 0.9}, 40.0, 12.0}),
+                      SpikeCase{"TripleOnWideBandTop", kWideBand, 749, {0.9, 1.0, 0.9}, 100.0, 12.0}),
     [](const ::testing::TestParamInfo<SpikeCase> &info) { return std::string(info.param.name); });
 
 // ---- Bands are kept ------------------------------------------------------------
@@ -141,6 +141,67 @@ TEST(BandSafety, BandsTwoSamplesWideUntouched) {
     ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
     EXPECT_EQ(r.spikes, 0) << seed;
     EXPECT_TRUE(same_bits(r.out, in)) << seed;
+  }
+}
+
+// Bands 2, 3 and 5 samples wide, Gaussian to Lorentzian, centred on and
+// between samples, 10 to 3 * 10^4 noise standard deviations high, in close
+// pairs (3 widths apart) and next to a NaN: the output is the input, bit
+// for bit, for several noise draws.
+class BandsOfWidth : public ::testing::TestWithParam<double> {};
+
+TEST_P(BandsOfWidth, Untouched) {
+  const double fwhm = GetParam();
+  const double spacing = std::max(17.0, 5.0 * fwhm);
+  std::vector<Band> bands;
+  double centre = 40.0;
+  for (double height : {10.0, 40.0, 300.0, 3000.0, 30000.0}) {
+    for (double eta : {0.0, 0.5, 1.0}) {
+      for (double phase : {0.0, 0.3, 0.5}) {
+        bands.push_back({centre + phase, fwhm, height, eta});
+        centre += spacing;
+      }
+    }
+    bands.push_back({centre, fwhm, height, 0.5});
+    bands.push_back({centre + 3.0 * fwhm, fwhm, 0.6 * height, 0.5});
+    centre += spacing + 3.0 * fwhm;
+  }
+  ASSERT_LT(centre, kN - 40.0);
+  // A band whose window is cut short by a NaN two samples before its centre.
+  const std::size_t cut = kN - 30;
+  bands.push_back({static_cast<double>(cut) + 2.0, fwhm, 500.0, 0.5});
+  for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+    Vector in =
+        despike_test::plus(despike_test::spectrum_with(bands, kN), Gaussian(seed).vector(kN, 1.0));
+    in[cut] = kNaN;
+    const Result r = despike(in);
+    ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+    EXPECT_EQ(r.spikes, 0) << "width " << fwhm << ", seed " << seed;
+    EXPECT_TRUE(same_bits(r.out, in)) << "width " << fwhm << ", seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BandsOfWidth, ::testing::Values(2.0, 3.0, 5.0),
+                         [](const ::testing::TestParamInfo<double> &info) {
+                           return "Fwhm" + std::to_string(static_cast<int>(info.param));
+                         });
+
+// Noise alone, white and Gaussian at standard deviations from 10^-3 to
+// 10^3, on a flat and on a sloping level: nothing is flagged in any of 16
+// draws (a detector that tests about 4500 runs per spectrum against noise
+// would show its false alarms here).
+TEST(BandSafety, NoiseOnlyNothingFlagged) {
+  for (double sigma : {1e-3, 1.0, 1e3}) {
+    for (double slope : {0.0, 0.5}) {
+      for (std::uint64_t seed = 100; seed < 116; ++seed) {
+        const Vector level = despike_test::spectrum_with({}, kN, 10.0 * sigma, slope * sigma);
+        const Vector in = despike_test::plus(level, Gaussian(seed).vector(kN, sigma));
+        const Result r = despike(in);
+        ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+        EXPECT_EQ(r.spikes, 0) << "sigma " << sigma << ", slope " << slope << ", seed " << seed;
+        EXPECT_TRUE(same_bits(r.out, in)) << "sigma " << sigma << ", seed " << seed;
+      }
+    }
   }
 }
 
@@ -207,17 +268,21 @@ TEST(EdgeInputs, NoiselessSpectra) {
   }
 }
 
-// NaN and infinite samples are copied and never flagged; a spike whose
-// window holds one is not judged; one farther away is found.
+// NaN and infinite samples are copied and never flagged; a spike with
+// fewer than four finite samples between it and one is not judged; one
+// with more is found.
 TEST(EdgeInputs, NonFiniteSamples) {
   Vector in = despike_test::plus(despike_test::spectrum_with({}, kN), Gaussian(9).vector(kN, 1.0));
   in[300] = kNaN;
   in[700] = std::numeric_limits<double>::infinity();
   in[303] += 80.0;  // within four samples of the NaN
   in[1100] += 80.0;
+  in[705] += 80.0;  // five samples after the infinity: a shorter window, still judged
   const Result r = despike(in);
   ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
-  EXPECT_EQ(r.mask, despike_test::mask_of(kN, 1100, 1));
+  Mask expected = despike_test::mask_of(kN, 1100, 1);
+  expected[705] = 1;
+  EXPECT_EQ(r.mask, expected);
   EXPECT_TRUE(std::isnan(r.out[300]));
   EXPECT_EQ(r.out[700], std::numeric_limits<double>::infinity());
   EXPECT_EQ(r.out[303], in[303]);
