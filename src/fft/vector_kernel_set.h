@@ -23,38 +23,50 @@ namespace {
 
 // The last pass of a transform (the plan's top three stages) from the padded
 // split buffer y into creal_T values, each component multiplied by scale
-// when Scaled (a loop of its own, so the columns test nothing).
-template <int W, bool Conjugate, bool Scaled>
-__attribute__((noinline)) void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan,
+// when Scaled (a loop of its own, so the columns test nothing).  The rows
+// lie shape.half values apart: fixed for the 4096-point transforms, whose
+// row offsets are then constants.
+template <int W, bool Conjugate, bool Scaled, class Shape>
+__attribute__((noinline)) void last_pass_interleaved(const real_T *y, const Shape &shape, const TwiddlePlan &plan,
                                                      real_T scale, creal_T *out) {
   using B = Butterflies<W, Conjugate>;
   using L = Lanes<W>;
   using Z = Split<W>;
-  const int32_T row = length / 8;
+  const int32_T row = shape.half;
   const TwiddlePass &top = plan.passes[plan.pass_count - 1];
   const typename L::V factor = L::splat(scale);
   int32_T rows[8];
-  Rows<W>::offsets(kPadded, row, rows);
-  for_each_column<W>(y, row, kPadded, [&](auto first, const real_T *at, int32_T p) {
+  Rows<W>::offsets(shape.layout, row, rows);
+  for_each_column<W>(y, row, shape.layout, [&](auto first, const real_T *at, int32_T p) {
     constexpr bool kFirst = decltype(first)::value;
     Z e[8];
     Rows<W>::load(e, at, rows);
     B::template radix8<kFirst>(e, kFirst ? top.table : B::template column_twiddles<8>(top.table, p));
+    creal_T *column = out + p;
 #pragma GCC unroll 8
     for (int32_T k = 0; k < 8; ++k) {
       Z v = e[k];
       if constexpr (Scaled) v = {v.re * factor, v.im * factor};
-      L::interleave(v.re, v.im, out + p + k * row);
+      L::interleave(v.re, v.im, column + k * row);
     }
   });
 }
-// The same, scaled unless scale is 0.
+// The same, scaled unless scale is 0, on the fixed shape of 4096 points
+// when the length is that.
+template <int W, bool Conjugate, bool Scaled>
+void last_pass_of_length(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale, creal_T *out) {
+  if (length == 4096) {
+    last_pass_interleaved<W, Conjugate, Scaled>(y, FixedShape<512, 1>{}, plan, scale, out);
+  } else {
+    last_pass_interleaved<W, Conjugate, Scaled>(y, RunTimeShape{length / 8, kPadded}, plan, scale, out);
+  }
+}
 template <int W, bool Conjugate>
 void last_pass_interleaved(const real_T *y, int32_T length, const TwiddlePlan &plan, real_T scale, creal_T *out) {
   if (scale != 0.0) {
-    last_pass_interleaved<W, Conjugate, true>(y, length, plan, scale, out);
+    last_pass_of_length<W, Conjugate, true>(y, length, plan, scale, out);
   } else {
-    last_pass_interleaved<W, Conjugate, false>(y, length, plan, scale, out);
+    last_pass_of_length<W, Conjugate, false>(y, length, plan, scale, out);
   }
 }
 
