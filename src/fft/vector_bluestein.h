@@ -239,18 +239,29 @@ struct Bluestein {
   // The last inverse pass (the plan's top three stages) fused with the
   // output weighting: each column is transformed in registers and only its
   // wanted rows are written; the convolution buffer itself is not updated.
+  // The rows lie shape.half values apart: fixed for M = 4096 (the
+  // transforms of 1501 points), whose row offsets are then constants.
   template <class Output>
-  __attribute__((noinline)) static void last_pass_to_output(const ChirpConvolution &c, const Output &out) {
-    const int32_T row = c.length / 8;
+  static void last_pass_to_output(const ChirpConvolution &c, const Output &out) {
+    if (c.length == 4096) {
+      last_pass_to_output(c, out, FixedShape<512, 1>{});
+    } else {
+      last_pass_to_output(c, out, RunTimeShape{c.length / 8, kPadded});
+    }
+  }
+  template <class Output, class Shape>
+  __attribute__((noinline)) static void last_pass_to_output(const ChirpConvolution &c, const Output &out,
+                                                           const Shape &shape) {
+    const int32_T row = shape.half;
     const TwiddlePass &top = c.plan.passes[c.plan.pass_count - 1];
     const OutputConstants k = {L::splat(c.scale), L::splat(static_cast<real_T>(c.n))};
     int32_T rows[8];
-    R::offsets(kPadded, row, rows);
-    for_each_column<W>(static_cast<const real_T *>(c.convolution), row, kPadded,
+    R::offsets(shape.layout, row, rows);
+    for_each_column<W>(static_cast<const real_T *>(c.convolution), row, shape.layout,
                        [&](auto first, const real_T *at, int32_T p) {
       constexpr bool kFirst = decltype(first)::value;
       output_column<kFirst>(c, k, at, rows,
-                            kFirst ? top.table : I::template column_twiddles<8>(top.table, p), p, out);
+                            kFirst ? top.table : I::template column_twiddles<8>(top.table, p), p, row, out);
     });
   }
   // The column's last stage makes only the wanted rows: fewer than half of
@@ -260,8 +271,8 @@ struct Bluestein {
   // additions but costs more in branches than it saves.)
   template <bool First, class Output>
   WSJ_VECTOR_INLINE static void output_column(const ChirpConvolution &c, const OutputConstants &k, const real_T *column,
-                            const int32_T (&rows)[8], const real_T *tw, int32_T j, const Output &out) {
-    const int32_T row = c.length / 8;
+                            const int32_T (&rows)[8], const real_T *tw, int32_T j, int32_T row,
+                            const Output &out) {
     Z e[8];
     R::load(e, column, rows);
     I::template radix8_first_two<First>(e, tw);
