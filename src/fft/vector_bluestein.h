@@ -81,12 +81,19 @@ struct Bluestein {
   // pass is these three forward stages.  The inverse passes that fit a
   // block follow on each block as soon as the groups of the block are
   // written (while it is in cache); returns how many passes that is.
+  // The rows lie shape.half values apart: fixed for M = 4096 (the
+  // transforms of 1501 points), whose row offsets are then constants.
   static int32_T forward_product_inverse(const ChirpConvolution &c) {
+    if (c.length == 4096) return forward_product_inverse(c, FixedShape<512, 1>{});
+    return forward_product_inverse(c, RunTimeShape{c.length / 8, kPadded});
+  }
+  template <class Shape>
+  __attribute__((noinline)) static int32_T forward_product_inverse(const ChirpConvolution &c, const Shape &shape) {
     const int32_T bits = log2_of(c.length) - 3;
     int32_T block = 0;
     const int32_T in_block = Passes<W, true>::block_passes(c.plan, c.length, c.plan.pass_count - 1, &block);
     const int32_T groups = block / 8;
-    ColumnsToGroups work(c);
+    const ColumnsToGroups<Shape> work(c, shape);
     int32_T p = 0;
     for (int32_T q0 = 0; q0 < c.length / (8 * W); q0 += groups) {
       int32_T q = q0;
@@ -124,15 +131,16 @@ struct Bluestein {
 
   // One step of forward_product_inverse: the columns p..p+W-1 to the groups
   // q + rev(l).
+  template <class Shape>
   struct ColumnsToGroups {
     const ChirpConvolution &c;
     const TwiddlePass &top;
     int32_T rows[8];
     int32_T offsets[W];
-    explicit ColumnsToGroups(const ChirpConvolution &convolution)
+    ColumnsToGroups(const ChirpConvolution &convolution, const Shape &shape)
         : c(convolution), top(convolution.plan.passes[convolution.plan.pass_count - 1]) {
-      R::offsets(kPadded, c.length / 8, rows);
-      R::lane_offsets(c.length, kPadded, offsets);
+      R::offsets(shape.layout, shape.half, rows);
+      R::lane_offsets(8 * shape.half, shape.layout, offsets);
     }
     // The forward's last stage on the pair (k, k + 4), the products of both
     // rows, and the inverse's first stage on them.
