@@ -23,6 +23,7 @@
 #include <fftw3.h>
 #endif
 
+#include "ratio_reporter.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
 
@@ -232,18 +233,9 @@ BENCHMARK(BM_modwt_runtime_round_trip)->Unit(benchmark::kMicrosecond);
 
 // Console output plus, at the end, the ratios the README's performance
 // figures quote (medians of the repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+class RatioReporter : public MedianReporter {
+ protected:
+  void print_ratios() const override {
 #ifdef WSJ_PREVIOUS_COMMIT
     std::printf("previous build: commit %s\n", WSJ_PREVIOUS_COMMIT);
 #endif
@@ -254,34 +246,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratio("2^20-point run-time transform, this library / FFTW", "BM_fft_runtime_forward/1048576",
           "BM_fftw/1048576");
   }
-
- private:
-  void ratio(const char *what, const std::string &a, const std::string &b) const {
-    const auto x = medians_.find(a);
-    const auto y = medians_.find(b);
-    if (x == medians_.end() || y == medians_.end() || y->second <= 0.0) return;
-    std::printf("ratio  %-52s %8.2f\n", what, x->second / y->second);
-  }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  // Another output format asked for: the plain reporter, without ratios.
-  bool console = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (console) {
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-  } else {
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return run_benchmarks<RatioReporter>(argc, argv); }

@@ -23,6 +23,7 @@
 #include "fft/transform_plans.h"
 #include "fft/twiddle_plan.h"
 #include "fft/vector_kernels.h"
+#include "ratio_reporter.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni/fft.h"
 
@@ -125,48 +126,16 @@ BENCHMARK(BM_fftw_4096)->Unit(benchmark::kMicrosecond);
 
 // Console output plus, at the end, each set's 4096-point transform over
 // FFTW's (medians of the repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto fftw = medians_.find("BM_fftw_4096");
-    if (fftw == medians_.end() || fftw->second <= 0.0) return;
+class RatioReporter : public MedianReporter {
+ protected:
+  void print_ratios() const override {
     for (const wsj::KernelSet set : wsj::kKernelSets) {
-      const auto own = medians_.find("BM_transform_4096/set:" + std::to_string(static_cast<int>(set)));
-      if (own == medians_.end()) continue;
-      std::printf("ratio  4096-point transform, %-14s / FFTW %8.2f\n", wsj::kernel_set_name(set),
-                  own->second / fftw->second);
+      ratio(std::string("4096-point transform, ") + wsj::kernel_set_name(set) + " / FFTW",
+            "BM_transform_4096/set:" + std::to_string(static_cast<int>(set)), "BM_fftw_4096");
     }
   }
-
- private:
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  bool console = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (console) {
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-  } else {
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return run_benchmarks<RatioReporter>(argc, argv); }
