@@ -83,6 +83,8 @@ struct Bluestein {
   // written (while it is in cache); returns how many passes that is.
   // The rows lie shape.half values apart: fixed for M = 4096 (the
   // transforms of 1501 points), whose row offsets are then constants.
+  // How many steps ahead forward_product_inverse fetches a column.
+  static constexpr int32_T kPrefetchSteps = 2;
   static int32_T forward_product_inverse(const ChirpConvolution &c) {
     if (c.length == 4096) return forward_product_inverse(c, FixedShape<512, 1>{});
     return forward_product_inverse(c, RunTimeShape{c.length / 8, kPadded});
@@ -94,12 +96,18 @@ struct Bluestein {
     const int32_T in_block = Passes<W, true>::block_passes(c.plan, c.length, c.plan.pass_count - 1, &block);
     const int32_T groups = block / 8;
     const ColumnsToGroups<Shape> work(c, shape);
+    const int32_T steps = c.length / (8 * W);
     int32_T p = 0;
-    for (int32_T q0 = 0; q0 < c.length / (8 * W); q0 += groups) {
+    int32_T ahead = reverse_bits(1 + kPrefetchSteps, bits);  // the column of step 1 + kPrefetchSteps
+    for (int32_T q0 = 0; q0 < steps; q0 += groups) {
       int32_T q = q0;
       // Column 0 (its twiddle 1) apart, so the loop has no branch on it.
       if (q == 0) work.template step<true>(q++, 0);
       for (; q < q0 + groups; ++q) {
+        if (q + kPrefetchSteps < steps) {
+          work.prefetch(ahead);
+          ahead = next_reversed(ahead, bits);
+        }
         p = next_reversed(p, bits);
         work.template step<false>(q, p);
       }
@@ -141,6 +149,18 @@ struct Bluestein {
         : c(convolution), top(convolution.plan.passes[convolution.plan.pass_count - 1]) {
       R::offsets(shape.layout, shape.half, rows);
       R::lane_offsets(8 * shape.half, shape.layout, offsets);
+    }
+    // The rows and twiddles of column p into the cache a few steps before
+    // its step: the columns come in bit-reversed order, which the
+    // hardware's prefetcher does not follow, so each load would otherwise
+    // wait for the second-level cache.
+    WSJ_VECTOR_INLINE void prefetch(int32_T p) const {
+      const real_T *column = c.spectrum + kPadded.at(p);
+#pragma GCC unroll 8
+      for (int32_T k = 0; k < 8; ++k) __builtin_prefetch(column + rows[k]);
+      const real_T *tw = F::template column_twiddles<8>(top.table, p);
+#pragma GCC unroll 7
+      for (int32_T k = 0; k < 7; ++k) __builtin_prefetch(tw + 8 * k);
     }
     // The forward's last stage on the pair (k, k + 4), the products of both
     // rows, and the inverse's first stage on them.
