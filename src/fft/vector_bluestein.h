@@ -73,6 +73,9 @@ struct Bluestein {
 
   // ---- Forward stages, product, inverse stages ----------------------------
 
+  // How many steps ahead forward_product_inverse fetches a column.
+  static constexpr int32_T kPrefetchSteps = 2;
+
   // The last three forward stages, the product with the chirp spectrum and
   // the first three inverse stages in one pass.  The inverse's bit-reversed
   // copy puts the eight values p + k M/8 of one forward column into one
@@ -83,8 +86,6 @@ struct Bluestein {
   // written (while it is in cache); returns how many passes that is.
   // The rows lie shape.half values apart: fixed for M = 4096 (the
   // transforms of 1501 points), whose row offsets are then constants.
-  // How many steps ahead forward_product_inverse fetches a column.
-  static constexpr int32_T kPrefetchSteps = 2;
   static int32_T forward_product_inverse(const ChirpConvolution &c) {
     if (c.length == 4096) return forward_product_inverse(c, FixedShape<512, 1>{});
     return forward_product_inverse(c, RunTimeShape{c.length / 8, kPadded});
