@@ -81,6 +81,15 @@ class ProgressRelay {
   std::optional<py::error_already_set> pending_;
 };
 
+// Batch options for `threads` workers whose progress goes to the relay.
+raman_denoise_batch_options relayed_options(int threads, ProgressRelay &relay) {
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  options.progress = &ProgressRelay::call;
+  options.user = &relay;
+  return options;
+}
+
 // A failed status as the Python exception a caller expects.
 [[noreturn]] void raise_status(int status) {
   const std::string message =
@@ -120,10 +129,7 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   if (with_baseline_free) baseline_free = new_rows(count, RAMAN_DENOISE_SAMPLES);
 
   ProgressRelay relay(std::move(report), count);
-  raman_denoise_batch_options options{};
-  options.threads = threads;
-  options.progress = &ProgressRelay::call;
-  options.user = &relay;
+  const raman_denoise_batch_options options = relayed_options(threads, relay);
   const double *in = spectra.data();
   double *out = denoised.mutable_data();
   double *intermediate = baseline_free ? baseline_free->mutable_data() : nullptr;
@@ -150,10 +156,7 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   Spectra denoised = new_rows(count, samples);
 
   ProgressRelay relay(std::move(report), count);
-  raman_denoise_batch_options options{};
-  options.threads = threads;
-  options.progress = &ProgressRelay::call;
-  options.user = &relay;
+  const raman_denoise_batch_options options = relayed_options(threads, relay);
   const double *in = spectra.data();
   const double *axis = shift ? shift->data() : nullptr;
   double *out = denoised.mutable_data();
@@ -298,10 +301,7 @@ py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::obj
   std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
 
   ProgressRelay relay(std::move(report), count);
-  raman_denoise_batch_options options{};
-  options.threads = threads;
-  options.progress = &ProgressRelay::call;
-  options.user = &relay;
+  raman_denoise_batch_options options = relayed_options(threads, relay);
   options.despike = despike;
   options.map_width = map_width;
   options.narrowest_band = narrowest_band;

@@ -77,6 +77,11 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
 void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  CandidateList &list);
 
+// The start of either judgement: x copied into work.raw() and work.y() (the
+// spectrum as judged, spikes replaced as they are accepted), mask cleared,
+// the running count of non-finite samples of x in work.non_finite(0).
+void start_judgement(const double x[], std::int64_t n, SpectrumWork &work, std::uint8_t mask[]);
+
 // Smallest noise scale for a spectrum: kScaleFloorUlps units in the last
 // place of its largest finite magnitude (0 for an all-zero spectrum).
 double scale_floor(const double x[], std::int64_t n);

@@ -277,12 +277,9 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
 void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
                      const ShapeLimits &limits, SpectrumWork &work, double out[],
                      std::uint8_t mask[]) {
-  double *raw = work.raw();
+  start_judgement(x, n, work, mask);
+  const double *raw = work.raw();
   double *y = work.y();
-  std::memcpy(raw, x, sizeof(double) * static_cast<std::size_t>(n));
-  std::memcpy(y, raw, sizeof(double) * static_cast<std::size_t>(n));
-  std::memset(mask, 0, static_cast<std::size_t>(n));
-  count_non_finite(raw, n, work.non_finite(0));
   for (int j = 0; j < neighbours.count; ++j) {
     count_non_finite(neighbours.spectrum[j], n, work.non_finite(1 + j));
   }

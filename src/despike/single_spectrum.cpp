@@ -294,14 +294,18 @@ double scale_floor(const double x[], std::int64_t n) {
   return kScaleFloorUlps * largest * std::numeric_limits<double>::epsilon();
 }
 
+void start_judgement(const double x[], std::int64_t n, SpectrumWork &work, std::uint8_t mask[]) {
+  std::memcpy(work.raw(), x, sizeof(double) * static_cast<std::size_t>(n));
+  std::memcpy(work.y(), x, sizeof(double) * static_cast<std::size_t>(n));
+  std::memset(mask, 0, static_cast<std::size_t>(n));
+  count_non_finite(work.raw(), n, work.non_finite(0));
+}
+
 void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double out[],
                    std::uint8_t mask[]) {
-  double *raw = work.raw();
+  start_judgement(x, n, work, mask);
+  const double *raw = work.raw();
   double *y = work.y();
-  std::memcpy(raw, x, sizeof(double) * static_cast<std::size_t>(n));
-  std::memcpy(y, raw, sizeof(double) * static_cast<std::size_t>(n));
-  std::memset(mask, 0, static_cast<std::size_t>(n));
-  count_non_finite(raw, n, work.non_finite(0));
   alone_noise(raw, n, scale_floor(raw, n), work);
 
   for (int pass = 0; pass < kPasses; ++pass) {

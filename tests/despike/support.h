@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reference.h"
+#include "test_data.h"
 
 namespace despike_test {
 
@@ -77,11 +78,6 @@ inline std::vector<std::uint8_t> mask_of(std::size_t n, std::size_t first, std::
   return m;
 }
 
-inline Vector load(const std::string &name) {
-  std::ifstream file(std::string(WSJ_TEST_DATA_DIR) + "/" + name);
-  Vector v;
-  for (double x; file >> x;) v.push_back(x);
-  return v;
-}
+inline Vector load(const std::string &name) { return load_test_data(name); }
 
 }  // namespace despike_test

@@ -13,6 +13,7 @@
 #include "pipeline/stages.h"
 #include "same_bits.h"
 #include "synthetic_spectrum.h"
+#include "test_data.h"
 #include "wavelet_smooth_jni.h"
 
 namespace {
@@ -29,13 +30,6 @@ Result denoise(const Vector &spectrum) {
   Result r{Vector(kN), spectrum};
   raman_denoise(r.in.data(), r.out.data());
   return r;
-}
-
-Vector load_spectrum(const std::string &name) {
-  std::ifstream file(std::string(WSJ_TEST_DATA_DIR) + "/" + name);
-  Vector v;
-  for (double x; file >> x;) v.push_back(x);
-  return v;
 }
 
 // ---- Whole-pipeline invariants -------------------------------------------
@@ -167,7 +161,7 @@ TEST(FusionWeights, ScaleIsTheLargestSignedValueWhenPositive) {
 // A measured basalt spectrum whose cubic baseline overshoots the data, so the
 // heavily smoothed signal is negative everywhere.
 TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
-  const Vector spectrum = load_spectrum("rock_basalt_ipgp_G2_phase3.txt");
+  const Vector spectrum = load_test_data("rock_basalt_ipgp_G2_phase3.txt");
   ASSERT_EQ(spectrum.size(), static_cast<std::size_t>(kN));
 
   // Rerun the stages to confirm the fixture exercises the no-positive-value case.
@@ -201,8 +195,8 @@ TEST(RealSpectra, BaselineAboveTheDataStillGivesAFiniteResult) {
 TEST(RealSpectra, TraceNamesThePeakWeightSafeguard) {
   struct Case { const char *name; Vector spectrum; bool safeguard; };
   const Case cases[] = {
-      {"basalt, baseline above the data", load_spectrum("rock_basalt_ipgp_G2_phase3.txt"), true},
-      {"diamond", load_spectrum("mineral_diamond_R050206_532.txt"), false},
+      {"basalt, baseline above the data", load_test_data("rock_basalt_ipgp_G2_phase3.txt"), true},
+      {"diamond", load_test_data("mineral_diamond_R050206_532.txt"), false},
       {"synthetic", synthetic::make(5).noisy, false},
       {"NaN", Vector(kN, std::numeric_limits<double>::quiet_NaN()), false},
   };

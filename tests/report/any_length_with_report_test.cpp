@@ -14,6 +14,7 @@
 #include "reference.h"
 #include "same_bits.h"
 #include "spiked_spectra.h"
+#include "test_data.h"
 #include "wavelet_smooth_jni.h"
 
 namespace {
@@ -25,13 +26,6 @@ constexpr double kUnwritten = -1234.5;
 
 bool same_report(const raman_denoise_report &a, const raman_denoise_report &b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-Vector load(const std::string &name) {
-  std::ifstream file(std::string(WSJ_TEST_DATA_DIR) + "/" + name);
-  Vector v;
-  for (double x; file >> x;) v.push_back(x);
-  return v;
 }
 
 // Linear interpolation of x onto n equally spaced points over its range.
@@ -95,9 +89,9 @@ TEST(AnyLengthWithReport, EqualsItsPartsCalledOneAfterAnother) {
       {"1024 equally spaced", with_spikes(spiked_of_length(1024)), nullptr, 0, true},
       {"3000 on an uneven axis", with_spikes(spiked_of_length(3000)), &axis_3000, 0, true},
       {"1501 equally spaced", with_spikes(spiked_of_length(kN)), nullptr, 0, true},
-      {"basalt, 1501", load("rock_basalt_ipgp_G2_phase3.txt"), nullptr, 1, false},
-      {"basalt stretched to 2700, windows", stretched(load("rock_basalt_ipgp_G2_phase3.txt"), 2700), nullptr, 1, false},
-      {"basalt stretched to 2000, windows", stretched(load("rock_basalt_ipgp_G2_phase3.txt"), 2000), nullptr, 0, false},
+      {"basalt, 1501", load_test_data("rock_basalt_ipgp_G2_phase3.txt"), nullptr, 1, false},
+      {"basalt stretched to 2700, windows", stretched(load_test_data("rock_basalt_ipgp_G2_phase3.txt"), 2700), nullptr, 1, false},
+      {"basalt stretched to 2000, windows", stretched(load_test_data("rock_basalt_ipgp_G2_phase3.txt"), 2000), nullptr, 0, false},
   };
   for (const Case &c : cases) {
     const auto n = static_cast<int64_t>(c.spectrum.size());
@@ -130,7 +124,7 @@ TEST(AnyLengthWithReport, EqualsItsPartsCalledOneAfterAnother) {
 }
 
 TEST(AnyLengthWithReport, FixedLengthGivesTheFixedLengthCall) {
-  for (const Vector &spectrum : {with_spikes(spiked_of_length(kN)), load("rock_basalt_ipgp_G2_phase3.txt")}) {
+  for (const Vector &spectrum : {with_spikes(spiked_of_length(kN)), load_test_data("rock_basalt_ipgp_G2_phase3.txt")}) {
     const Result r = with_report(spectrum, nullptr, RAMAN_DENOISE_DESPIKE_ALONE);
     Vector out(kN);
     Mask mask(kN);

@@ -14,6 +14,7 @@
 
 #include "same_bits.h"
 #include "spiked_spectra.h"
+#include "test_data.h"
 #include "wavelet_smooth_jni.h"
 
 namespace {
@@ -26,13 +27,6 @@ constexpr double kUnwritten = -1234.5;
 // Reports compared field by field, bit for bit (NaN equal to NaN).
 bool same_report(const raman_denoise_report &a, const raman_denoise_report &b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-Vector load(const std::string &name) {
-  std::ifstream file(std::string(WSJ_TEST_DATA_DIR) + "/" + name);
-  Vector v;
-  for (double x; file >> x;) v.push_back(x);
-  return v;
 }
 
 struct Parts {
@@ -69,8 +63,8 @@ TEST(DenoiseWithReport, EqualsItsPartsCalledOneAfterAnother) {
   };
   const Case cases[] = {
       {"synthetic with spikes", spiked, 0},
-      {"measured diamond", load("mineral_diamond_R050206_532.txt"), 0},
-      {"measured basalt, baseline above the data", load("rock_basalt_ipgp_G2_phase3.txt"), 1},
+      {"measured diamond", load_test_data("mineral_diamond_R050206_532.txt"), 0},
+      {"measured basalt, baseline above the data", load_test_data("rock_basalt_ipgp_G2_phase3.txt"), 1},
       {"NaN", with_nan, 0},
       {"zero", Vector(kN, 0.0), 0},
   };
