@@ -16,6 +16,14 @@ inline __attribute__((always_inline)) Z times(const Z &a, const Z &b) {
   return {a.re * b.re - a.im * b.im, b.re * a.im + a.re * b.im};
 }
 
+// f * v as a wavelet level's filter products form it:
+// (f.re v.re - f.im v.im, f.re v.im + f.im v.re).  (The imaginary part's
+// two products are summed the other way round from `times`.)
+template <class Z>
+inline __attribute__((always_inline)) Z filter_times(const Z &f, const Z &v) {
+  return {f.re * v.re - f.im * v.im, f.re * v.im + f.im * v.re};
+}
+
 // conj(w) * z = (w.re z.re + w.im z.im, w.re z.im - w.im z.re).
 template <class Z>
 inline __attribute__((always_inline)) Z conj_times(const Z &w, const Z &z) {

@@ -5,9 +5,10 @@
 //
 // The filter spectra G and H hold `period` values (the transform length);
 // the level's filters are them upsampled, which reads value k of a filter
-// at index (k * step) mod period.  Every product is formed as the wavelet
-// family forms it (wavelet/modwt_kernels.h), with the same rounded
-// operations in the same order, so the results are the same bits.
+// at index (k * step) mod period.  Every product is formed with the
+// rounded operations of fft/complex_products.h (filter_times, conj_times),
+// by the scalar and the vector kernels alike, so the results are the same
+// bits.
 //
 // Plain aggregates and small functions shared by the scalar and the vector
 // kernels; internal linkage, like the vector engine (fft/README.md), so that
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 
+#include "fft/complex_products.h"
 #include "wavelet_smooth_jni/types.h"
 
 namespace wsj {
@@ -47,15 +49,12 @@ constexpr int32_T upsampled_index(int32_T k, int32_T step, int32_T period) {
 }
 
 // The two levels' values k, scalar: what the vector kernels form lane by
-// lane.  (p + qi)(r + si) = (pr - qs) + (ps + qr)i and
-// conj(p + qi)(r + si) = (pr + qs) + (ps - qr)i, each product rounded.
+// lane.
 inline creal_T analysis_value(const AnalysisLevel &level, int32_T k, int32_T period) {
   const int32_T m = upsampled_index(k, level.step, period);
   const creal_T a = level.V[k];
-  const creal_T h = level.H[m];
-  const creal_T g = level.G[m];
-  level.V[k] = {g.re * a.re - g.im * a.im, g.re * a.im + g.im * a.re};
-  return {h.re * a.re - h.im * a.im, h.re * a.im + h.im * a.re};
+  level.V[k] = filter_times(level.G[m], a);
+  return filter_times(level.H[m], a);
 }
 inline creal_T synthesis_value(const SynthesisLevel &level, int32_T k, int32_T period) {
   const int32_T m = upsampled_index(k, level.step, period);
@@ -63,8 +62,8 @@ inline creal_T synthesis_value(const SynthesisLevel &level, int32_T k, int32_T p
   const creal_T h = level.H[m];
   const creal_T s = level.S[k];
   const creal_T d = level.D[k];
-  const creal_T smooth = {g.re * s.re + g.im * s.im, g.re * s.im - g.im * s.re};
-  const creal_T detail = {h.re * d.re + h.im * d.im, h.re * d.im - h.im * d.re};
+  const creal_T smooth = conj_times(g, s);
+  const creal_T detail = conj_times(h, d);
   return {smooth.re + detail.re, smooth.im + detail.im};
 }
 

@@ -46,13 +46,6 @@ struct LevelLanes {
       return {__builtin_shufflevector(even, odd, 0, 4, 2, 6), __builtin_shufflevector(even, odd, 1, 5, 3, 7)};
     }
   }
-  // (p + qi)(r + si) and conj(p + qi)(r + si), as fft/filter_products.h.
-  WSJ_VECTOR_INLINE static Z filtered(const Z &f, const Z &v) {
-    return {f.re * v.re - f.im * v.im, f.re * v.im + f.im * v.re};
-  }
-  WSJ_VECTOR_INLINE static Z conj_filtered(const Z &f, const Z &v) {
-    return {f.re * v.re + f.im * v.im, f.re * v.im - f.im * v.re};
-  }
 };
 
 // H[m] V[k], each V[k] replaced by G[m] V[k] as it is read (every value is
@@ -67,9 +60,9 @@ struct AnalysisValues {
     P::indices(i, level.step, period, m);
     Split<W> a;
     Lanes<W>::deinterleave(level.V + i, a.re, a.im);
-    const Split<W> next = P::filtered(P::gather(level.G, m), a);
+    const Split<W> next = filter_times(P::gather(level.G, m), a);
     Lanes<W>::interleave(next.re, next.im, level.V + i);
-    return P::filtered(P::gather(level.H, m), a);
+    return filter_times(P::gather(level.H, m), a);
   }
   creal_T scalar(int32_T k) const { return analysis_value(level, k, period); }
 };
@@ -87,8 +80,8 @@ struct SynthesisValues {
     Split<W> d;
     Lanes<W>::deinterleave(level.S + i, s.re, s.im);
     Lanes<W>::deinterleave(level.D + i, d.re, d.im);
-    const Split<W> smooth = P::conj_filtered(P::gather(level.G, m), s);
-    const Split<W> detail = P::conj_filtered(P::gather(level.H, m), d);
+    const Split<W> smooth = conj_times(P::gather(level.G, m), s);
+    const Split<W> detail = conj_times(P::gather(level.H, m), d);
     return {smooth.re + detail.re, smooth.im + detail.im};
   }
   creal_T scalar(int32_T k) const { return synthesis_value(level, k, period); }
