@@ -183,15 +183,12 @@ TEST_P(PageEnd, VectorKernelsWithTheirTables) {
     const int32_T length = wsj::bluestein_length(n);
     SCOPED_TRACE(testing::Message() << "n " << n << ", length " << length);
     const auto size = static_cast<size_t>(n);
-    fft_test::RealArray c, s, si;
-    make_twiddle_tables(length, false, c.a, s.a, si.a);
-    std::vector<real_T> plan_values(static_cast<size_t>(wsj::twiddle_plan_values(length)));
-    wsj::TwiddlePlan plan{};
-    wsj::fill_twiddle_plan(length, c.a->data, s.a->data, plan_values.data(), &plan);
+    const fft_test::VectorTables tables(length);
+    const wsj::TwiddlePlan &plan = tables.plan;
     const auto capacity = static_cast<size_t>(wsj::split_capacity(length));
 
-    std::vector<creal_T> w(static_cast<size_t>(2 * n - 1));
-    wsj::fill_chirp(n, wsj::kInverseChirpPi, w.data());
+    const fft_test::VectorChirp chirp(kernels, n, length, plan, true);
+    const std::vector<creal_T> &w = chirp.w;
     for (const int32_T count : counts_of(n)) {
       SCOPED_TRACE(testing::Message() << "count " << count);
       std::vector<real_T> expected(capacity);
@@ -204,24 +201,17 @@ TEST_P(PageEnd, VectorKernelsWithTheirTables) {
       EXPECT_TRUE(same_values(out.values(), expected)) << "split transform";
     }
 
-    std::vector<real_T> w_re(size), w_im(size), split(capacity), spectrum(static_cast<size_t>(2 * length));
-    for (size_t k = 0; k < size; ++k) {
-      w_re[k] = w[size - 1 + k].re;
-      w_im[k] = w[size - 1 + k].im;
-    }
-    kernels->transform_split(w.data(), 2 * n - 1, length, plan, split.data());
-    kernels->chirp_for_product(split.data(), length, spectrum.data());
-    const AtPageEnd<real_T> half_re(w_re, size), half_im(w_im, size), product(spectrum, spectrum.size());
+    const AtPageEnd<real_T> half_re(chirp.re, size), half_im(chirp.im, size),
+        product(chirp.spectrum, chirp.spectrum.size());
     ASSERT_MAPPED(half_re);
     ASSERT_MAPPED(half_im);
     ASSERT_MAPPED(product);
     std::vector<real_T> scratch(capacity), convolution(capacity);
-    const wsj::ChirpConvolution ordinary = {n,      length,          w_re.data(),    w_im.data(),
-                                            spectrum.data(), plan, 1.0 / length, true,
-                                            scratch.data(), convolution.data()};
-    const wsj::ChirpConvolution guarded = {n,      length,          half_re.data(), half_im.data(),
-                                           product.data(), plan, 1.0 / length, true,
-                                           scratch.data(), convolution.data()};
+    const wsj::ChirpConvolution ordinary = chirp.convolution(plan, scratch.data(), convolution.data());
+    wsj::ChirpConvolution guarded = ordinary;
+    guarded.chirp_re = half_re.data();
+    guarded.chirp_im = half_im.data();
+    guarded.chirp_spectrum = product.data();
     const auto x = fft_test::random_complex(size, 900 + n);
     const auto real_x = reference::Random(1000 + n).uniform_vector(n);
     for (const int32_T count : counts_of(n)) {

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "fft/bluestein.h"
 #include "fft/kernel_sets.h"
 #include "fft/length_plan.h"
+#include "fft/twiddle_plan.h"
+#include "fft/vector_kernels.h"
 #include "reference.h"
 #include "wavelet_smooth_jni.h"
 
@@ -150,6 +153,55 @@ struct ComplexArray {
     return n;
   }
   std::vector<creal_T> values() const { return {a->data, a->data + numel()}; }
+};
+
+// ---- Data of the vector kernels --------------------------------------------------
+
+// The run-time tables of a length and the vector plan laid out from them.
+struct VectorTables {
+  std::vector<real_T> cosine, sine, inverse_sine, plan_values;
+  wsj::TwiddlePlan plan{};
+  explicit VectorTables(int32_T length) {
+    RealArray c, s, si;
+    make_twiddle_tables(length, false, c.a, s.a, si.a);
+    cosine = c.values();
+    sine = s.values();
+    inverse_sine = si.values();
+    plan_values.resize(static_cast<size_t>(wsj::twiddle_plan_values(length)));
+    wsj::fill_twiddle_plan(length, cosine.data(), sine.data(), plan_values.data(), &plan);
+  }
+};
+
+// A Bluestein chirp of n points over a transform of `length` points, in the
+// forms a vector convolution reads (fft/vector_kernels.h, ChirpConvolution):
+// the whole chirp w[0..2n-2], its upper half w[n-1+k] split into real and
+// imaginary parts, and its spectrum in the product pass's order, made by
+// `kernels` with `plan`.
+struct VectorChirp {
+  int32_T n;
+  int32_T length;
+  bool inverse;
+  std::vector<creal_T> w;
+  std::vector<real_T> re, im, spectrum;
+  VectorChirp(const wsj::VectorKernels *kernels, int32_T points, int32_T transform_length,
+              const wsj::TwiddlePlan &plan, bool inverse_chirp)
+      : n(points), length(transform_length), inverse(inverse_chirp), w(static_cast<size_t>(2 * points - 1)),
+        re(static_cast<size_t>(points)), im(static_cast<size_t>(points)),
+        spectrum(static_cast<size_t>(2 * transform_length)) {
+    wsj::fill_chirp(n, inverse ? wsj::kInverseChirpPi : wsj::kForwardChirpPi, w.data());
+    for (size_t k = 0; k < re.size(); ++k) {
+      re[k] = w[re.size() - 1 + k].re;
+      im[k] = w[re.size() - 1 + k].im;
+    }
+    std::vector<real_T> split(static_cast<size_t>(wsj::split_capacity(length)));
+    kernels->transform_split(w.data(), 2 * n - 1, length, plan, split.data());
+    kernels->chirp_for_product(split.data(), length, spectrum.data());
+  }
+  // The convolution with this chirp on `plan`, working in two scratch
+  // buffers of split_capacity(length) doubles.
+  wsj::ChirpConvolution convolution(const wsj::TwiddlePlan &plan, real_T *scratch, real_T *work) const {
+    return {n, length, re.data(), im.data(), spectrum.data(), plan, 1.0 / length, inverse, scratch, work};
+  }
 };
 
 inline std::vector<creal_T> random_complex(std::size_t n, std::uint64_t seed) {

@@ -19,20 +19,7 @@ using fft_test::same_bits;
 
 using VectorKernels = fft_test::OnEveryKernelSet;
 
-// The run-time tables of a length and the vector plan laid out from them.
-struct Tables {
-  std::vector<real_T> cosine, sine, inverse_sine, plan_values;
-  wsj::TwiddlePlan plan{};
-  explicit Tables(int32_T length) {
-    fft_test::RealArray c, s, si;
-    make_twiddle_tables(length, false, c.a, s.a, si.a);
-    cosine = c.values();
-    sine = s.values();
-    inverse_sine = si.values();
-    plan_values.resize(static_cast<size_t>(wsj::twiddle_plan_values(length)));
-    wsj::fill_twiddle_plan(length, cosine.data(), sine.data(), plan_values.data(), &plan);
-  }
-};
+using Tables = fft_test::VectorTables;
 
 // Value j of a padded split buffer, from the layout documented in
 // fft/vector_kernels.h.
@@ -138,13 +125,8 @@ TEST_P(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
     const int32_T length = wsj::bluestein_length(n);
     const Tables t(length);
     for (const bool inverse : {false, true}) {
-      std::vector<creal_T> w(static_cast<size_t>(2 * n - 1));
-      wsj::fill_chirp(n, inverse ? wsj::kInverseChirpPi : wsj::kForwardChirpPi, w.data());
-      std::vector<real_T> w_re(static_cast<size_t>(n)), w_im(static_cast<size_t>(n));
-      for (int32_T k = 0; k < n; ++k) {
-        w_re[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].re;
-        w_im[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].im;
-      }
+      const fft_test::VectorChirp chirp(kernels, n, length, t.plan, inverse);
+      const std::vector<creal_T> &w = chirp.w;
       auto x = fft_test::random_complex(static_cast<size_t>(n), 700 + n);
       if (!inverse) {
         for (auto &z : x) z.im = 0.0;
@@ -153,13 +135,8 @@ TEST_P(VectorKernels, BluesteinConvolutionEqualsScalarSteps) {
       for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
       const auto reference = scalar_bluestein(x, n, inverse, n, length, t, w);
       SCOPED_TRACE(testing::Message() << "n " << n << (inverse ? ", inverse" : ", forward"));
-      std::vector<real_T> split(split_capacity(length)), spectrum(static_cast<size_t>(2 * length));
-      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, split.data());
-      kernels->chirp_for_product(split.data(), length, spectrum.data());
       std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
-      const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
-                                       spectrum.data(), t.plan, 1.0 / length, inverse,
-                                       scratch.data(), convolution.data()};
+      const wsj::ChirpConvolution c = chirp.convolution(t.plan, scratch.data(), convolution.data());
       std::vector<creal_T> y(static_cast<size_t>(n));
       if (inverse) {
         kernels->convolve_complex(c, x.data(), n, y.data());
@@ -236,26 +213,16 @@ TEST_P(VectorKernels, PrunedBluesteinEqualsScalarSteps) {
     const Tables t(length);
     const int32_T row = length / 8;
     for (const bool inverse : {false, true}) {
-      std::vector<creal_T> w(static_cast<size_t>(2 * n - 1));
-      wsj::fill_chirp(n, inverse ? wsj::kInverseChirpPi : wsj::kForwardChirpPi, w.data());
-      std::vector<real_T> w_re(static_cast<size_t>(n)), w_im(static_cast<size_t>(n));
-      for (int32_T k = 0; k < n; ++k) {
-        w_re[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].re;
-        w_im[static_cast<size_t>(k)] = w[static_cast<size_t>(n - 1 + k)].im;
-      }
+      const fft_test::VectorChirp chirp(kernels, n, length, t.plan, inverse);
+      const std::vector<creal_T> &w = chirp.w;
       auto x = values_with_signed_zeros(static_cast<size_t>(n), 1100 + n);
       if (!inverse) {
         for (auto &z : x) z.im = 0.0;
       }
       std::vector<real_T> real_x(x.size());
       for (size_t i = 0; i < x.size(); ++i) real_x[i] = x[i].re;
-      std::vector<real_T> split(split_capacity(length)), spectrum(static_cast<size_t>(2 * length));
-      kernels->transform_split(w.data(), 2 * n - 1, length, t.plan, split.data());
-      kernels->chirp_for_product(split.data(), length, spectrum.data());
       std::vector<real_T> scratch(split_capacity(length)), convolution(split_capacity(length));
-      const wsj::ChirpConvolution c = {n,      length,          w_re.data(),    w_im.data(),
-                                       spectrum.data(), t.plan, 1.0 / length, inverse,
-                                       scratch.data(), convolution.data()};
+      const wsj::ChirpConvolution c = chirp.convolution(t.plan, scratch.data(), convolution.data());
       for (const int32_T count : {n, n - 1, row + 1, row, 3, 0}) {
         SCOPED_TRACE(testing::Message() << "n " << n << (inverse ? ", inverse" : ", forward") << ", count " << count);
         std::vector<creal_T> y(static_cast<size_t>(n));
