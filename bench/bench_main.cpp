@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#ifdef WSJ_BENCH_FFTW
-#include <fftw3.h>
-#endif
-
 #include "ratio_reporter.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
+
+#ifdef WSJ_BENCH_FFTW
+#include "fftw_yardstick.h"
+#endif
 
 namespace {
 
@@ -94,24 +94,7 @@ BENCHMARK(BM_raman_denoise_previous)->Unit(benchmark::kMillisecond);
 
 #ifdef WSJ_BENCH_FFTW
 // FFTW's complex double transform of n points, out of place, measured plan.
-void BM_fftw(benchmark::State &state) {
-  const int n = static_cast<int>(state.range(0));
-  fftw_complex *in = fftw_alloc_complex(n);
-  fftw_complex *out = fftw_alloc_complex(n);
-  const fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
-  const auto input = synthetic::make(8).noisy;
-  for (int i = 0; i < n; ++i) {
-    in[i][0] = input[i % kSamples];
-    in[i][1] = 0.0;
-  }
-  for (auto _ : state) {
-    fftw_execute(plan);
-    benchmark::DoNotOptimize(out);
-  }
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
-}
+void BM_fftw(benchmark::State &state) { time_fftw(state, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_fftw)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fftw)->Arg(kLongRunTime)->Unit(benchmark::kMillisecond);
 #endif

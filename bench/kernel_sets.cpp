@@ -10,7 +10,6 @@
 // transform are printed at the end.  Not part of the test run: the figures
 // depend on the machine.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "fft/transform_plans.h"
 #include "fft/twiddle_plan.h"
 #include "fft/vector_kernels.h"
+#include "fftw_yardstick.h"
 #include "ratio_reporter.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni/fft.h"
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int32_T kLength = 4096;
-constexpr int32_T kSamples = 1501;
+constexpr int32_T kSamples = RAMAN_DENOISE_SAMPLES;
 
 // A block of doubles on the kernels' alignment.
 struct AlignedDoubles {
@@ -98,23 +98,7 @@ void BM_bluestein_1501(benchmark::State &state) {
 
 // FFTW's complex double transform of 4096 points, out of place, measured
 // plan.
-void BM_fftw_4096(benchmark::State &state) {
-  fftw_complex *in = fftw_alloc_complex(kLength);
-  fftw_complex *out = fftw_alloc_complex(kLength);
-  const fftw_plan plan = fftw_plan_dft_1d(kLength, in, out, FFTW_FORWARD, FFTW_MEASURE);
-  const auto x = complex_input(kLength);
-  for (int32_T i = 0; i < kLength; ++i) {
-    in[i][0] = x[static_cast<size_t>(i)].re;
-    in[i][1] = x[static_cast<size_t>(i)].im;
-  }
-  for (auto _ : state) {
-    fftw_execute(plan);
-    benchmark::DoNotOptimize(out);
-  }
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
-}
+void BM_fftw_4096(benchmark::State &state) { time_fftw(state, kLength); }
 
 void kernel_sets(benchmark::internal::Benchmark *b) {
   for (const wsj::KernelSet set : wsj::kKernelSets) b->Arg(static_cast<int>(set));
