@@ -270,17 +270,25 @@ tool -j3 columns_descending.csv > columns_descending.out &&
   bad "descending axis on three threads: the mirrored result"
 # Interrupted while the threads denoise (the bar shows the batch has begun):
 # the process ends by the signal at once, and leaves nothing behind.
-if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
-  awk -F, '{ line = $0; for (k = 2; k <= 400; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
-    "$example" > map400.csv
-  rm -f tool.pid interrupted.csv
-  script -qfec "perl -e 'open(my \$f, \">\", \"tool.pid\"); print \$f \$\$; close \$f; \$SIG{INT} = \"DEFAULT\"; exec @ARGV or die' $emulator $program -j 2 -o interrupted.csv map400.csv" \
+# interrupt_batch ARGS...: runs the tool with ARGS on a terminal (script) in
+# the background, sends it SIGINT once its progress bar shows that the batch
+# of 400 spectra has begun, and waits for it; what the terminal showed is
+# left in interrupted.log.
+interrupt_batch() {
+  rm -f tool.pid
+  script -qfec "perl -e 'open(my \$f, \">\", \"tool.pid\"); print \$f \$\$; close \$f; \$SIG{INT} = \"DEFAULT\"; exec @ARGV or die' $emulator $program $*" \
     /dev/null > interrupted.log 2>&1 &
   script_pid=$!
   tries=0
   while ! grep -q "/400 spectra" interrupted.log 2>/dev/null && [ $tries -lt 1200 ]; do sleep 0.1; tries=$((tries + 1)); done
   kill -INT "$(cat tool.pid)"
   wait $script_pid
+}
+if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
+  awk -F, '{ line = $0; for (k = 2; k <= 400; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
+    "$example" > map400.csv
+  rm -f interrupted.csv
+  interrupt_batch -j 2 -o interrupted.csv map400.csv
   has interrupted.log "/400 spectra" && lacks interrupted.log "400/400 spectra" && [ ! -e interrupted.csv ] &&
     no_temporaries && ok || bad "interrupted during the batch: $(tr '\r' '\n' < interrupted.log | tail -3)"
 else
@@ -382,14 +390,8 @@ expect_failure "read-only report" 3 "readonly_report.csv is read-only" --report 
 check "no temporary files after failing reports" no_temporaries
 # Interrupted while despiking and denoising: nothing is left behind.
 if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
-  rm -f tool.pid interrupted.csv interrupted_report.csv
-  script -qfec "perl -e 'open(my \$f, \">\", \"tool.pid\"); print \$f \$\$; close \$f; \$SIG{INT} = \"DEFAULT\"; exec @ARGV or die' $emulator $program -j 2 --despike=sequence --report interrupted_report.csv -o interrupted.csv map400.csv" \
-    /dev/null > interrupted.log 2>&1 &
-  script_pid=$!
-  tries=0
-  while ! grep -q "/400 spectra" interrupted.log 2>/dev/null && [ $tries -lt 1200 ]; do sleep 0.1; tries=$((tries + 1)); done
-  kill -INT "$(cat tool.pid)"
-  wait $script_pid
+  rm -f interrupted.csv interrupted_report.csv
+  interrupt_batch -j 2 --despike=sequence --report interrupted_report.csv -o interrupted.csv map400.csv
   has interrupted.log "/400 spectra" && lacks interrupted.log "400/400 spectra" && [ ! -e interrupted.csv ] &&
     [ ! -e interrupted_report.csv ] && no_temporaries && ok ||
     bad "interrupted while despiking: $(tr '\r' '\n' < interrupted.log | tail -3)"
