@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "despike/elimination.h"
 #include "despike/nonnegative.h"
 #include "despike/profiles.h"
 
@@ -318,20 +319,7 @@ bool damped_step(int m, const double h[][kParameters], const double g[], double 
     a[r][r] = a[r][r] * (1.0 + damping);
     a[r][n] = -g[index[r]];
   }
-  for (int q = 0; q < n; ++q) {
-    const double pivot = a[q][q];
-    if (!(pivot > 0.0)) return false;
-    for (int r = q + 1; r < n; ++r) {
-      const double factor = a[r][q] / pivot;
-      for (int c = q; c <= n; ++c) a[r][c] -= factor * a[q][c];
-    }
-  }
-  for (int r = n - 1; r >= 0; --r) {
-    double value = a[r][n];
-    for (int c = r + 1; c < n; ++c) value -= a[r][c] * d[index[c]];
-    d[index[r]] = value / a[r][r];
-  }
-  return true;
+  return eliminate(a, n, index, d, [](int, double pivot) { return pivot > 0.0; });
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "despike/elimination.h"
+
 namespace wsj::despike {
 namespace {
 
@@ -21,18 +23,8 @@ bool solve_passive(const Gram &g, const bool passive[], double z[]) {
     for (int c = 0; c < m; ++c) a[r][c] = g.a[index[r]][index[c]];
     a[r][m] = g.b[index[r]];
   }
-  for (int p = 0; p < m; ++p) {
-    const double pivot = a[p][p];
-    if (!(pivot > 1e-12 * g.a[index[p]][index[p]])) return false;
-    for (int r = p + 1; r < m; ++r) {
-      const double factor = a[r][p] / pivot;
-      for (int c = p; c <= m; ++c) a[r][c] -= factor * a[p][c];
-    }
-  }
-  for (int r = m - 1; r >= 0; --r) {
-    double value = a[r][m];
-    for (int c = r + 1; c < m; ++c) value -= a[r][c] * z[index[c]];
-    z[index[r]] = value / a[r][r];
+  if (!eliminate(a, m, index, z, [&](int p, double pivot) { return pivot > 1e-12 * g.a[index[p]][index[p]]; })) {
+    return false;
   }
   for (int j = 0; j < g.m; ++j) {
     if (!passive[j]) z[j] = 0.0;
