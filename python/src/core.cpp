@@ -118,21 +118,46 @@ void require_rows(const Spectra &spectra, py::ssize_t samples) {
 
 Spectra new_rows(py::ssize_t count, py::ssize_t samples) { return Spectra({count, samples}); }
 
+// The output rows of a batch of RAMAN_DENOISE_SAMPLES-sample spectra: the
+// denoised rows and, when asked for, the baseline-free ones.
+struct FixedOutputs {
+  Spectra denoised;
+  std::optional<Spectra> baseline_free;
+  FixedOutputs(const Spectra &spectra, bool with_baseline_free) : denoised(rows_for(spectra)) {
+    if (with_baseline_free) baseline_free = rows_for(spectra);
+  }
+  // Rows for the results of `spectra`, once their shape is checked.
+  static Spectra rows_for(const Spectra &spectra) {
+    require_rows(spectra, RAMAN_DENOISE_SAMPLES);
+    return new_rows(spectra.shape(0), RAMAN_DENOISE_SAMPLES);
+  }
+  double *baseline_free_data() { return baseline_free ? baseline_free->mutable_data() : nullptr; }
+  py::object baseline_free_or_none() const {
+    return baseline_free ? py::object(*baseline_free) : py::object(py::none());
+  }
+};
+
+// Checks the shape of a batch of spectra of any length and of its shift
+// axis (None: equally spaced).
+void require_any_length_rows(const Spectra &spectra, const std::optional<Spectra> &shift) {
+  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  const py::ssize_t samples = spectra.shape(1);
+  if (shift && (shift->ndim() != 1 || shift->shape(0) != samples))
+    throw py::value_error("expected a shift of " + std::to_string(samples) + " values");
+}
+
 // Spectra of exactly RAMAN_DENOISE_SAMPLES samples through raman_denoise_batch;
 // returns (denoised, baseline_free or None).
 py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
                         bool with_baseline_free) {
-  require_rows(spectra, RAMAN_DENOISE_SAMPLES);
+  FixedOutputs rows(spectra, with_baseline_free);
   const py::ssize_t count = spectra.shape(0);
-  Spectra denoised = new_rows(count, RAMAN_DENOISE_SAMPLES);
-  std::optional<Spectra> baseline_free;
-  if (with_baseline_free) baseline_free = new_rows(count, RAMAN_DENOISE_SAMPLES);
 
   ProgressRelay relay(std::move(report), count);
   const raman_denoise_batch_options options = relayed_options(threads, relay);
   const double *in = spectra.data();
-  double *out = denoised.mutable_data();
-  double *intermediate = baseline_free ? baseline_free->mutable_data() : nullptr;
+  double *out = rows.denoised.mutable_data();
+  double *intermediate = rows.baseline_free_data();
   int status;
   {
     py::gil_scoped_release unlocked;
@@ -140,19 +165,16 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   }
   relay.raise_pending();
   if (status != RAMAN_DENOISE_OK) raise_status(status);
-  if (baseline_free) return py::make_tuple(denoised, *baseline_free);
-  return py::make_tuple(denoised, py::none());
+  return py::make_tuple(rows.denoised, rows.baseline_free_or_none());
 }
 
 // Spectra of any supported length through raman_denoise_any_length_batch, on
 // the caller's shift axis (None: equally spaced); returns the denoised rows.
 Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> &shift,
                            int threads, py::object report) {
-  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  require_any_length_rows(spectra, shift);
   const py::ssize_t count = spectra.shape(0);
   const py::ssize_t samples = spectra.shape(1);
-  if (shift && (shift->ndim() != 1 || shift->shape(0) != samples))
-    throw py::value_error("expected a shift of " + std::to_string(samples) + " values");
   Spectra denoised = new_rows(count, samples);
 
   ProgressRelay relay(std::move(report), count);
@@ -293,11 +315,8 @@ py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, d
 py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::object report,
                                     bool with_baseline_free, int despike, int64_t map_width,
                                     double narrowest_band) {
-  require_rows(spectra, RAMAN_DENOISE_SAMPLES);
+  FixedOutputs rows(spectra, with_baseline_free);
   const py::ssize_t count = spectra.shape(0);
-  Spectra denoised = new_rows(count, RAMAN_DENOISE_SAMPLES);
-  std::optional<Spectra> baseline_free;
-  if (with_baseline_free) baseline_free = new_rows(count, RAMAN_DENOISE_SAMPLES);
   std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
 
   ProgressRelay relay(std::move(report), count);
@@ -306,8 +325,8 @@ py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::obj
   options.map_width = map_width;
   options.narrowest_band = narrowest_band;
   const double *in = spectra.data();
-  double *out = denoised.mutable_data();
-  double *intermediate = baseline_free ? baseline_free->mutable_data() : nullptr;
+  double *out = rows.denoised.mutable_data();
+  double *intermediate = rows.baseline_free_data();
   int status;
   {
     py::gil_scoped_release unlocked;
@@ -316,8 +335,7 @@ py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::obj
   }
   relay.raise_pending();
   if (status != RAMAN_DENOISE_OK) raise_status(status);
-  py::object free_rows = baseline_free ? py::object(*baseline_free) : py::object(py::none());
-  return py::make_tuple(denoised, free_rows, report_arrays(reports));
+  return py::make_tuple(rows.denoised, rows.baseline_free_or_none(), report_arrays(reports));
 }
 
 // Rows of spectrum k in ascending axis order, and back (a descending shift
@@ -338,11 +356,9 @@ void reorder_rows(const double *from, double *to, py::ssize_t count, py::ssize_t
 py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::optional<Spectra> &shift,
                                          int threads, py::object report, int despike, int64_t map_width,
                                          double narrowest_band) {
-  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  require_any_length_rows(spectra, shift);
   const py::ssize_t count = spectra.shape(0);
   const py::ssize_t samples = spectra.shape(1);
-  if (shift && (shift->ndim() != 1 || shift->shape(0) != samples))
-    throw py::value_error("expected a shift of " + std::to_string(samples) + " values");
   Spectra denoised = new_rows(count, samples);
   std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
   std::vector<int64_t> scene_spikes;

@@ -43,12 +43,17 @@ def as_float64(values, name):
         raise TypeError(f"{name} does not convert to float64: {error}") from None
 
 
+def integer(value, name):
+    """value as a Python int (anything with __index__), or a TypeError naming it."""
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
+
+
 def spectral_axis(axis, ndim):
     """axis as a non-negative index into ndim dimensions (numpy's rules)."""
-    try:
-        axis = operator.index(axis)
-    except TypeError:
-        raise TypeError(f"axis must be an integer, not {type(axis).__name__}") from None
+    axis = integer(axis, "axis")
     if ndim == 0:
         raise ValueError("a scalar holds no spectrum: pass an array with at least one dimension")
     if not -ndim <= axis < ndim:
@@ -57,10 +62,7 @@ def spectral_axis(axis, ndim):
 
 
 def checked_threads(threads):
-    try:
-        threads = operator.index(threads)
-    except TypeError:
-        raise TypeError(f"threads must be an integer, not {type(threads).__name__}") from None
+    threads = integer(threads, "threads")
     if threads < 0:
         raise ValueError(f"threads must be 0 (every CPU) or a positive count, got {threads}")
     return threads

@@ -1,7 +1,5 @@
 """denoise: numpy arrays of spectra through the library's batch entry points."""
 
-import numpy as np
-
 from . import _core
 from ._arrays import (as_float64, checked_shift, checked_threads, from_rows, spectral_axis,
                       to_rows)

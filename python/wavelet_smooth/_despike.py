@@ -2,12 +2,11 @@
 despiking choices that denoise shares with it."""
 
 import math
-import operator
 
 import numpy as np
 
 from . import _core
-from ._arrays import as_float64, checked_threads, from_rows, spectral_axis, to_rows
+from ._arrays import as_float64, checked_threads, from_rows, integer, spectral_axis, to_rows
 
 DESPIKE_MIN_SAMPLES = _core.DESPIKE_MIN_SAMPLES
 DEFAULT_BAND = _core.DESPIKE_DEFAULT_BAND
@@ -59,10 +58,7 @@ def despike_mode(scene, map_width, batch_shape):
             raise ValueError("scene='map' takes its width from a (rows, columns) batch of spectra; "
                              f"this batch has shape {tuple(batch_shape)}: give map_width")
         return _core.DESPIKE_MAP, max(batch_shape[1], 1)
-    try:
-        width = operator.index(map_width)
-    except TypeError:
-        raise TypeError(f"map_width must be an integer, not {type(map_width).__name__}") from None
+    width = integer(map_width, "map_width")
     if width < 1:
         raise ValueError(f"map_width must be at least 1, got {width}")
     return _core.DESPIKE_MAP, width
