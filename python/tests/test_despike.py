@@ -122,6 +122,7 @@ SCENES = {
     "True on rows and columns: a map": ((3, 2), True, None, 2),
     "a map of a stack, width given": ((7,), "map", 3, 3),
     "a sequence of a map's spectra": ((2, 3), "sequence", None, 0),
+    "a map of one row, the widest: a sequence": ((5,), "map", 2**63 - 1, 0),
 }
 
 

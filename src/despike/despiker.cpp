@@ -10,6 +10,8 @@ namespace {
 
 // Neighbours of spectrum k in a sequence (map_width 0) or a raster map of
 // rows of map_width spectra (4-neighbourhood; the last row may be short).
+// Any width from 1 up is valid, so the spectrum below is tested as
+// width < count - k: k + width may pass the largest int64_t.
 Neighbours neighbours_of(const Scene &scene, std::int64_t k, const double *spectra,
                          const std::uint8_t *flags) {
   const std::int64_t n = scene.n;
@@ -28,7 +30,7 @@ Neighbours neighbours_of(const Scene &scene, std::int64_t k, const double *spect
   }
   const std::int64_t column = k % width;
   if (k >= width) add(k - width);
-  if (k + width < count) add(k + width);
+  if (width < count - k) add(k + width);
   if (column > 0) add(k - 1);
   if (column + 1 < width && k + 1 < count) add(k + 1);
   return nb;

@@ -146,6 +146,25 @@ TEST(DespikingBatch, EverySpectrumEqualsTheSingleSpectrumCalls) {
   }
 }
 
+// A map with rows at least as wide as the batch is one row, a sequence:
+// the same results up to the largest width.
+TEST(DespikingBatch, MapOfOneRowIsASequence) {
+  const Vector in = scene_spectra();
+  const Batch expected = expected_batch(in, despiking(RAMAN_DENOISE_DESPIKE_SEQUENCE));
+  for (const int64_t width : {kCount, std::numeric_limits<int64_t>::max()}) {
+    const raman_denoise_batch_options options = despiking(RAMAN_DENOISE_DESPIKE_MAP, width);
+    Batch b = unwritten_batch();
+    ASSERT_EQ(raman_denoise_batch_with_report(in.data(), kCount, b.out.data(), b.baseline_free.data(), &options,
+                                              b.reports.data(), b.masks.data(), nullptr),
+              RAMAN_DENOISE_OK)
+        << width;
+    EXPECT_TRUE(same_bytes(b.out.data(), expected.out.data(), sizeof(double) * b.out.size())) << width;
+    EXPECT_EQ(b.masks, expected.masks) << width;
+    EXPECT_TRUE(same_bytes(b.reports.data(), expected.reports.data(), sizeof(raman_denoise_report) * kCount))
+        << width;
+  }
+}
+
 TEST(DespikingBatch, InPlaceAndWithoutOptionalOutputs) {
   const Vector in = scene_spectra();
   for (const Mode &mode : modes()) {

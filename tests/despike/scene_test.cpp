@@ -137,6 +137,27 @@ TEST(Scene, MapWithPhaseBoundary) {
   EXPECT_EQ(s.spikes[13], 1);
 }
 
+// A map whose rows are at least count wide is one row: every spectrum has
+// the neighbours left and right, as in a sequence, so the same bits, up to
+// the largest width (where k + width passes the largest int64_t).
+TEST(Scene, MapOfOneRowIsASequence) {
+  const std::int64_t count = 5;
+  Vector in = shared_bands(count, 11);
+  in[1 * kN + 400] += 80.0;
+  in[3 * kN + 1200] += 60.0;
+  const Scene sequence = despike_scene(in, count, 0);
+  ASSERT_EQ(sequence.status, RAMAN_DENOISE_OK);
+  ASSERT_EQ(sequence.spikes[1] + sequence.spikes[3], 2) << "the fixture: spikes found";
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  for (const std::int64_t width : {count, count + 1, kLargest / 2 + 1, kLargest - 1, kLargest}) {
+    const Scene s = despike_scene(in, count, width);
+    ASSERT_EQ(s.status, RAMAN_DENOISE_OK) << width;
+    EXPECT_TRUE(same_bits(s.out.data(), sequence.out.data(), in.size())) << width;
+    EXPECT_EQ(s.mask, sequence.mask) << width;
+    EXPECT_EQ(s.spikes, sequence.spikes) << width;
+  }
+}
+
 // A scene of one spectrum has no neighbours: the same bits as despiking the
 // spectrum alone.
 TEST(Scene, LoneSpectrumIsDespikedAlone) {
