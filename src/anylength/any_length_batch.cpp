@@ -7,7 +7,7 @@
 
 #include "anylength/axis.h"
 #include "anylength/spectrum_denoiser.h"
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 #include "wavelet_smooth_jni/any_length.h"
 
 namespace {

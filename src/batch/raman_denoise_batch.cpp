@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 #include "despike/despiker.h"
 #include "despike/work_memory.h"
 #include "report/spectrum_reporter.h"

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 #include "jni/java_exceptions.h"
 #include "wavelet_smooth_jni/batch.h"
 

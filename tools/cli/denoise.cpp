@@ -5,7 +5,7 @@
 
 #include "anylength/axis.h"
 #include "anylength/grid.h"
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 #include "message_text.h"
 #include "number_text.h"
 #include "wavelet_smooth_jni/any_length.h"

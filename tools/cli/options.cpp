@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 #include "input_limits.h"
 #include "message_text.h"
 #include "plot.h"

@@ -1,7 +1,7 @@
 // The worker pool behind the batch functions: every job exactly once, the
 // fallbacks when threads or worker state cannot be had, a finished prefix on
 // cancellation, and the worker threads' signal mask.
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

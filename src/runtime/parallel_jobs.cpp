@@ -1,10 +1,10 @@
 // Independent jobs on worker threads, with progress and cancellation on the
-// calling thread (contract in batch/parallel_jobs.h).
+// calling thread (contract in runtime/parallel_jobs.h).
 //
 // Workers claim jobs from one atomic counter, so no lock orders the work;
 // a mutex and condition variable serve only to wake the calling thread when
 // another worker finishes a job or stops, for the progress reports.
-#include "batch/parallel_jobs.h"
+#include "runtime/parallel_jobs.h"
 
 #include <signal.h>
 #include <unistd.h>
