@@ -58,8 +58,10 @@ extern "C" int raman_denoise_despike_scene(const double *in, int64_t count, int6
   if (n < RAMAN_DENOISE_DESPIKE_MIN_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_SHORT;
   const double band = narrowest_band_or_invalid(narrowest_band);
   if (band < 0.0) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  // The first round keeps count x n values and flags (9 bytes each; 16
+  // checked, as before).
   if (!SpectrumWork::sizable(n) ||
-      (count > 0 && !addressable(n, 2 * static_cast<std::int64_t>(sizeof(double)) * count))) {
+      !addressable(count, n, 2 * static_cast<std::int64_t>(sizeof(double)))) {
     return RAMAN_DENOISE_ERROR_TOO_LONG;
   }
   if (count == 0) return RAMAN_DENOISE_OK;

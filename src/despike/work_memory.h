@@ -43,4 +43,12 @@ inline bool addressable(std::int64_t count, std::int64_t bytes_per_element) {
          count <= std::numeric_limits<std::ptrdiff_t>::max() / bytes_per_element;
 }
 
+// Whether rows x columns elements of `bytes_per_element` bytes can be
+// addressed, without forming the product (which may pass 64 bits):
+// floor(floor(M / b) / r) = floor(M / (b r)).
+inline bool addressable(std::int64_t rows, std::int64_t columns, std::int64_t bytes_per_element) {
+  if (rows < 0 || columns < 0 || bytes_per_element <= 0) return false;
+  return rows == 0 || columns <= std::numeric_limits<std::ptrdiff_t>::max() / bytes_per_element / rows;
+}
+
 }  // namespace wsj::despike

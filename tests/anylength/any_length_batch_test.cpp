@@ -248,6 +248,8 @@ TEST(AnyLengthBatch, BadArgumentsReturnTheirStatusAndWriteNothing) {
       {"despiking asked for", false, false, n, 2, nullptr, &despiking, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
       {"count x n beyond the address space", false, false, n, beyond_addresses, nullptr, nullptr,
        RAMAN_DENOISE_ERROR_TOO_LONG},
+      {"the largest count", false, false, n, INT64_MAX, nullptr, nullptr, RAMAN_DENOISE_ERROR_TOO_LONG},
+      {"the largest length", false, false, INT64_MAX, 2, nullptr, nullptr, RAMAN_DENOISE_ERROR_TOO_LONG},
       {"axis too uneven", false, false, n, 2, &too_uneven, nullptr, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
       {"axis too uneven, empty batch", false, false, n, 0, &too_uneven, nullptr, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
   };

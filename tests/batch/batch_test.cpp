@@ -231,6 +231,7 @@ TEST(BatchDenoise, BadArgumentsReturnTheirStatusAndWriteNothing) {
        &two_threads, RAMAN_DENOISE_ERROR_TOO_LONG},
       {"count x 1501 x 8 bytes beyond the address space", in.data(), INT64_MAX / (1501 * 8) + 1, out.data(),
        nullptr, &two_threads, RAMAN_DENOISE_ERROR_TOO_LONG},
+      {"the largest count", in.data(), INT64_MAX, out.data(), nullptr, &two_threads, RAMAN_DENOISE_ERROR_TOO_LONG},
       {"output and intermediate the same array", in.data(), 2, out.data(), out.data(), nullptr,
        RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
   };

@@ -341,6 +341,8 @@ TEST(Arguments, ErrorStatuses) {
        RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
       {"too long", in.data(), std::numeric_limits<std::int64_t>::max() / 4, 0.0, false,
        RAMAN_DENOISE_ERROR_TOO_LONG},
+      {"the largest length", in.data(), std::numeric_limits<std::int64_t>::max(), 0.0, false,
+       RAMAN_DENOISE_ERROR_TOO_LONG},
   };
   for (const Case &c : cases) {
     Vector out(kN, -7.0);

@@ -231,6 +231,13 @@ TEST(Scene, ErrorStatuses) {
       {"band below two", in.data(), 3, 1501, 0, 1.0, false, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
       {"too many values", in.data(), std::numeric_limits<std::int64_t>::max() / 1000, 1501, 0, 0.0,
        false, RAMAN_DENOISE_ERROR_TOO_LONG},
+      {"the largest count", in.data(), std::numeric_limits<std::int64_t>::max(), 1501, 0, 0.0, false,
+       RAMAN_DENOISE_ERROR_TOO_LONG},
+      // 16 bytes per value times this count is 2^66 + 16, a multiple of 2^64 away from 16.
+      {"a count whose bytes per sample wrap", in.data(), (std::int64_t{1} << 62) + 1, 1501, 0, 0.0,
+       false, RAMAN_DENOISE_ERROR_TOO_LONG},
+      {"the largest length", in.data(), 3, std::numeric_limits<std::int64_t>::max(), 0, 0.0, false,
+       RAMAN_DENOISE_ERROR_TOO_LONG},
       {"no spectra", in.data(), 0, 1501, 0, 0.0, false, RAMAN_DENOISE_OK},
   };
   for (const Case &c : cases) {

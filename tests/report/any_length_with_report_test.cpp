@@ -188,6 +188,8 @@ TEST(AnyLengthWithReport, RefusesBadArgumentsWritingNothing) {
   const Case cases[] = {
       {"null input", nullptr, nullptr, 500, 0, 0.0, RAMAN_DENOISE_ERROR_NULL_POINTER},
       {"too short", spectrum.data(), nullptr, 63, 0, 0.0, RAMAN_DENOISE_ERROR_TOO_SHORT},
+      {"the largest length, despiking", spectrum.data(), nullptr, std::numeric_limits<int64_t>::max(),
+       RAMAN_DENOISE_DESPIKE_ALONE, 0.0, RAMAN_DENOISE_ERROR_TOO_LONG},
       {"axis checked before the despiking choice", spectrum.data(), bad_axis.data(), 500, 9, 0.0,
        RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE},
       {"a sequence needs a batch", spectrum.data(), nullptr, 500, RAMAN_DENOISE_DESPIKE_SEQUENCE, 0.0,
