@@ -1,4 +1,4 @@
-// The command-line tool's spectrum-file reader (text tables of every
+// The reader library's spectrum-file reader (text tables of every
 // dialect and encoding, maps in long format, JCAMP-DX) and its table
 // writer, run in process on any bytes.
 //
@@ -18,7 +18,7 @@
 
 namespace {
 
-using cli::SpectrumTable;
+using wsio::SpectrumTable;
 using Layout = SpectrumTable::Layout;
 
 const std::string kSource = "fuzz-input";
@@ -41,7 +41,7 @@ bool shows_no_control(const std::string &message) {
 
 void check_shape(const SpectrumTable &table) {
   FUZZ_CHECK(!table.spectra.empty(), "at least one spectrum");
-  const std::size_t n = cli::sample_count(table);
+  const std::size_t n = wsio::sample_count(table);
   FUZZ_CHECK(n > 0, "samples in every spectrum");
   for (const auto &spectrum : table.spectra) FUZZ_CHECK(spectrum.size() == n, "spectra of one length");
   FUZZ_CHECK(table.names.size() == table.spectra.size(), "a name per spectrum");
@@ -57,11 +57,11 @@ void check_shape(const SpectrumTable &table) {
 }
 
 void check_round_trip(const SpectrumTable &table) {
-  const std::string written = cli::format_table(table, {&table.spectra, nullptr, cli::kRoundTripDigits});
-  cli::ReadOptions dialect;
+  const std::string written = wsio::format_table(table, {&table.spectra, nullptr, wsio::kRoundTripDigits});
+  wsio::ReadOptions dialect;
   dialect.separator = table.dialect.separator;
   dialect.decimal = table.dialect.decimal;
-  const auto again = cli::read_spectrum_text(written, kSource, dialect);
+  const auto again = wsio::read_spectrum_text(written, kSource, dialect);
   FUZZ_CHECK(static_cast<bool>(again), "a written table is read");
   const bool jcamp = table.layout == Layout::jcamp;
   FUZZ_CHECK(again->layout == (jcamp ? Layout::columns : table.layout), "round trip: layout");
@@ -87,23 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
   // give (or none), and a bound on the numbers, so that short inputs reach
   // it.
   if (size == 0) return 0;
-  cli::ReadOptions options;
+  wsio::ReadOptions options;
   switch (bytes[0] % 3) {
-    case 1: options.decimal = cli::DecimalMark::point; break;
-    case 2: options.decimal = cli::DecimalMark::comma; break;
+    case 1: options.decimal = wsio::DecimalMark::point; break;
+    case 2: options.decimal = wsio::DecimalMark::comma; break;
     default: break;
   }
   switch ((bytes[0] >> 2) % 8) {
-    case 1: options.separator = cli::Separator::comma; break;
-    case 2: options.separator = cli::Separator::semicolon; break;
-    case 3: options.separator = cli::Separator::tab; break;
-    case 4: options.separator = cli::Separator::blank; break;
+    case 1: options.separator = wsio::Separator::comma; break;
+    case 2: options.separator = wsio::Separator::semicolon; break;
+    case 3: options.separator = wsio::Separator::tab; break;
+    case 4: options.separator = wsio::Separator::blank; break;
     default: break;
   }
   options.limits.max_numbers = bytes[0] & 0x80 ? 64 : std::size_t{1} << 20;
   const std::string text(reinterpret_cast<const char *>(bytes) + 1, size - 1);
 
-  const auto table = cli::read_spectrum_text(text, kSource, options);
+  const auto table = wsio::read_spectrum_text(text, kSource, options);
   if (!table) {
     const std::string &message = table.failure().message;
     FUZZ_CHECK(message.rfind(kSource, 0) == 0, "a failure names the source");

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "options.h"
-#include "outcome.h"
+#include "reader_names.h"
 #include "spectrum_file.h"
 #include "wavelet_smooth_jni/despike.h"
 

@@ -9,6 +9,7 @@
 
 #include "delimited_table.h"
 #include "number_text.h"
+#include "reader_names.h"
 
 namespace cli {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "cleanup.h"
-#include "outcome.h"
+#include "reader_names.h"
 
 namespace cli {
 

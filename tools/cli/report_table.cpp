@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "number_text.h"
+#include "reader_names.h"
 
 namespace cli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace cli {
+namespace wsio {
 namespace {
 
 bool starts_with(std::string_view bytes, std::string_view prefix) {
@@ -133,4 +133,4 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-}  // namespace cli
+}  // namespace wsio

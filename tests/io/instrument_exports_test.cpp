@@ -12,7 +12,7 @@
 
 namespace {
 
-using cli::SpectrumTable;
+using wsio::SpectrumTable;
 using Layout = SpectrumTable::Layout;
 
 // The numbers of the first rows and of the last row, and the row count.
@@ -68,7 +68,7 @@ class InstrumentExports : public testing::TestWithParam<Export> {};
 
 TEST_P(InstrumentExports, ReadToTheNumbersWritten) {
   const Export &expected = GetParam();
-  const auto table = cli::read_spectrum_file(cli_test::fixture(expected.file), {});
+  const auto table = wsio::read_spectrum_file(io_test::fixture(expected.file), {});
   ASSERT_TRUE(table) << table.failure().message;
   EXPECT_EQ(table->layout, expected.layout);
   EXPECT_EQ(table->axis_name, expected.axis_name);
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, InstrumentExports, testing::ValuesIn(kExports)
                          });
 
 TEST(InstrumentExports, MapKeepsEachPointsPositionAndRows) {
-  const auto table = cli::read_spectrum_file(cli_test::fixture("renishaw_wire_map_3_points.txt"), {});
+  const auto table = wsio::read_spectrum_file(io_test::fixture("renishaw_wire_map_3_points.txt"), {});
   ASSERT_TRUE(table) << table.failure().message;
   const std::vector<std::vector<std::string>> positions = {
       {"404.763323", "-427.523067"}, {"862.248962", "-314.096400"}, {"811.949494", "-36.563067"}};

@@ -7,7 +7,7 @@
 
 #include "spectrum_file.h"
 
-namespace cli {
+namespace wsio {
 
 struct OutputColumns {
   const std::vector<std::vector<double>> *denoised = nullptr;       // one per input spectrum
@@ -22,4 +22,4 @@ struct OutputColumns {
 // "_baseline_free" appended.  Lines end in LF.
 std::string format_table(const SpectrumTable &input, const OutputColumns &columns);
 
-}  // namespace cli
+}  // namespace wsio

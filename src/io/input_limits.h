@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace cli {
+namespace wsio {
 
 struct InputLimits {
   std::size_t max_bytes = std::size_t{128} << 20;      // whole input
@@ -15,4 +15,4 @@ struct InputLimits {
   std::size_t max_numbers = std::size_t{1} << 24;      // cells of the table
 };
 
-}  // namespace cli
+}  // namespace wsio

@@ -10,7 +10,7 @@
 #include "message_text.h"
 #include "text_encoding.h"
 
-namespace cli {
+namespace wsio {
 namespace {
 
 // A header field as a name: without '#' marks, surrounding blanks and
@@ -214,4 +214,4 @@ std::size_t sample_count(const SpectrumTable &table) {
   return table.spectra.empty() ? 0 : table.spectra[0].size();
 }
 
-}  // namespace cli
+}  // namespace wsio

@@ -1,4 +1,4 @@
-// Spectrum files as the command-line denoiser reads them: one or more
+// Spectrum files as the reader library reads them: one or more
 // spectra on one axis, from a delimited text table or a JCAMP-DX file.
 //
 // Table layouts:
@@ -21,7 +21,7 @@
 #include "number_text.h"
 #include "outcome.h"
 
-namespace cli {
+namespace wsio {
 
 struct SpectrumTable {
   enum class Layout { single_column, columns, long_format, jcamp };
@@ -56,4 +56,4 @@ Outcome<SpectrumTable> read_spectrum_file(const std::string &path, const ReadOpt
 // Samples per spectrum.
 std::size_t sample_count(const SpectrumTable &table);
 
-}  // namespace cli
+}  // namespace wsio

@@ -7,7 +7,7 @@
 #include "input_limits.h"
 #include "outcome.h"
 
-namespace cli {
+namespace wsio {
 
 // Every byte readable from `fd` (a file, a pipe, a terminal).  Stops at the
 // first byte past a bound of `limits` (a bad_input failure naming the bound)
@@ -23,4 +23,4 @@ Outcome<std::string> read_input(const std::string &path, const InputLimits &limi
 // safe to show.
 std::string source_name(const std::string &path);
 
-}  // namespace cli
+}  // namespace wsio

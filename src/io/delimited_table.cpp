@@ -5,7 +5,7 @@
 
 #include "message_text.h"
 
-namespace cli {
+namespace wsio {
 namespace {
 
 constexpr Dialect kDialects[] = {
@@ -470,4 +470,4 @@ Outcome<DelimitedTable> read_delimited_table(const std::vector<std::string_view>
   return table_of(std::move(chosen), lines);
 }
 
-}  // namespace cli
+}  // namespace wsio

@@ -9,7 +9,7 @@
 
 #include "message_text.h"
 
-namespace cli {
+namespace wsio {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} << 10;
@@ -107,4 +107,4 @@ Outcome<std::string> read_input(const std::string &path, const InputLimits &limi
   return contents;
 }
 
-}  // namespace cli
+}  // namespace wsio

@@ -10,8 +10,8 @@
 
 namespace {
 
-using cli_test::read_text;
-using cli_test::refusal;
+using io_test::read_text;
+using io_test::refusal;
 
 const std::string kHead =
     "##TITLE=calcite, 785 nm\r\n##JCAMP-DX=4.24 $$ written by hand\r\n##DATA TYPE=RAMAN SPECTRUM\r\n"
@@ -32,7 +32,7 @@ const std::vector<double> kY = {2.5, 3, 3.5, 4, 4.5, 5, 5.5};
 TEST(Jcamp, XyDataInPlainNumbers) {
   const auto table = read_text(kXyData);
   ASSERT_TRUE(table) << table.failure().message;
-  EXPECT_EQ(table->layout, cli::SpectrumTable::Layout::jcamp);
+  EXPECT_EQ(table->layout, wsio::SpectrumTable::Layout::jcamp);
   EXPECT_EQ(table->axis, kX);
   EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{kY}));
   EXPECT_EQ(table->names, (std::vector<std::string>{"calcite, 785 nm"}));
@@ -51,7 +51,7 @@ TEST(Jcamp, XyPointsInPairs) {
 TEST(Jcamp, OutputReadsBackAsATable) {
   const auto table = read_text(kXyData);
   ASSERT_TRUE(table) << table.failure().message;
-  const std::string output = cli::format_table(*table, {&table->spectra, nullptr, 17});
+  const std::string output = wsio::format_table(*table, {&table->spectra, nullptr, 17});
   EXPECT_EQ(output.substr(0, output.find('\n')), "shift,intensity");
   const auto again = read_text(output);
   ASSERT_TRUE(again) << again.failure().message;

@@ -1,6 +1,6 @@
 #include "table_writer.h"
 
-namespace cli {
+namespace wsio {
 namespace {
 
 class RowWriter {
@@ -108,4 +108,4 @@ std::string format_table(const SpectrumTable &input, const OutputColumns &column
   return out;
 }
 
-}  // namespace cli
+}  // namespace wsio

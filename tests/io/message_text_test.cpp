@@ -30,14 +30,14 @@ const Shown kShown[] = {
 };
 
 TEST(MessageText, ControlsEscapedPrintableKept) {
-  for (const Shown &c : kShown) EXPECT_EQ(cli::shown(c.text), c.expected) << c.name;
+  for (const Shown &c : kShown) EXPECT_EQ(wsio::shown(c.text), c.expected) << c.name;
 }
 
 TEST(MessageText, LongTextIsCut) {
-  EXPECT_EQ(cli::shown(std::string(100, 'x'), 10), std::string(10, 'x') + "...");
-  EXPECT_EQ(cli::shown(std::string(10, 'x'), 10), std::string(10, 'x'));
+  EXPECT_EQ(wsio::shown(std::string(100, 'x'), 10), std::string(10, 'x') + "...");
+  EXPECT_EQ(wsio::shown(std::string(10, 'x'), 10), std::string(10, 'x'));
   // Characters, not bytes, are counted; an escape counts as one.
-  EXPECT_EQ(cli::shown("\xC2\xB5\xC2\xB5\x1B\x1B", 3), "\xC2\xB5\xC2\xB5\\x1B...");
+  EXPECT_EQ(wsio::shown("\xC2\xB5\xC2\xB5\x1B\x1B", 3), "\xC2\xB5\xC2\xB5\\x1B...");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 namespace {
 
-using cli::DecimalMark;
-using cli::ParsedNumber;
+using wsio::DecimalMark;
+using wsio::ParsedNumber;
 using Status = ParsedNumber::Status;
 
 struct Field {
@@ -56,7 +56,7 @@ const Field kFields[] = {
 
 TEST(NumberText, FieldGrammar) {
   for (const Field &field : kFields) {
-    const ParsedNumber parsed = cli::parse_number(field.text, field.mark);
+    const ParsedNumber parsed = wsio::parse_number(field.text, field.mark);
     EXPECT_EQ(parsed.status, field.status) << "'" << field.text << "'";
     if (field.status == Status::ok) {
       EXPECT_EQ(parsed.value, field.value) << "'" << field.text << "'";
@@ -66,16 +66,16 @@ TEST(NumberText, FieldGrammar) {
 
 TEST(NumberText, NonFiniteSpellings) {
   for (const char *text : {"nan", "NaN", "-nan", "NAN", "+nan"}) {
-    EXPECT_TRUE(std::isnan(cli::parse_number(text, DecimalMark::point).value)) << text;
+    EXPECT_TRUE(std::isnan(wsio::parse_number(text, DecimalMark::point).value)) << text;
   }
   for (const char *text : {"inf", "Inf", "+Infinity", "INF"}) {
-    EXPECT_EQ(cli::parse_number(text, DecimalMark::comma).value, INFINITY) << text;
+    EXPECT_EQ(wsio::parse_number(text, DecimalMark::comma).value, INFINITY) << text;
   }
-  EXPECT_EQ(cli::parse_number("-Inf", DecimalMark::point).value, -INFINITY);
+  EXPECT_EQ(wsio::parse_number("-Inf", DecimalMark::point).value, -INFINITY);
 
   std::string out;
   for (const double value : {NAN, -NAN, INFINITY, -INFINITY}) {
-    cli::append_number(out, value, 17, DecimalMark::point);
+    wsio::append_number(out, value, 17, DecimalMark::point);
     out += ' ';
   }
   EXPECT_EQ(out, "NaN NaN Inf -Inf ");
@@ -101,8 +101,8 @@ TEST(NumberText, SeventeenDigitsRoundTrip) {
   for (const DecimalMark mark : {DecimalMark::point, DecimalMark::comma}) {
     for (const double value : values) {
       std::string text;
-      cli::append_number(text, value, cli::kRoundTripDigits, mark);
-      const ParsedNumber parsed = cli::parse_number(text, mark);
+      wsio::append_number(text, value, wsio::kRoundTripDigits, mark);
+      const ParsedNumber parsed = wsio::parse_number(text, mark);
       ASSERT_EQ(parsed.status, Status::ok) << text;
       ASSERT_EQ(bits(parsed.value), bits(value)) << text;
     }
@@ -120,10 +120,10 @@ TEST(NumberText, DigitsAsPrintfWritesThem) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.*g", digits, value);
     std::string text;
-    cli::append_number(text, value, digits, DecimalMark::point);
+    wsio::append_number(text, value, digits, DecimalMark::point);
     ASSERT_EQ(text, expected) << digits;
     std::string comma;
-    cli::append_number(comma, value, digits, DecimalMark::comma);
+    wsio::append_number(comma, value, digits, DecimalMark::comma);
     for (char &c : text) c = c == '.' ? ',' : c;
     ASSERT_EQ(comma, text);
   }
@@ -131,12 +131,12 @@ TEST(NumberText, DigitsAsPrintfWritesThem) {
 
 TEST(NumberText, StartsLikeANumber) {
   for (const char *text : {"1/cm", "-5x", ".5", "+0", "2024-01-01"}) {
-    EXPECT_TRUE(cli::starts_like_number(text, DecimalMark::point)) << text;
+    EXPECT_TRUE(wsio::starts_like_number(text, DecimalMark::point)) << text;
   }
   for (const char *text : {"shift", "#Wave", "-", ".", ",5", "", "Pixel 1"}) {
-    EXPECT_FALSE(cli::starts_like_number(text, DecimalMark::point)) << text;
+    EXPECT_FALSE(wsio::starts_like_number(text, DecimalMark::point)) << text;
   }
-  EXPECT_TRUE(cli::starts_like_number(",5", DecimalMark::comma));
+  EXPECT_TRUE(wsio::starts_like_number(",5", DecimalMark::comma));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace cli {
+namespace wsio {
 namespace {
 
 bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -98,4 +98,4 @@ std::string shown(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace wsio

@@ -15,11 +15,11 @@
 
 namespace {
 
-using cli::DecimalMark;
-using cli::Separator;
-using cli_test::read_text;
-using cli_test::refusal;
-using cli_test::utf16;
+using wsio::DecimalMark;
+using wsio::Separator;
+using io_test::read_text;
+using io_test::refusal;
+using io_test::utf16;
 
 const std::vector<double> kAxis = {150.25, 151.5, 152.75, 154};
 const std::vector<std::vector<double>> kSpectra = {{812.5, 799.125, 1203.75, 640}, {0.5, -1.25, 3e3, 2.5e-3}};
@@ -100,7 +100,7 @@ TEST_P(WrittenTables, ReadToTheSameNumbers) {
   const Written &written = GetParam();
   const auto table = read_text(written.bytes);
   ASSERT_TRUE(table) << table.failure().message;
-  EXPECT_EQ(table->layout, cli::SpectrumTable::Layout::columns);
+  EXPECT_EQ(table->layout, wsio::SpectrumTable::Layout::columns);
   EXPECT_EQ(table->axis, kAxis);
   EXPECT_EQ(table->spectra, kSpectra);
   EXPECT_EQ(table->names, written.names);
@@ -113,8 +113,8 @@ TEST_P(WrittenTables, ReadToTheSameNumbers) {
 TEST_P(WrittenTables, OutputReadsBackTheSame) {
   const auto table = read_text(GetParam().bytes);
   ASSERT_TRUE(table) << table.failure().message;
-  const std::string output = cli::format_table(*table, {&table->spectra, nullptr, cli::kRoundTripDigits});
-  const auto again = read_text(output, cli_test::dialect_options(table->dialect));
+  const std::string output = wsio::format_table(*table, {&table->spectra, nullptr, wsio::kRoundTripDigits});
+  const auto again = read_text(output, io_test::dialect_options(table->dialect));
   ASSERT_TRUE(again) << again.failure().message << "\n" << output;
   EXPECT_EQ(again->spectra, table->spectra);
   EXPECT_EQ(again->axis_text, table->axis_text);
@@ -130,7 +130,7 @@ TEST(WrittenTables, SingleColumnWithAndWithoutHeader) {
   for (const std::string bytes : {"812.5\n799.125\n1203.75\n640\n", "intensity\n812.5\n799.125\n1203.75\n640\n"}) {
     const auto table = read_text(bytes);
     ASSERT_TRUE(table) << table.failure().message;
-    EXPECT_EQ(table->layout, cli::SpectrumTable::Layout::single_column);
+    EXPECT_EQ(table->layout, wsio::SpectrumTable::Layout::single_column);
     EXPECT_TRUE(table->axis.empty());
     EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{kSpectra[0]}));
   }
@@ -142,14 +142,14 @@ TEST(WrittenTables, CommasThatReadOneWayOnly) {
   struct Case {
     const char *name;
     std::string bytes;
-    cli::ReadOptions options;
+    wsio::ReadOptions options;
     std::vector<std::vector<double>> spectra;
   };
   const Case cases[] = {
       {"IntegerRowsThenDecimals", "100,5\n101,6.5\n102,7.25\n", {}, {{5, 6.5, 7.25}}},
       {"TwoCommasAColumnEach", "100,5,7\n101,6,8\n", {}, {{5, 6}, {7, 8}}},
-      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", cli_test::decimal_option(DecimalMark::point), {{305, 306}}},
-      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", cli_test::decimal_option(DecimalMark::comma), {{3189.305, 3190.306}}},
+      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", io_test::decimal_option(DecimalMark::point), {{305, 306}}},
+      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", io_test::decimal_option(DecimalMark::comma), {{3189.305, 3190.306}}},
   };
   for (const Case &c : cases) {
     const auto table = read_text(c.bytes, c.options);
@@ -230,7 +230,7 @@ TEST(RefusedTables, SeparatorOptionDecides) {
   const std::string text = "NaN;2\n3.5\n4.5\n";
   EXPECT_EQ(refusal(text).substr(0, 42), "in.txt:1: ambiguous: 'NaN;2' reads as 1 co");
   EXPECT_NE(refusal(text).find("; say which with --separator (, ; tab or blank)"), std::string::npos);
-  cli::ReadOptions blanks;
+  wsio::ReadOptions blanks;
   blanks.separator = Separator::blank;
   const auto table = read_text(text, blanks);
   ASSERT_TRUE(table) << table.failure().message;
@@ -239,7 +239,7 @@ TEST(RefusedTables, SeparatorOptionDecides) {
 }
 
 TEST(RefusedTables, DecimalMarkOptionLimitsTheReadings) {
-  EXPECT_EQ(refusal("100.5,3\n101.5,4\n", cli_test::decimal_option(DecimalMark::comma)),
+  EXPECT_EQ(refusal("100.5,3\n101.5,4\n", io_test::decimal_option(DecimalMark::comma)),
             "in.txt: no rows of numbers found with a decimal comma (line 1: '100.5,3' is not a row of numbers)");
 }
 
@@ -248,7 +248,7 @@ TEST(RefusedTables, DecimalMarkOptionLimitsTheReadings) {
 TEST(TableOutput, NeverStartsAsUtf16) {
   const auto table = read_text("\n\xFF\xFEname\n1.5\n2.5\n");
   ASSERT_TRUE(table) << table.failure().message;
-  const std::string output = cli::format_table(*table, {&table->spectra, nullptr, 17});
+  const std::string output = wsio::format_table(*table, {&table->spectra, nullptr, 17});
   EXPECT_EQ(output, "\xEF\xBB\xBF\xFF\xFEname\n1.5\n2.5\n");
   const auto again = read_text(output);
   ASSERT_TRUE(again) << again.failure().message;
@@ -262,14 +262,14 @@ TEST(TableOutput, BaselineFreeColumnsAndLongFormat) {
   ASSERT_TRUE(map) << map.failure().message;
   const std::vector<std::vector<double>> denoised = {{0.5, 0.25}, {1.5, 2}};
   const std::vector<std::vector<double>> free = {{-1, -2}, {3, 4}};
-  EXPECT_EQ(cli::format_table(*map, {&denoised, &free, 17}),
+  EXPECT_EQ(wsio::format_table(*map, {&denoised, &free, 17}),
             "#X\t#Wave\t#Intensity\t#Intensity_baseline_free\n1\t100\t0.5\t-1\n1\t101\t0.25\t-2\n"
             "2\t100\t1.5\t3\n2\t101\t2\t4\n");
 
   const auto wide = read_text("shift;A\n1/cm;counts\n100,5;5\n101,5;6\n");
   ASSERT_TRUE(wide) << wide.failure().message;
   const std::vector<std::vector<double>> one = {{0.125, NAN}}, one_free = {{-INFINITY, 2.5}};
-  EXPECT_EQ(cli::format_table(*wide, {&one, &one_free, 3}),
+  EXPECT_EQ(wsio::format_table(*wide, {&one, &one_free, 3}),
             "shift;A;A_baseline_free\n1/cm;counts;counts_baseline_free\n100,5;0,125;-Inf\n101,5;NaN;2,5\n");
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace wsio {
 
 enum class DecimalMark { point, comma };
 
@@ -37,4 +37,4 @@ void append_number(std::string &out, double value, int digits, DecimalMark mark)
 
 constexpr int kRoundTripDigits = 17;
 
-}  // namespace cli
+}  // namespace wsio

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace cli {
+namespace wsio {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -104,4 +104,4 @@ void append_number(std::string &out, double value, int digits, DecimalMark mark)
   }
 }
 
-}  // namespace cli
+}  // namespace wsio

@@ -7,7 +7,7 @@
 #include "message_text.h"
 #include "number_text.h"
 
-namespace cli {
+namespace wsio {
 namespace {
 
 struct Record {
@@ -302,4 +302,4 @@ Outcome<JcampSpectrum> read_jcamp(const std::vector<std::string_view> &lines, st
   return JcampReader(lines, source).read();
 }
 
-}  // namespace cli
+}  // namespace wsio

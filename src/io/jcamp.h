@@ -16,7 +16,7 @@
 
 #include "outcome.h"
 
-namespace cli {
+namespace wsio {
 
 struct JcampSpectrum {
   std::string title;               // ##TITLE=, may be empty
@@ -31,4 +31,4 @@ bool is_jcamp(const std::vector<std::string_view> &lines);
 
 Outcome<JcampSpectrum> read_jcamp(const std::vector<std::string_view> &lines, std::string_view source);
 
-}  // namespace cli
+}  // namespace wsio

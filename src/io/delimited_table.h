@@ -33,7 +33,7 @@
 #include "number_text.h"
 #include "outcome.h"
 
-namespace cli {
+namespace wsio {
 
 enum class Separator { comma, semicolon, tab, blank };
 
@@ -79,4 +79,4 @@ Outcome<DelimitedTable> read_delimited_table(const std::vector<std::string_view>
                                              std::string_view source, const TableOptions &options,
                                              const InputLimits &limits);
 
-}  // namespace cli
+}  // namespace wsio

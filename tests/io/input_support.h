@@ -1,5 +1,5 @@
-// Helpers of the CLI input tests: texts in other encodings, fixture paths,
-// reading a text as the CLI does.
+// Helpers of the reader tests: texts in other encodings, fixture paths,
+// reading a text as the command-line tool does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 #include "spectrum_file.h"
 
-namespace cli_test {
+namespace io_test {
 
 inline std::string fixture(const std::string &name) { return std::string(WSJ_TEST_DATA_DIR) + "/formats/" + name; }
 
@@ -36,25 +36,25 @@ inline std::string utf16(const std::string &text, bool big_endian) {
 }
 
 // Options that give the decimal mark, or the whole dialect.
-inline cli::ReadOptions decimal_option(cli::DecimalMark mark) {
-  cli::ReadOptions options;
+inline wsio::ReadOptions decimal_option(wsio::DecimalMark mark) {
+  wsio::ReadOptions options;
   options.decimal = mark;
   return options;
 }
-inline cli::ReadOptions dialect_options(cli::Dialect dialect) {
-  cli::ReadOptions options = decimal_option(dialect.decimal);
+inline wsio::ReadOptions dialect_options(wsio::Dialect dialect) {
+  wsio::ReadOptions options = decimal_option(dialect.decimal);
   options.separator = dialect.separator;
   return options;
 }
 
-inline cli::Outcome<cli::SpectrumTable> read_text(const std::string &bytes, cli::ReadOptions options = {}) {
-  return cli::read_spectrum_text(bytes, "in.txt", options);
+inline wsio::Outcome<wsio::SpectrumTable> read_text(const std::string &bytes, wsio::ReadOptions options = {}) {
+  return wsio::read_spectrum_text(bytes, "in.txt", options);
 }
 
 // The failure message of reading `bytes`, or "" when it was read.
-inline std::string refusal(const std::string &bytes, cli::ReadOptions options = {}) {
+inline std::string refusal(const std::string &bytes, wsio::ReadOptions options = {}) {
   const auto table = read_text(bytes, options);
   return table ? std::string() : table.failure().message;
 }
 
-}  // namespace cli_test
+}  // namespace io_test

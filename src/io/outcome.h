@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-namespace cli {
+namespace wsio {
 
 // What went wrong, worded for the user, and whose fault it is: the data
 // (exit status 1) or the system (a file that cannot be read: status 3).
@@ -32,4 +32,4 @@ class Outcome {
   std::variant<T, Failure> state_;
 };
 
-}  // namespace cli
+}  // namespace wsio

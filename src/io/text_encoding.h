@@ -7,7 +7,7 @@
 
 #include "outcome.h"
 
-namespace cli {
+namespace wsio {
 
 // The text of `bytes` as 8-bit text: UTF-8 (with or without BOM) and other
 // ASCII-compatible bytes (such as Latin-1 in metadata) stay as they are;
@@ -21,4 +21,4 @@ Outcome<std::string> decoded_text(std::string bytes, std::string_view source);
 // mixed freely).  A final terminator does not start another line.
 std::vector<std::string_view> split_lines(std::string_view text);
 
-}  // namespace cli
+}  // namespace wsio

@@ -14,12 +14,12 @@
 
 namespace {
 
-using cli::Failure;
-using cli::InputLimits;
+using wsio::Failure;
+using wsio::InputLimits;
 
 // What read_bounded makes of `bytes` arriving through a pipe (whose writer
 // sees EPIPE, not SIGPIPE, when the reading stops early).
-cli::Outcome<std::string> read_piped(const std::string &bytes, const InputLimits &limits) {
+wsio::Outcome<std::string> read_piped(const std::string &bytes, const InputLimits &limits) {
   signal(SIGPIPE, SIG_IGN);
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
@@ -32,7 +32,7 @@ cli::Outcome<std::string> read_piped(const std::string &bytes, const InputLimits
     }
     close(fds[1]);
   });
-  auto result = cli::read_bounded(fds[0], "in.txt", limits);
+  auto result = wsio::read_bounded(fds[0], "in.txt", limits);
   close(fds[0]);
   writer.join();
   return result;
@@ -83,12 +83,12 @@ TEST(BoundedRead, FirstBytePastABoundEndsTheReading) {
 }
 
 TEST(BoundedRead, FoldersAndMissingFilesAreInputErrors) {
-  const auto folder = cli::read_input(WSJ_TEST_DATA_DIR, InputLimits{});
+  const auto folder = wsio::read_input(WSJ_TEST_DATA_DIR, InputLimits{});
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.failure().kind, Failure::Kind::io);
   EXPECT_NE(folder.failure().message.find("cannot read: is a folder, not a file"), std::string::npos);
 
-  const auto missing = cli::read_input(std::string(WSJ_TEST_DATA_DIR) + "/no such file", InputLimits{});
+  const auto missing = wsio::read_input(std::string(WSJ_TEST_DATA_DIR) + "/no such file", InputLimits{});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.failure().kind, Failure::Kind::io);
   EXPECT_NE(missing.failure().message.find("cannot read: No such file or directory"), std::string::npos);

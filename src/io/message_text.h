@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace wsio {
 
 // `text` with every byte a terminal could act on shown as an escape: C0 and
 // C1 control characters, DEL, bidirectional-override characters and bytes
@@ -22,4 +22,4 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 // Code point of the well-formed sequence of `length` bytes at `text[at]`.
 char32_t utf8_code_point(std::string_view text, std::size_t at, std::size_t length);
 
-}  // namespace cli
+}  // namespace wsio
