@@ -5,7 +5,6 @@
 #ifndef WAVELET_SMOOTH_JNI_BATCH_H
 #define WAVELET_SMOOTH_JNI_BATCH_H
 
-#include "despike.h"
 #include "status.h"
 #include "types.h"
 
@@ -114,5 +113,9 @@ WSJ_API int raman_denoise_batch(const double *in, int64_t count, double *out, do
 #ifdef __cplusplus
 }
 #endif
+
+/* The despiking modes that options->despike takes (after the options: the
+ * report calls, which despike.h brings along, take them). */
+#include "despike.h"
 
 #endif

@@ -1,5 +1,5 @@
 /*
- * Cosmic-ray spike removal and a quality report per spectrum.
+ * Cosmic-ray spike removal, and the noise estimate of a spectrum.
  *
  * Despiking is a separate, optional step before raman_denoise: it finds
  * spikes (one to three samples far above the noise, always positive) and
@@ -28,8 +28,8 @@ extern "C" {
  * against four samples on each side of it. */
 #define RAMAN_DENOISE_DESPIKE_MIN_SAMPLES 9
 
-/* Fewest samples for the noise estimate and the quality report: one
- * 8-tap finest-level wavelet coefficient. */
+/* Fewest samples for the noise estimate (and the quality report of
+ * report.h): one 8-tap finest-level wavelet coefficient. */
 #define RAMAN_DENOISE_NOISE_MIN_SAMPLES 8
 
 /* Narrowest band (full width at half maximum, in samples) that despiking
@@ -126,50 +126,13 @@ WSJ_API int raman_denoise_despike_scene(const double *in, int64_t count, int64_t
  * RAMAN_DENOISE_ERROR_TOO_LONG; RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
 WSJ_API int raman_denoise_noise_sigma(const double *x, int64_t n, double *sigma);
 
-/* Quality figures of one denoised spectrum. */
-typedef struct raman_denoise_report {
-  /* raman_denoise_noise_sigma of the input. */
-  double noise_sigma;
-  /* Peak signal-to-noise of the input: (largest sample - median sample)
-   * / noise_sigma, over the finite samples.  +Inf for a positive peak
-   * with zero noise, 0 for a flat spectrum without noise. */
-  double peak_snr_before;
-  /* raman_denoise_noise_sigma of the output: the sample-to-sample noise
-   * the denoiser left. */
-  double output_noise_sigma;
-  /* The same peak signal-to-noise of the output. */
-  double peak_snr_after;
-  /* As given by the caller: the spikes removed before denoising. */
-  int64_t spikes_removed;
-  /* Output samples below zero (-0.0 and NaN not counted). */
-  int64_t negative_samples;
-  /* 1: the pipeline's peak weights were scaled by the largest magnitude of
-   * the heavily smoothed signal because it had no positive value; 0: the
-   * ordinary scaling; -1: not known to the caller.  The calls of report.h
-   * always know it (0 or 1). */
-  int32_t peak_weight_safeguard;
-  /* 1 if the input or the output holds a NaN, else 0. */
-  int32_t has_nan;
-} raman_denoise_report;
-
-/* Fills a report for one spectrum.
- *   in    the n samples given to the denoiser (after despiking, if it ran:
- *         raman_denoise overwrites its input, so keep a copy);
- *   out   the n denoised samples;
- *   spikes_removed          >= 0, copied into the report;
- *   peak_weight_safeguard   -1, 0 or 1, copied into the report;
- *   report                  written.
- * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER;
- * RAMAN_DENOISE_ERROR_TOO_SHORT (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES);
- * RAMAN_DENOISE_ERROR_TOO_LONG; RAMAN_DENOISE_ERROR_BAD_ARGUMENT
- * (spikes_removed negative, peak_weight_safeguard not -1, 0 or 1);
- * RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
-WSJ_API int raman_denoise_quality_report(const double *in, const double *out, int64_t n,
-                                         int64_t spikes_removed, int peak_weight_safeguard,
-                                         raman_denoise_report *report);
-
 #ifdef __cplusplus
 }
 #endif
+
+/* The quality report (raman_denoise_report, raman_denoise_quality_report)
+ * was declared here in 1.1; it lives in report.h, which programs that
+ * include this header alone still get. */
+#include "report.h"
 
 #endif

@@ -1,7 +1,8 @@
 /*
- * Denoising with a quality report: despiking (optional), denoising and the
- * report of despike.h in one call, for one 1501-sample spectrum, for a
- * spectrum of any length, and for a batch.
+ * The quality report of a denoised spectrum (raman_denoise_report,
+ * raman_denoise_quality_report), and denoising with a report: despiking
+ * (optional), denoising and the report in one call, for one 1501-sample
+ * spectrum, for a spectrum of any length, and for a batch.
  *
  * Each call gives exactly the bits of its parts called one after the other:
  *   raman_denoise_despike (or, in a batch, raman_denoise_despike_scene over
@@ -22,6 +23,48 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Quality figures of one denoised spectrum. */
+typedef struct raman_denoise_report {
+  /* raman_denoise_noise_sigma of the input. */
+  double noise_sigma;
+  /* Peak signal-to-noise of the input: (largest sample - median sample)
+   * / noise_sigma, over the finite samples.  +Inf for a positive peak
+   * with zero noise, 0 for a flat spectrum without noise. */
+  double peak_snr_before;
+  /* raman_denoise_noise_sigma of the output: the sample-to-sample noise
+   * the denoiser left. */
+  double output_noise_sigma;
+  /* The same peak signal-to-noise of the output. */
+  double peak_snr_after;
+  /* As given by the caller: the spikes removed before denoising. */
+  int64_t spikes_removed;
+  /* Output samples below zero (-0.0 and NaN not counted). */
+  int64_t negative_samples;
+  /* 1: the pipeline's peak weights were scaled by the largest magnitude of
+   * the heavily smoothed signal because it had no positive value; 0: the
+   * ordinary scaling; -1: not known to the caller.  The calls of report.h
+   * always know it (0 or 1). */
+  int32_t peak_weight_safeguard;
+  /* 1 if the input or the output holds a NaN, else 0. */
+  int32_t has_nan;
+} raman_denoise_report;
+
+/* Fills a report for one spectrum.
+ *   in    the n samples given to the denoiser (after despiking, if it ran:
+ *         raman_denoise overwrites its input, so keep a copy);
+ *   out   the n denoised samples;
+ *   spikes_removed          >= 0, copied into the report;
+ *   peak_weight_safeguard   -1, 0 or 1, copied into the report;
+ *   report                  written.
+ * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER;
+ * RAMAN_DENOISE_ERROR_TOO_SHORT (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES);
+ * RAMAN_DENOISE_ERROR_TOO_LONG; RAMAN_DENOISE_ERROR_BAD_ARGUMENT
+ * (spikes_removed negative, peak_weight_safeguard not -1, 0 or 1);
+ * RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+WSJ_API int raman_denoise_quality_report(const double *in, const double *out, int64_t n,
+                                         int64_t spikes_removed, int peak_weight_safeguard,
+                                         raman_denoise_report *report);
 
 /* Despikes (if asked) and denoises one spectrum of 1501 samples, and
  * reports on it.

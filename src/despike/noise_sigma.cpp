@@ -18,6 +18,9 @@
 #include <limits>
 
 #include "despike/robust_scale.h"
+#include "despike/work_memory.h"
+#include "wavelet_smooth_jni/despike.h"
+#include "wavelet_smooth_jni/status.h"
 #include "wavelet_smooth_jni/wavelet.h"
 
 namespace wsj::despike {
@@ -65,3 +68,15 @@ double finest_level_sigma(const double x[], std::int64_t n, double work[]) {
 }
 
 }  // namespace wsj::despike
+
+using namespace wsj::despike;
+
+extern "C" int raman_denoise_noise_sigma(const double *x, int64_t n, double *sigma) {
+  if (x == nullptr || sigma == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  if (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_SHORT;
+  if (!addressable(n, sizeof(double))) return RAMAN_DENOISE_ERROR_TOO_LONG;
+  Block<double> work(n);
+  if (!work) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  *sigma = finest_level_sigma(x, n, work.get());
+  return RAMAN_DENOISE_OK;
+}

@@ -8,7 +8,7 @@
 #include "anylength/axis.h"
 #include "despike/candidates.h"
 #include "despike/despiker.h"
-#include "despike/quality_report.h"
+#include "report/quality_report.h"
 #include "report/spectrum_reporter.h"
 #include "wavelet_smooth_jni/report.h"
 
@@ -76,7 +76,7 @@ extern "C" int raman_denoise_any_length_with_report(const double *in, const doub
     double *result_ascending = despiked;
     reorder(out, order, result_ascending);
     const std::int64_t spikes = wsj::despike::count_runs(flags, n);
-    wsj::despike::fill_report(ascending, result_ascending, n, spikes, safeguard ? 1 : 0,
+    fill_report(ascending, result_ascending, n, spikes, safeguard ? 1 : 0,
                               work.report_work.get(), report);
   }
   if (mask != nullptr) reorder(flags, order, mask);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "despike/candidates.h"
-#include "despike/quality_report.h"
+#include "report/quality_report.h"
 #include "wavelet_smooth_jni/status.h"
 
 namespace wsj::report {
@@ -62,7 +62,7 @@ void SpectrumReporter::denoise(double out[kSpectrumLength], double *baseline_fre
   const PipelineTrace trace = wsj::denoise(input, out, *pipeline_);
   if (report != nullptr) {
     const std::int64_t spikes = despike::count_runs(flags_, kSpectrumLength);
-    despike::fill_report(despiked_, out, kSpectrumLength, spikes, trace.peak_weight_safeguard ? 1 : 0,
+    fill_report(despiked_, out, kSpectrumLength, spikes, trace.peak_weight_safeguard ? 1 : 0,
                          report_work_, report);
   }
   if (mask != nullptr) std::memcpy(mask, flags_, sizeof flags_);

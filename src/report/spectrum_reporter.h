@@ -9,6 +9,7 @@
 #include "despike/despiker.h"
 #include "pipeline/stages.h"
 #include "wavelet_smooth_jni/despike.h"
+#include "wavelet_smooth_jni/report.h"
 
 namespace wsj::report {
 

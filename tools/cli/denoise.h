@@ -19,7 +19,7 @@
 #include "options.h"
 #include "reader_names.h"
 #include "spectrum_file.h"
-#include "wavelet_smooth_jni/despike.h"
+#include "wavelet_smooth_jni/report.h"
 
 namespace cli {
 

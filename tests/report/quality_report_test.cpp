@@ -7,15 +7,15 @@
 #include <limits>
 #include <vector>
 
-#include "support.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni/despike.h"
 #include "wavelet_smooth_jni/pipeline.h"
+#include "wavelet_smooth_jni/report.h"
 #include "wavelet_smooth_jni/status.h"
 
 namespace {
 
-using despike_test::Vector;
+using Vector = std::vector<double>;
 
 constexpr std::int64_t kN = 1501;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

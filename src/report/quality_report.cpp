@@ -1,23 +1,27 @@
-// Noise estimate and quality report entry points.
+// The quality report of one spectrum and its entry point.
 //
 // Peak signal-to-noise of a spectrum: (largest finite sample - median finite
 // sample) / finest-level sigma.  The median stands for the background level
 // (most samples of a Raman spectrum are background), so a sloping background
 // adds to the peak; the figure compares a spectrum before and after
 // denoising rather than spectra of different samples.
+#include "report/quality_report.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "despike/noise_sigma.h"
-#include "despike/quality_report.h"
 #include "despike/robust_scale.h"
 #include "despike/work_memory.h"
-#include "wavelet_smooth_jni/despike.h"
+#include "wavelet_smooth_jni/report.h"
 #include "wavelet_smooth_jni/status.h"
 
-namespace wsj::despike {
+namespace wsj::report {
 namespace {
+
+using despike::finest_level_sigma;
+using despike::median_in_place;
 
 // largest - median over the finite samples of x; NaN if none.  work: n.
 double peak_signal(const double x[], std::int64_t n, double work[]) {
@@ -57,19 +61,11 @@ void fill_report(const double in[], const double out[], std::int64_t n, std::int
   *report = r;
 }
 
-}  // namespace wsj::despike
+}  // namespace wsj::report
 
-using namespace wsj::despike;
-
-extern "C" int raman_denoise_noise_sigma(const double *x, int64_t n, double *sigma) {
-  if (x == nullptr || sigma == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
-  if (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_SHORT;
-  if (!addressable(n, sizeof(double))) return RAMAN_DENOISE_ERROR_TOO_LONG;
-  Block<double> work(n);
-  if (!work) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
-  *sigma = finest_level_sigma(x, n, work.get());
-  return RAMAN_DENOISE_OK;
-}
+using wsj::despike::addressable;
+using wsj::despike::Block;
+using wsj::report::fill_report;
 
 extern "C" int raman_denoise_quality_report(const double *in, const double *out, int64_t n,
                                             int64_t spikes_removed, int peak_weight_safeguard,
