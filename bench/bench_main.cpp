@@ -22,6 +22,7 @@
 #include "ratio_reporter.h"
 #include "synthetic_spectrum.h"
 #include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 #ifdef WSJ_BENCH_FFTW
 #include "fftw_yardstick.h"

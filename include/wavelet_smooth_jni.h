@@ -1,30 +1,52 @@
 /*
- * libwavelet_smooth_jni: denoising of one 1501-sample Raman spectrum per call.
+ * libwavelet_smooth_jni: wavelet denoising of Raman spectra.
  *
- * The main entry point is raman_denoise (wavelet_smooth_jni/pipeline.h), and
- * raman_denoise_batch (wavelet_smooth_jni/batch.h) for many spectra on all
- * cores; wavelet_smooth_jni/report.h adds despiking and a quality report to
- * both.  The numeric building blocks it is made of are exported as well,
- * with plain C names, and are declared in the family headers included below.
+ * This header declares the product API: the raman_denoise_* calls, their
+ * status codes and the version.  Which call:
+ *
+ *   one spectrum of 1501 equally spaced samples  raman_denoise           pipeline.h
+ *   many of them, on every CPU                   raman_denoise_batch     batch.h
+ *   one spectrum of any length, any axis         raman_denoise_any_length
+ *                                                                        any_length.h
+ *   many of one length and axis                  raman_denoise_any_length_batch
+ *                                                                        any_length.h
+ *   despiking first, and a quality report        raman_denoise_with_report,
+ *                                                raman_denoise_any_length_with_report,
+ *                                                raman_denoise_batch_with_report
+ *                                                                        report.h
+ *   despiking alone (one spectrum, a scene)      raman_denoise_despike,
+ *                                                raman_denoise_despike_scene
+ *                                                                        despike.h
+ *   the noise of a spectrum                      raman_denoise_noise_sigma
+ *                                                                        despike.h
+ *   a report on results of one's own             raman_denoise_quality_report
+ *                                                                        report.h
+ *   what a status code means                     raman_denoise_status_text
+ *                                                                        status.h
+ *   the library's version                        raman_denoise_version   version.h
+ *
+ * The headers are in wavelet_smooth_jni/; each call's comment is its
+ * contract.  Every call but raman_denoise returns a status code
+ * (RAMAN_DENOISE_OK or a negative RAMAN_DENOISE_ERROR_*) and never aborts
+ * on bad input.
+ *
+ * The numeric building blocks raman_denoise is made of (fft, median,
+ * filter, histcounts, ...) are exported too, but declared only in
+ * wavelet_smooth_jni/blocks.h, which this header does not include: a
+ * program's own functions of those names do not clash with them.
  *
  * Usable from C (C11) and C++.
  */
 #ifndef WAVELET_SMOOTH_JNI_H
 #define WAVELET_SMOOTH_JNI_H
 
-#include "wavelet_smooth_jni/types.h"
-#include "wavelet_smooth_jni/runtime.h"
-#include "wavelet_smooth_jni/fft.h"
-#include "wavelet_smooth_jni/wavelet.h"
-#include "wavelet_smooth_jni/stats.h"
-#include "wavelet_smooth_jni/linalg.h"
-#include "wavelet_smooth_jni/filter.h"
-#include "wavelet_smooth_jni/pipeline.h"
+#include "wavelet_smooth_jni/api.h"
 #include "wavelet_smooth_jni/status.h"
 #include "wavelet_smooth_jni/version.h"
+#include "wavelet_smooth_jni/pipeline.h"
+#include "wavelet_smooth_jni/batch.h"
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/despike.h"
-#include "wavelet_smooth_jni/batch.h"
 #include "wavelet_smooth_jni/report.h"
 
 #endif

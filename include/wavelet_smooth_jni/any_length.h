@@ -48,9 +48,9 @@
 #ifndef WAVELET_SMOOTH_JNI_ANY_LENGTH_H
 #define WAVELET_SMOOTH_JNI_ANY_LENGTH_H
 
+#include "api.h"
 #include "batch.h"
 #include "status.h"
-#include "types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,8 +5,8 @@
 #ifndef WAVELET_SMOOTH_JNI_BATCH_H
 #define WAVELET_SMOOTH_JNI_BATCH_H
 
+#include "api.h"
 #include "status.h"
-#include "types.h"
 
 #ifdef __cplusplus
 extern "C" {

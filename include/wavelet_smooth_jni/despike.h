@@ -18,7 +18,7 @@
 #ifndef WAVELET_SMOOTH_JNI_DESPIKE_H
 #define WAVELET_SMOOTH_JNI_DESPIKE_H
 
-#include "types.h"
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {

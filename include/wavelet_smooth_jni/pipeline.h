@@ -4,7 +4,7 @@
 #ifndef WAVELET_SMOOTH_JNI_PIPELINE_H
 #define WAVELET_SMOOTH_JNI_PIPELINE_H
 
-#include "types.h"
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -35,7 +35,14 @@ extern "C" {
  *
  * Stack: a call uses about 26 KB of its thread's stack; run it on threads
  * with at least RAMAN_DENOISE_MIN_THREAD_STACK bytes of stack. */
-WSJ_API void raman_denoise(real_T in[1501], real_T out[1501]);
+WSJ_API void raman_denoise(double in[1501], double out[1501]);
+
+/* Optional: neither needs to be called before or after raman_denoise (the
+ * library needs no set-up).  raman_denoise_initialize stores the
+ * building blocks' non-finite constants again (the same values): if called
+ * at all, call it before other threads use the library. */
+WSJ_API void raman_denoise_initialize(void);
+WSJ_API void raman_denoise_terminate(void);
 
 #ifdef __cplusplus
 }

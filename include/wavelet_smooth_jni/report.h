@@ -15,10 +15,10 @@
 #ifndef WAVELET_SMOOTH_JNI_REPORT_H
 #define WAVELET_SMOOTH_JNI_REPORT_H
 
+#include "api.h"
 #include "batch.h"
 #include "despike.h"
 #include "status.h"
-#include "types.h"
 
 #ifdef __cplusplus
 extern "C" {

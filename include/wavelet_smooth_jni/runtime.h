@@ -11,6 +11,7 @@
 #ifndef WAVELET_SMOOTH_JNI_RUNTIME_H
 #define WAVELET_SMOOTH_JNI_RUNTIME_H
 
+#include "pipeline.h" /* raman_denoise_initialize, raman_denoise_terminate */
 #include "types.h"
 
 #ifdef __cplusplus
@@ -41,10 +42,6 @@ WSJ_API bool rtIsInf(real_T value);
 WSJ_API bool rtIsInfF(float value);
 WSJ_API bool rtIsNaN(real_T value);
 WSJ_API bool rtIsNaNF(float value);
-
-/* Optional: neither needs to be called before or after raman_denoise. */
-WSJ_API void raman_denoise_initialize(void);
-WSJ_API void raman_denoise_terminate(void);
 
 /* ---- Dynamic arrays -----------------------------------------------------
  * emxInit_*: a new empty array with numDimensions sizes, all 0.

@@ -13,7 +13,7 @@
 #ifndef WAVELET_SMOOTH_JNI_STATUS_H
 #define WAVELET_SMOOTH_JNI_STATUS_H
 
-#include "types.h"
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {

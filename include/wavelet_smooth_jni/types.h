@@ -1,5 +1,5 @@
 /*
- * Shared types of libwavelet_smooth_jni.
+ * Types of the building blocks of libwavelet_smooth_jni (blocks.h).
  *
  * Every sample, coefficient, threshold and weight is an IEEE double; sizes,
  * counts, ranks and positions are signed 32-bit integers.  Arrays whose length
@@ -9,25 +9,15 @@
 #ifndef WAVELET_SMOOTH_JNI_TYPES_H
 #define WAVELET_SMOOTH_JNI_TYPES_H
 
-#include <stddef.h>
-#include <stdint.h>
+#include "api.h"
+
 #ifndef __cplusplus
 #include <stdbool.h>
-#endif
-
-#if defined(WSJ_BUILDING_LIBRARY)
-#define WSJ_API __attribute__((visibility("default")))
-#else
-#define WSJ_API
 #endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Samples in one spectrum of the fixed pipeline (raman_denoise and the
- * fixed-length building blocks). */
-#define RAMAN_DENOISE_SAMPLES 1501
 
 typedef double real_T;
 typedef int32_t int32_T;

@@ -13,7 +13,7 @@
 #ifndef WAVELET_SMOOTH_JNI_VERSION_H
 #define WAVELET_SMOOTH_JNI_VERSION_H
 
-#include "types.h"
+#include "api.h"
 
 #define RAMAN_DENOISE_VERSION_MAJOR 1
 #define RAMAN_DENOISE_VERSION_MINOR 1

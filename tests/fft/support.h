@@ -19,7 +19,7 @@
 #include "fft/twiddle_plan.h"
 #include "fft/vector_kernels.h"
 #include "reference.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 namespace fft_test {
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 static int failures = 0;
 #define CHECK(condition)                                   \

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reference.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 #include "wavelet_test_support.h"
 
 namespace {

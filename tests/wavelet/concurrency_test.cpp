@@ -9,7 +9,7 @@
 #include "reference.h"
 #include "run_together.h"
 #include "same_bits.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "reference.h"
 #include "wavelet/modwt_kernels.h"
 #include "wavelet/shrink.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 #include "wavelet_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fft/length_plan.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 namespace wavelet_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "reference.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "fingerprint.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 WSJ_FINGERPRINT(SavitzkyGolayFilterColumns) {
   for (std::uint64_t seed : {51, 52}) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fingerprint.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fingerprint.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 WSJ_FINGERPRINT(rt_powd_snf) {
   const auto bases = fingerprint::uniform(512, 11);

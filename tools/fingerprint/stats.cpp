@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fingerprint.h"
-#include "wavelet_smooth_jni.h"
+#include "wavelet_smooth_jni/blocks.h"
 
 WSJ_FINGERPRINT(median) {
   for (std::uint64_t seed = 40; seed < 44; ++seed) {
