@@ -189,9 +189,13 @@ ln -s nowhere.csv dangling.csv
 tool -o dangling.csv single.txt 2> err.txt
 [ $? -eq 3 ] && has err.txt "dangling.csv is a symbolic link to a missing file" && [ ! -e nowhere.csv ] && ok ||
   bad "dangling link: $(cat err.txt)"
-# Hard links: every name sees the result.
+# A file of several names (hard links) can be neither replaced (the other
+# names would keep the old content) nor written in place (a failed write
+# would leave it half-written): refused, both names as they were.
 echo old > linked.csv && ln linked.csv other_name.csv
-tool -o linked.csv single.txt && cmp -s other_name.csv single.out && ok || bad "hard-linked file written in place"
+tool -o linked.csv single.txt 2> err.txt
+[ $? -eq 3 ] && has err.txt "linked.csv has 2 names (hard links), which someone may rely on" &&
+  [ "$(cat linked.csv)" = old ] && [ "$(cat other_name.csv)" = old ] && ok || bad "hard-linked target: $(cat err.txt)"
 # A FIFO stays a FIFO and gets the result.
 mkfifo fifo
 cat fifo > from_fifo.out &
@@ -224,7 +228,41 @@ cmp -s many/d.denoised single.out && [ ! -e many/c.denoised ] && has err.txt "ma
 cmp -s many/a.txt single.txt && ok || bad "inputs unchanged"
 expect_failure "-o with several inputs" 2 "-o takes one input" many/a.txt many/d
 tool many/a.txt many/a.denoised.txt 2> err.txt
-[ $? -eq 2 ] && has err.txt "is one of the inputs: not overwritten" && ok || bad "output that is an input: $(cat err.txt)"
+[ $? -eq 2 ] && has err.txt "the output many/a.denoised.txt (of many/a.txt) is the input many/a.denoised.txt: not overwritten" &&
+  ok || bad "output that is an input: $(cat err.txt)"
+tool many/a.txt ./many/a.txt 2> err.txt
+[ $? -eq 2 ] && has err.txt "./many/a.txt is given twice (also as many/a.txt)" && ok || bad "input given twice: $(cat err.txt)"
+
+# --- Names of one file -------------------------------------------------------
+# Inputs, output, plot and report are compared as files, whatever the
+# spelling (./NAME, a hard link, standard input or output as a file): a
+# result that would overwrite an input or another result is refused before
+# any work, status 2, and nothing is written.
+cp single.txt raw.txt && ln raw.txt raw_link.txt
+one_file() { # one_file NAME STATUS PATTERN: as a run just ended; raw.txt untouched, no x.csv or p.svg
+  [ "$2" -eq 2 ] && has err.txt "$3" && cmp -s raw.txt single.txt && [ ! -e x.csv ] && [ ! -e p.svg ] &&
+    no_temporaries && ok || bad "$1: status $2, $(cat err.txt)"
+}
+tool -o ./x.csv --report x.csv raw.txt 2> err.txt
+one_file "output and report, new" $? "the output ./x.csv and the report x.csv are one file"
+tool -o p.svg --plot p.svg raw.txt 2> err.txt
+one_file "output and plot" $? "the output p.svg and the plot p.svg are one file"
+for output in raw.txt ./raw.txt "$work/raw.txt" raw_link.txt; do
+  tool -o $output raw.txt 2> err.txt
+  one_file "output $output of input raw.txt" $? "the output $output is the input raw.txt"
+done
+has err.txt "(two names, hard links, of one file)" && ok || bad "a hard link is named as such: $(cat err.txt)"
+tool --report raw_link.txt -o x.csv raw.txt 2> err.txt
+one_file "report that is the input" $? "the report raw_link.txt is the input raw.txt"
+tool -o raw.txt < raw.txt 2> err.txt
+one_file "output that is standard input" $? "the output raw.txt is standard input"
+tool raw.txt >> raw.txt 2> err.txt
+one_file "standard output that is the input" $? "standard output is the input raw.txt"
+tool -o x.csv --report - raw.txt >> x.csv 2> err.txt
+status=$?
+[ "$(wc -c < x.csv)" -eq 0 ] && rm x.csv
+one_file "report on standard output, which is the output" $status "the output x.csv and standard output are one file"
+tool -o /dev/null --report /dev/null raw.txt 2> err.txt && ok || bad "a device may take several results: $(cat err.txt)"
 
 # --- Progress --------------------------------------------------------------
 awk -F, '{ line = $0; for (k = 1; k < 100; k++) line = line "," $2; print line }' "$example" > wide.csv
@@ -408,8 +446,8 @@ expect_failure "--narrowest-band below 2" 2 "--narrowest-band takes a width in s
 expect_failure "--narrowest-band NaN" 2 "--narrowest-band takes a width" --despike --narrowest-band nan spikes.csv
 expect_failure "--narrowest-band without --despike" 2 "--narrowest-band needs --despike" --narrowest-band 3 spikes.csv
 expect_failure "--report without a name" 2 "--report needs a file name" --report= spikes.csv
-expect_failure "--report that is the output" 2 "the report out.csv is the output: not overwritten" --report out.csv spikes.csv
-expect_failure "--report that is the input" 2 "the report spikes.csv is the input: not overwritten" --report spikes.csv spikes.csv
+expect_failure "--report that is the output" 2 "the output out.csv and the report out.csv are one file" --report out.csv spikes.csv
+expect_failure "--report that is the input" 2 "the report spikes.csv is the input spikes.csv: not overwritten" --report spikes.csv spikes.csv
 cmp -s spikes.csv spikes.csv && [ "$(wc -l < spikes.csv)" -eq 1502 ] && ok || bad "the input survives --report INPUT"
 tool --report - spikes.csv > /dev/null 2> err.txt
 [ $? -eq 2 ] && has err.txt "--report - needs -o FILE" && ok || bad "--report - with the result on standard output"
@@ -466,6 +504,20 @@ if command -v gnuplot > /dev/null 2>&1; then
   has err.txt "gnuplot: line 7: unknown terminal type" && ok || bad "gnuplot's message shown: $(cat err.txt)"
   check "no plot and no temporary files after failing plots" sh -c '[ ! -e p.svg ] && [ ! -e nowhere ]'
   check "no temporary files after failing plots" no_temporaries
+
+  # A target swapped for a symbolic link while the spectra are worked on
+  # (here: while gnuplot draws) is not written through: a FIFO's place is
+  # refused, a regular file's is replaced by the result; the link's target
+  # stays as it was.
+  printf '#!/bin/sh\ncat > /dev/null\nrm -f "$SWAPPED" && ln -s victim.csv "$SWAPPED"\necho "<svg/>"\n' > fakebin/gnuplot
+  echo precious > victim.csv && mkfifo swapped_fifo
+  export SWAPPED=swapped_fifo && tool --plot p.svg -o swapped_fifo single.txt 2> err.txt
+  [ $? -eq 3 ] && has err.txt "swapped_fifo was replaced by another file or a link" && [ "$(cat victim.csv)" = precious ] &&
+    [ ! -e p.svg ] && no_temporaries && ok || bad "FIFO swapped for a link: $(cat err.txt)"
+  echo old > swapped.csv
+  export SWAPPED=swapped.csv && tool --plot p.svg -o swapped.csv single.txt 2> err.txt && [ ! -L swapped.csv ] &&
+    cmp -s swapped.csv single.out && [ "$(cat victim.csv)" = precious ] && ok || bad "file swapped for a link: $(cat err.txt)"
+  rm -f p.svg
 
   # Interrupted while gnuplot runs: no temporary file remains.  (A job in
   # the background of a script ignores SIGINT; perl restores its default.)

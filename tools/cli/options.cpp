@@ -117,7 +117,10 @@ limit ends the reading.
 Output files: a new or regular file is written whole to a temporary file
 beside it, then renamed into place (a failure leaves the old file as it
 was); a FIFO or device is written directly; a symbolic link is followed.  A
-read-only file, a folder or a link to nothing is refused.
+file with several names (hard links), a read-only file, a folder or a link to
+nothing is refused.  A result that would overwrite an input or another result
+(compared as files: ./x.csv and x.csv, links, standard input and output) is
+refused before any work, with status 2.
 
 Exit status:
   0  success

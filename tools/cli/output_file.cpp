@@ -8,20 +8,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "file_identity.h"
 #include "message_text.h"
 
 namespace cli {
 namespace {
 
 Failure io_failure(std::string message) { return {std::move(message), Failure::Kind::io}; }
-
-std::string folder_of(const std::string &path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // The folder a new file or a temporary one is made in must exist and take
 // files.
@@ -82,6 +77,8 @@ Outcome<OutputPlan> plan_output(const std::string &path) {
   plan.mode = status.st_mode;
   plan.owner = status.st_uid;
   plan.group = status.st_gid;
+  plan.device = status.st_dev;
+  plan.inode = status.st_ino;
   if (S_ISDIR(status.st_mode)) return io_failure(plan.shown_name + " is a folder: not written");
   if (!S_ISREG(status.st_mode)) {
     plan.replace = false;
@@ -91,8 +88,12 @@ Outcome<OutputPlan> plan_output(const std::string &path) {
     return io_failure(plan.shown_name + " is read-only: not replaced (make it writable, or write elsewhere)");
   }
   if (status.st_nlink > 1) {
-    plan.replace = false;
-    return plan;
+    // Replacing would leave the other names with the old content; writing
+    // in place would cut the old content before the new one is complete.
+    return io_failure(plan.shown_name + " has " + std::to_string(status.st_nlink) +
+                      " names (hard links), which someone may rely on: replacing it would leave the others "
+                      "with the old content, writing it in place could leave it half-written; not written "
+                      "(write to a new name, or remove the other names first)");
   }
   if (auto problem = check_folder(plan)) return *problem;
   return plan;
@@ -101,8 +102,16 @@ Outcome<OutputPlan> plan_output(const std::string &path) {
 Outcome<OutputFile> OutputFile::open(const OutputPlan &plan) {
   OutputFile file(plan);
   if (!plan.replace) {
-    file.direct_fd_ = ::open(plan.target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    // A FIFO or device has nothing to truncate; a link put in its place, or
+    // any other file, is not the target that was checked.
+    file.direct_fd_ = ::open(plan.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (file.direct_fd_ < 0 && errno == ELOOP) return io_failure(file.changed_text());
     if (file.direct_fd_ < 0) return io_failure(file.failure_text("cannot write"));
+    struct stat status {};
+    if (fstat(file.direct_fd_, &status) != 0) return io_failure(file.failure_text("cannot write"));
+    if (status.st_dev != plan.device || status.st_ino != plan.inode || S_ISREG(status.st_mode)) {
+      return io_failure(file.changed_text());
+    }
     return file;
   }
   auto temporary = create_temporary(plan.target);
@@ -137,6 +146,10 @@ int OutputFile::fd() const { return plan_.replace ? temporary_.fd : direct_fd_; 
 
 std::string OutputFile::failure_text(const char *what) const {
   return plan_.shown_name + ": " + what + ": " + std::strerror(errno);
+}
+
+std::string OutputFile::changed_text() const {
+  return plan_.shown_name + " was replaced by another file or a link while the spectra were denoised: not written";
 }
 
 std::optional<std::string> OutputFile::write_all(std::string_view bytes) {

@@ -1,16 +1,24 @@
-// Writing a result file without harm to what is there.
+// Writing a result file without harm to what is there: a file's old
+// content is never cut before the new content is complete.
 //
 //   absent, or a regular file    written to a temporary file in the same
 //                                folder, renamed over the target once
 //                                complete (a replaced file keeps its
 //                                permissions and, where allowed, its owner)
-//   regular file of several      written in place, so that every name of
-//   hard links                   the file sees the result
 //   FIFO, device, terminal       written directly; never replaced
 //   symbolic link                followed: what it points to is written
 //                                as above, the link stays
-//   refused                      a read-only file, a folder, a link to
-//                                nothing, a missing or unwritable folder
+//   refused                      a regular file of several hard links
+//                                (replacing it would part it from its
+//                                other names, writing it in place could
+//                                leave it half-written), a read-only file,
+//                                a folder, a link to nothing, a missing or
+//                                unwritable folder
+//
+// A target written directly is opened without following a symbolic link
+// and must still be the file that was checked (device and inode), so a
+// link or another file put there while the spectra are denoised is not
+// written through.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +40,8 @@ struct OutputPlan {
   mode_t mode = 0;         // of an existing target
   uid_t owner = 0;
   gid_t group = 0;
+  dev_t device = 0;        // of an existing target, to be found again when
+  ino_t inode = 0;         // it is written directly
 };
 
 // Checks, without changing anything, that `path` can take a result.
@@ -57,6 +67,7 @@ class OutputFile {
  private:
   explicit OutputFile(const OutputPlan &plan) : plan_(plan) {}
   std::string failure_text(const char *what) const;
+  std::string changed_text() const;
 
   OutputPlan plan_;
   Temporary temporary_;  // when replacing

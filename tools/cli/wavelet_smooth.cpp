@@ -1,6 +1,5 @@
 // wavelet-smooth: denoises Raman spectra from the command line with
 // libwavelet_smooth_jni, optionally plotting input, result and residual.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "bounded_read.h"
 #include "cleanup.h"
 #include "denoise.h"
+#include "file_identity.h"
 #include "options.h"
 #include "output_file.h"
 #include "plot.h"
@@ -155,45 +155,47 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   return write_results(*work, *done, text, targets);
 }
 
-bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// With several inputs, the derived output names: none may be an input or
-// the output of another input.
-std::optional<std::string> naming_problem(const std::vector<std::string> &inputs,
-                                          const std::vector<std::string> &outputs) {
-  std::vector<struct stat> input_files;
-  for (const auto &input : inputs) {
-    struct stat status {};
-    if (stat(input.c_str(), &status) == 0) input_files.push_back(status);
-  }
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    if (std::find(outputs.begin(), outputs.begin() + static_cast<std::ptrdiff_t>(k), outputs[k]) !=
-        outputs.begin() + static_cast<std::ptrdiff_t>(k)) {
-      return source_name(inputs[k]) + " is given twice";
+// Every file the run reads or writes, for the collision check.  One input:
+// the input, the output, the plot and the report, standard input and
+// output where they carry an input or a result.  Several: the inputs and
+// the output derived from each.
+std::vector<NamedFile> files_of_run(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs,
+                                    const Options &options) {
+  std::vector<NamedFile> files;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    if (inputs[k] == "-") {
+      files.push_back({"standard input", "", false, STDIN_FILENO});
+    } else {
+      files.push_back({"the input " + source_name(inputs[k]), inputs[k], false});
     }
-    struct stat status {};
-    if (stat(outputs[k].c_str(), &status) != 0) continue;
-    for (const auto &input_file : input_files) {
-      if (same_file(status, input_file)) {
-        return "the output of " + source_name(inputs[k]) + ", " + source_name(outputs[k]) +
-               ", is one of the inputs: not overwritten";
-      }
+    const std::string of = inputs.size() > 1 ? " (of " + source_name(inputs[k]) + ")" : "";
+    if (outputs[k].empty()) {
+      files.push_back({"standard output", "", true, STDOUT_FILENO});
+    } else {
+      files.push_back({"the output " + source_name(outputs[k]) + of, outputs[k], true});
     }
   }
-  return std::nullopt;
+  if (!options.plot.empty()) files.push_back({"the plot " + source_name(options.plot), options.plot, true});
+  if (options.report == "-") {
+    files.push_back({"standard output", "", true, STDOUT_FILENO});
+  } else if (!options.report.empty()) {
+    files.push_back({"the report " + source_name(options.report), options.report, true});
+  }
+  return files;
 }
 
-// The report file must be none of the input, the output and the plot.
-std::optional<std::string> report_naming_problem(const std::string &input, const Options &options) {
-  if (options.report.empty() || options.report == "-") return std::nullopt;
-  struct stat report {};
-  const bool exists = stat(options.report.c_str(), &report) == 0;
-  for (const auto &[other, what] : {std::pair{&input, "the input"}, std::pair{&options.output, "the output"},
-                                    std::pair{&options.plot, "the plot"}}) {
-    if (other->empty() || *other == "-") continue;
-    struct stat status {};
-    const bool same = *other == options.report || (exists && stat(other->c_str(), &status) == 0 && same_file(status, report));
-    if (same) return "the report " + source_name(options.report) + " is " + what + ": not overwritten";
+// With several inputs: none given twice (under any name).
+std::optional<std::string> input_given_twice(const std::vector<std::string> &inputs) {
+  std::vector<FileIdentity> seen;
+  for (const auto &input : inputs) {
+    const FileIdentity identity = identify({"", input, false});
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      if (same_file(identity, seen[k])) {
+        const std::string also = input == inputs[k] ? "" : " (also as " + source_name(inputs[k]) + ")";
+        return source_name(input) + " is given twice" + also;
+      }
+    }
+    seen.push_back(identity);
   }
   return std::nullopt;
 }
@@ -221,11 +223,12 @@ int main(int argc, char **argv) {
   std::vector<std::string> outputs;
   if (inputs.size() == 1) {
     outputs.push_back(options.output);
-    if (auto problem = report_naming_problem(inputs[0], options)) return failed(*problem, kUsage);
   } else {
     for (const auto &input : inputs) outputs.push_back(derived_output_name(input));
-    if (auto problem = naming_problem(inputs, outputs)) return failed(*problem, kUsage);
+    if (auto problem = input_given_twice(inputs)) return failed(*problem, kUsage);
   }
+  // Before any work: no result may overwrite an input or another result.
+  if (auto problem = collision(files_of_run(inputs, outputs, options))) return failed(*problem, kUsage);
 
   int worst = kOk;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
