@@ -8,6 +8,7 @@
 // (README "Despiking and quality report").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace wsj::despike {

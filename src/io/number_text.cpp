@@ -1,8 +1,10 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -98,8 +100,16 @@ void append_number(std::string &out, double value, int digits, DecimalMark mark)
     return;
   }
   char text[40];
-  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
-  for (char *c = text; c != written.ptr; ++c) {
+#if defined(__cpp_lib_to_chars)
+  const char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+#else
+  // Standard libraries without floating-point to_chars (Emscripten 3.1.6's
+  // libc++): to_chars in this form is defined as printf's %.*g in the C
+  // locale, which the C library gives exactly.
+  const int length = std::snprintf(text, sizeof text, "%.*g", digits, value);
+  const char *end = text + (length > 0 ? std::min<int>(length, sizeof text - 1) : 0);
+#endif
+  for (const char *c = text; c != end; ++c) {
     out += *c == '.' ? mark_char(mark) : *c;
   }
 }

@@ -106,9 +106,14 @@ class BlockPool {
   // that calls on different processors use different slots (no cache line
   // moves between cores) and a block mostly stays with the core whose cache
   // holds it.  Any slot serves any caller; this only orders the search.
+  // WebAssembly has no processor numbers: the search starts at the first.
   static int preferred_slot() {
+#if defined(__EMSCRIPTEN__)
+    return 0;
+#else
     const int cpu = sched_getcpu();
     return cpu >= 0 ? cpu % kSlots : 0;
+#endif
   }
 
   // Cache-line aligned, so that blocks of concurrent calls share no line and

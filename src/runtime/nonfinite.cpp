@@ -5,6 +5,7 @@
 // has to call rt_InitInfAndNaN first.
 #include <bit>
 #include <cstdint>
+#include <version>
 
 #include "wavelet_smooth_jni/runtime.h"
 
@@ -15,23 +16,35 @@ constexpr std::uint64_t kNaNBits = 0xFFF8000000000000ULL;  // quiet NaN, sign bi
 constexpr std::uint32_t kInfFBits = 0x7F800000U;
 constexpr std::uint32_t kMinusInfFBits = 0xFF800000U;
 constexpr std::uint32_t kNaNFBits = 0xFFC00000U;
+
+// std::bit_cast where the standard library has it; the compilers' builtin
+// (GCC and clang, which std::bit_cast is made of) in older ones, such as
+// Emscripten 3.1.6's libc++.
+template <class To, class From>
+constexpr To from_bits(From bits) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(bits);
+#else
+  return __builtin_bit_cast(To, bits);
+#endif
+}
 }  // namespace
 
 extern "C" {
 
-real_T rtInf = std::bit_cast<real_T>(kInfBits);
-real_T rtMinusInf = std::bit_cast<real_T>(kMinusInfBits);
-real_T rtNaN = std::bit_cast<real_T>(kNaNBits);
-float rtInfF = std::bit_cast<float>(kInfFBits);
-float rtMinusInfF = std::bit_cast<float>(kMinusInfFBits);
-float rtNaNF = std::bit_cast<float>(kNaNFBits);
+real_T rtInf = from_bits<real_T>(kInfBits);
+real_T rtMinusInf = from_bits<real_T>(kMinusInfBits);
+real_T rtNaN = from_bits<real_T>(kNaNBits);
+float rtInfF = from_bits<float>(kInfFBits);
+float rtMinusInfF = from_bits<float>(kMinusInfFBits);
+float rtNaNF = from_bits<float>(kNaNFBits);
 
-real_T rtGetInf(void) { return std::bit_cast<real_T>(kInfBits); }
-real_T rtGetMinusInf(void) { return std::bit_cast<real_T>(kMinusInfBits); }
-real_T rtGetNaN(void) { return std::bit_cast<real_T>(kNaNBits); }
-float rtGetInfF(void) { return std::bit_cast<float>(kInfFBits); }
-float rtGetMinusInfF(void) { return std::bit_cast<float>(kMinusInfFBits); }
-float rtGetNaNF(void) { return std::bit_cast<float>(kNaNFBits); }
+real_T rtGetInf(void) { return from_bits<real_T>(kInfBits); }
+real_T rtGetMinusInf(void) { return from_bits<real_T>(kMinusInfBits); }
+real_T rtGetNaN(void) { return from_bits<real_T>(kNaNBits); }
+float rtGetInfF(void) { return from_bits<float>(kInfFBits); }
+float rtGetMinusInfF(void) { return from_bits<float>(kMinusInfFBits); }
+float rtGetNaNF(void) { return from_bits<float>(kNaNFBits); }
 
 // The size argument is accepted for interface compatibility and ignored.
 void rt_InitInfAndNaN(size_t realSize) {
