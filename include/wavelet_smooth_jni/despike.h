@@ -25,7 +25,10 @@ extern "C" {
 #endif
 
 /* Fewest samples a spectrum may have for despiking: a spike is judged
- * against four samples on each side of it. */
+ * against four samples on each side of it.  A spike of one sample is found
+ * from this length on, of two samples from 11 and of three from 13 (a run
+ * of w samples needs 2 w + 7: with four samples each side alone a band
+ * explains a wider run). */
 #define RAMAN_DENOISE_DESPIKE_MIN_SAMPLES 9
 
 /* Fewest samples for the noise estimate (and the quality report of

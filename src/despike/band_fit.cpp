@@ -392,6 +392,7 @@ void BandFitter::grid_point(const PreparedWindow &p, int width_index, double cen
 
 bool BandFitter::prepare(double narrowest_band) {
   narrowest_ = narrowest_band;
+  refinements_ = 0;
   widths_ = 0;
   for (double f = narrowest_band; f <= kWidest; f *= kWidthStep) ++widths_;
   if (widths_ == 0) widths_ = 1;
@@ -491,6 +492,7 @@ int BandFitter::grid_starts(const PreparedWindow &p, int pattern, const double d
 
 // Levenberg-Marquardt over the centres and widths from a start.
 BandFit BandFitter::polish(const PreparedWindow &p, const Start &start) const {
+  ++refinements_;
   Columns columns;
   Trial current = evaluate(p, start.shapes, columns);
   const int m = 2 * current.shapes.count;
@@ -531,7 +533,11 @@ BandFit BandFitter::polish(const PreparedWindow &p, const Start &start) const {
   return fit_of(p, current);
 }
 
-double BandFitter::line_rss(const Window &window) const { return prepare_window(window).squares; }
+BandFit BandFitter::line(const Window &window) const {
+  const PreparedWindow p = prepare_window(window);
+  Columns none;
+  return fit_of(p, evaluate(p, Shapes{}, none));
+}
 
 BandFit BandFitter::single(const Window &window, const BandFit *hint, bool thorough) const {
   const PreparedWindow p = prepare_window(window);

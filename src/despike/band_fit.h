@@ -79,8 +79,8 @@ class BandFitter {
   // False when out of memory.
   bool prepare(double narrowest_band);
 
-  // Residual sum of squares of the line alone.
-  double line_rss(const Window &window) const;
+  // The line alone fitted to the window's used samples.
+  BandFit line(const Window &window) const;
 
   // The line plus one band fitted to the window's used samples (at least
   // kOutside of them).  `hint` (may be null): its bands are further starts.
@@ -94,6 +94,10 @@ class BandFitter {
 
   static constexpr int kTable = 64;
 
+  // Refinements run since prepare (each a bounded number of steps): the
+  // unit of a despiking call's work.
+  std::int64_t refinements() const { return refinements_; }
+
  private:
   struct Start;
   int grid_starts(const PreparedWindow &p, int pattern, const double data[], const Shapes &base,
@@ -106,6 +110,7 @@ class BandFitter {
   Block<double> width_;     // grid widths
   Block<double> gaussian_;  // widths_ x kTable: G(j / 2; width), j = 0 .. kTable - 1
   Block<double> lorentzian_;
+  mutable std::int64_t refinements_ = 0;
   int grid_size_ = 0;      // most grid points of a standard window
   Block<GridPoint> grid_;  // kPatterns x grid_size_ (the first ones of each used)
 };

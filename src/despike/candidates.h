@@ -2,6 +2,7 @@
 // single-spectrum and the scene detector.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "despike/constants.h"
@@ -18,6 +19,7 @@ struct Candidate {
   int width;
   double prediction[kMaxWidth];
   int rank = 0;
+  bool dropped = false;  // set while candidates are weighed against each other
 };
 
 // The candidates of one pass.  A spectrum of n samples has fewer than
@@ -28,6 +30,10 @@ class CandidateList {
   bool allocate(std::int64_t n) { return items_.allocate(kMaxWidth * n); }
   void push(const Candidate &candidate) { items_.get()[size_++] = candidate; }
   void clear() { size_ = 0; }
+  // Removes the candidates marked dropped, keeping the others' order.
+  void remove_dropped() {
+    size_ = std::remove_if(begin(), end(), [](const Candidate &c) { return c.dropped; }) - begin();
+  }
   std::int64_t size() const { return size_; }
   Candidate *begin() const { return items_.get(); }
   Candidate *end() const { return items_.get() + size_; }

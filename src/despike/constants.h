@@ -32,12 +32,30 @@ inline constexpr ScaleWindows kScaleWindows{};
 // when the median is zero).
 inline constexpr double kMadToSigma = 1.4826;
 inline constexpr double kUpperQuantile = 1.2816;
+// Residuals one spike of kMaxWidth samples lifts (the three-point excess:
+// the spike and one sample each side).
+inline constexpr std::int64_t kSpikeResiduals = kMaxWidth + 2;
+// A spectrum with more than this share of its samples at its lowest value
+// is clipped there; the noise is judged from at least kFewestUnclipped
+// residuals of samples above it.
+inline constexpr double kClippedShare = 0.05;
+inline constexpr std::int64_t kFewestUnclipped = 32;
+// Share of the largest residuals left out of the scale of sparse residuals.
+inline constexpr double kSparseTrim = 0.02;
 // No scale below this many units in the last place of the largest sample:
 // differences of that size are rounding, not noise.
 inline constexpr double kScaleFloorUlps = 64.0;
 // Samples whose signal exceeds this many noise scales tell how the noise
 // grows with the signal.
 inline constexpr double kBrightSignal = 20.0;
+// Fewest such samples that the growth is judged from.
+inline constexpr std::int64_t kFewestBright = 16;
+// A residual this many times the median |residual| of the 13 samples around
+// it is a local outlier (a spike, or the top of a narrow band): the
+// residuals near it say nothing about how the noise grows.  For Gaussian
+// residuals 6 medians are about 4 standard deviations.
+inline constexpr double kLocalOutlier = 6.0;
+inline constexpr std::int64_t kOutlierHalfWindow = 6;
 
 // Acceptance passes: each pass judges the spectrum with the spikes accepted
 // so far replaced.
@@ -58,6 +76,7 @@ struct SingleThresholds {
   double pair_spread = 2.0;    // one band leaves this many sd above noise: try two
   double misfit_spread = 3.0;  // misfit of the surroundings beyond this many sd above noise ...
   double misfit_weight = 1.0;  // ... raises the needed ratio with this weight
+  double side = 6.0;  // a spike's side sample stands this far above its surroundings' model
 };
 
 // Parameters of a line-plus-band fit: the line, centre, width and the two

@@ -32,6 +32,8 @@ class SpectrumWork {
   // Noise standard deviation of the spectrum judged alone.
   double *alone_sigma() const { return raw() + 8 * n_; }
   double *pair_scale(int j) const { return raw() + (9 + j) * n_; }
+  // n values for the lone noise estimate's intermediate sequences.
+  double *alone_scratch() const { return raw() + (9 + kMaxNeighbours) * n_; }
   std::int64_t *non_finite(int j) const { return counts_.get() + j * (n_ + 1); }  // j = 0: x
   // n + 1 prefix counts of the samples claimed by the last pass.
   std::int64_t *changed() const { return counts_.get() + (1 + kMaxNeighbours) * (n_ + 1); }

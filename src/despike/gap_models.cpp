@@ -117,6 +117,34 @@ constexpr double excess_variance() {
 
 double cubic_excess_spread() { return std::sqrt(excess_variance()); }
 
+namespace {
+
+// Variance of e_i - (e_{i-1} + e_{i+1}) / 2 for the one-sample cubic excess
+// e_i = x_i - prediction_i in white noise of unit variance: the sum of the
+// squared weights of x_{i-5} .. x_{i+5}.
+constexpr double curvature_free_variance() {
+  constexpr int kReach = kOutside + 1;
+  double excess[2 * kOutside + 1] = {};  // weights of e_i over x_{i-4} .. x_{i+4}
+  excess[kOutside] = 1.0;
+  for (int o = 0; o < kSurrounding; ++o) {
+    const int offset = o < kOutside ? o - kOutside : 1 + (o - kOutside);
+    excess[kOutside + offset] -= kCubicWeights[0].predict[0][o];
+  }
+  double weight[2 * kReach + 1] = {};
+  for (int k = 0; k <= 2 * kOutside; ++k) {
+    weight[k + 1] += excess[k];
+    weight[k] -= 0.5 * excess[k];
+    weight[k + 2] -= 0.5 * excess[k];
+  }
+  double sum = 0.0;
+  for (double w : weight) sum += w * w;
+  return sum;
+}
+
+}  // namespace
+
+double curvature_free_spread() { return std::sqrt(curvature_free_variance()); }
+
 CubicFit fit_cubic(const double x[], std::int64_t a, int w) {
   const CubicWeights &weights = kCubicWeights[w - 1];
   double v[kSurrounding];

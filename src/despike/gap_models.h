@@ -45,6 +45,11 @@ CubicFit fit_cubic(const double x[], std::int64_t a, int w);
 // noise of unit standard deviation: sqrt(1 + sum_o predict[0][o]^2).
 double cubic_excess_spread();
 
+// Standard deviation, in the same noise, of e_i - (e_{i-1} + e_{i+1}) / 2
+// for those excesses e: a band's curvature, which the cubic leaves in e and
+// which changes little from sample to sample, cancels there.
+double curvature_free_spread();
+
 // Straight line through the surroundings of x plus beta times the
 // neighbour spectrum r with its own straight line removed:
 //   x ~ alpha + gamma t + beta (r - alpha_r - gamma_r t),

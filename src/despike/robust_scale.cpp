@@ -27,24 +27,61 @@ double mad_scale(const double e[], std::int64_t first, std::int64_t last, double
   return kMadToSigma * median_in_place(work, m);
 }
 
+// The scale of residuals of which fewer than a fifth are nonzero (counts of
+// a few photons on a dark background: mostly 0, now and then 1): their root
+// mean square without the largest kSparseTrim share (at least
+// kSpikeResiduals of them, so that one spike on noiseless data leaves 0).
+// Such residuals are noise when there are many of them, and the median and
+// upper quantile, both 0, cannot tell.  work holds the m magnitudes.
+double sparse_scale(double work[], std::int64_t m) {
+  const std::int64_t trimmed = std::max<std::int64_t>(kSpikeResiduals, static_cast<std::int64_t>(kSparseTrim * m));
+  if (m <= trimmed) return 0.0;
+  const std::int64_t kept = m - trimmed;
+  std::nth_element(work, work + kept, work + m);
+  double squares = 0.0;
+  for (std::int64_t i = 0; i < kept; ++i) squares += work[i] * work[i];
+  return std::sqrt(squares / kept);
+}
+
 // The spectrum-wide scale.  When more than half of the residuals are
 // exactly zero (noiseless or coarsely quantised data) the 80th percentile of
 // |e| stands in: a few large residuals (the spikes themselves) cannot lift
 // it, and it is zero only for data that are smooth at almost every sample.
+// With that zero too, sparse_scale.  On a short spectrum one spike's residuals (up to kSpikeResiduals of them)
+// would be a fifth of all, so the quantile never reaches into the largest
+// kSpikeResiduals.
 double global_scale(const double e[], std::int64_t n, double work[]) {
   const std::int64_t m = finite_magnitudes(e, 0, n, work);
   if (m == 0) return 0.0;
   const double mad = kMadToSigma * median_in_place(work, m);
   if (mad > 0.0) return mad;
-  const std::int64_t rank = (m * 4) / 5;
+  const std::int64_t rank = std::max<std::int64_t>(0, std::min((m * 4) / 5, m - 1 - kSpikeResiduals));
   std::nth_element(work, work + rank, work + m);
-  return work[rank] / kUpperQuantile;
+  const double upper = work[rank] / kUpperQuantile;
+  if (upper > 0.0) return upper;
+  return sparse_scale(work, m);
 }
 
 }  // namespace
 
+// Few values are sorted by insertion, which for them is several times
+// faster than a selection; the median is the same value either way.
+constexpr std::int64_t kSortedMedian = 16;
+
 double median_in_place(double v[], std::int64_t m) {
   const std::int64_t upper = m / 2;
+  if (m <= kSortedMedian) {
+    for (std::int64_t i = 1; i < m; ++i) {
+      const double value = v[i];
+      std::int64_t j = i;
+      for (; j > 0 && v[j - 1] > value; --j) v[j] = v[j - 1];
+      v[j] = value;
+    }
+    const double high = v[upper];
+    if (m % 2 == 1) return high;
+    const double low = v[upper - 1];
+    return low + (high - low) / 2.0;
+  }
   std::nth_element(v, v + upper, v + m);
   const double high = v[upper];
   if (m % 2 == 1) return high;
@@ -88,6 +125,19 @@ void smoothed_level(const double x[], std::int64_t n, double level[]) {
   for (std::int64_t i = 0; i < n; ++i) level[i] = level[i] - lowest;
 }
 
+void mark_local_outliers(const double e[], std::int64_t n, std::uint8_t flags[]) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    flags[i] = 0;
+    if (!std::isfinite(e[i])) continue;
+    double around[2 * kOutlierHalfWindow + 1];
+    const std::int64_t first = std::max<std::int64_t>(0, i - kOutlierHalfWindow);
+    const std::int64_t last = std::min(n, i + kOutlierHalfWindow + 1);
+    const std::int64_t m = finite_magnitudes(e, first, last, around);
+    const double typical = median_in_place(around, m);
+    flags[i] = std::fabs(e[i]) > kLocalOutlier * typical ? 1 : 0;
+  }
+}
+
 void raise_for_signal(const double level[], const double e[], std::int64_t n, double work[],
                       double scale[]) {
   const double base = global_scale(e, n, work);
@@ -100,7 +150,7 @@ void raise_for_signal(const double level[], const double e[], std::int64_t n, do
     if (!std::isfinite(e[i]) || !(level[i] > bright)) continue;
     work[m++] = ((e[i] * e[i]) / kChiSquareMedian - base_variance) / level[i];
   }
-  if (m == 0) return;
+  if (m < kFewestBright) return;
   const double gain = median_in_place(work, m);
   if (!(gain > 0.0)) return;
   for (std::int64_t i = 0; i < n; ++i) {

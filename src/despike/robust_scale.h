@@ -34,14 +34,21 @@ void robust_scale(const double e[], std::int64_t n, double floor, const LocalSpr
 // up to four samples does not lift.
 void smoothed_level(const double x[], std::int64_t n, double level[]);
 
+// flags[i] = 1 where |e[i]| exceeds kLocalOutlier times the median of the
+// finite |e| over e[i-6..i+6] (a spike's own residuals, measured against
+// the noise right beside it, whatever that noise is), else 0.
+void mark_local_outliers(const double e[], std::int64_t n, std::uint8_t flags[]);
+
 // Raises scale[i] to the noise of a photon-counting detector, whose variance
 // grows with the signal: scale[i]^2 >= v0 + g * level[i], where
 //   v0 = the global scale^2 of e (as robust_scale),
 //   g  = median, over the samples whose level exceeds 20 global scales
 //        (signal well above the noise), of (e^2 / 0.455 - v0) / level
 //        (0.455: the median of e^2 / variance for Gaussian e);
-// nothing is raised when no sample is that bright or g <= 0, so a spectrum
-// whose noise does not grow keeps its scale.  Bright bands then need a
+// nothing is raised when fewer than kFewestBright samples are that bright
+// (too few to tell noise growth from a spike's residuals) or g <= 0, so a
+// spectrum whose noise does not grow keeps its scale.  e is NaN where a
+// residual is not to be used (near a local outlier).  Bright bands then need a
 // larger excess before they count as spikes.  work holds n values.
 void raise_for_signal(const double level[], const double e[], std::int64_t n, double work[],
                       double scale[]);

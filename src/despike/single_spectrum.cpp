@@ -1,14 +1,18 @@
 // Spikes of one spectrum judged from the spectrum alone.
 //
-// Every run of 1..3 samples is weighed as a spike against a band (runs that
-// do not rise 3 s above the cubic through four samples each side, where
-// that cubic fits within 2 s, are passed over at once).  Its window is the
-// run and up to kSide samples each side.  Spike model: a
-// straight line plus one band (two where one leaves more than noise) fitted
-// to the surroundings alone, the run free.  Band model: a straight line and
-// one band of at least the narrowest width through the whole window (or the
-// surroundings' bands and one more).  With noise standard deviation s, the
-// run is a spike when
+// Every run of 1..3 samples is weighed as a spike against a band.  Cheap
+// screens come first, so that most runs need no band fit: no sample of the
+// run rises 1 s_x above both straight side continuations (below), or the
+// run does not rise 3 s above the cubic through four samples each side
+// where that cubic fits within 2 s.  A run is not judged at all when it
+// holds a narrower candidate of the same pass (that one decides, and is
+// widened below).  Its window is the run and up to kSide samples each side.
+// Spike model: a straight line fitted to the surroundings alone, the run
+// free, or a line plus one band (two where one leaves more than noise) where
+// the surroundings need it.  Band model: a straight line and one band of at
+// least the narrowest width through the whole window (or the surroundings'
+// bands and one more).  With noise standard deviation s, the run is a spike
+// when
 //   its largest excess over the spike model's prediction exceeds 5 s and
 //   every sample of it exceeds 1 s,
 //   its apex rises more than 1 s_x above the straight lines continued from
@@ -19,14 +23,19 @@
 //   threshold by run width, raised by the square of the band-shape
 //   allowance (1 % of the tallest fitted band, in s) and by the misfit of the
 //   surroundings beyond noise.
-// Spikes are accepted greedily (narrow runs first, runs with spoilt
-// surroundings last, by score sum_j (E_j - 2 s) within each) and replaced
-// by the spike model's prediction; the spectrum is judged again where that
-// changed it (at most kPasses times).  Finally every run of replaced
-// samples is refitted from the unflagged samples around it.
+// Of two candidates one inside the other the wider is kept only when each
+// of its further samples stands 6 s above its spike model; then every
+// candidate is widened by the samples beside it that stand 6 s above the
+// wider run's spike model (the side samples of a spike whose middle alone
+// was judged).  Spikes are accepted greedily (narrow runs first, runs with
+// spoilt surroundings last, by score sum_j (E_j - 2 s) within each) and
+// replaced by the spike model's prediction; the spectrum is judged again
+// where that changed it (at most kPasses times).  Finally every run of
+// replaced samples is refitted from the unflagged samples around it.
 // The noise s is the robust scale of the three-point excess
-// x_i - (x_{i-1} + x_{i+1}) / 2 divided by sqrt(1.5), raised where the noise
-// grows with the signal.
+// x_i - (x_{i-1} + x_{i+1}) / 2 divided by sqrt(1.5) (of the samples above
+// the lowest value too, for a spectrum clipped there), raised where the
+// noise grows with the signal.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,6 +53,36 @@ namespace {
 constexpr double kThreePointToSigma = 0.816496580927726;
 constexpr LocalSpread kAloneSpread{kScaleWindows.alone_half_window, kScaleWindows.alone_weight};
 
+// prefix[i] = number of nonzero bytes among b[0..i), i = 0..n.
+void count_set(const std::uint8_t b[], std::int64_t n, std::int64_t prefix[]) {
+  prefix[0] = 0;
+  for (std::int64_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (b[i] != 0 ? 1 : 0);
+}
+
+// A spectrum clipped at its lowest value (a detector offset subtracted and
+// negative values set to 0) holds that value at many samples, and its
+// three-point excesses e around them are mostly 0 whatever the noise above.
+// When more than kClippedShare of the samples sit at the lowest value, the
+// excesses of the samples none of whose three is clipped are written to
+// unclipped (NaN elsewhere) and true returned, if at least kFewestUnclipped
+// of them remain.
+bool unclipped_residuals(const double x[], const double e[], std::int64_t n, double unclipped[]) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (std::isfinite(x[i])) lowest = std::min(lowest, x[i]);
+  }
+  std::int64_t at_lowest = 0;
+  for (std::int64_t i = 0; i < n; ++i) at_lowest += x[i] == lowest ? 1 : 0;
+  if (!(static_cast<double>(at_lowest) > kClippedShare * static_cast<double>(n))) return false;
+  std::int64_t kept = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const bool clipped = x[i] == lowest || (i > 0 && x[i - 1] == lowest) || (i + 1 < n && x[i + 1] == lowest);
+    unclipped[i] = clipped ? std::numeric_limits<double>::quiet_NaN() : e[i];
+    kept += std::isfinite(unclipped[i]) ? 1 : 0;
+  }
+  return kept >= kFewestUnclipped;
+}
+
 }  // namespace
 
 // Noise standard deviation along x from the three-point excess.
@@ -54,23 +93,46 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
   for (std::int64_t i = 1; i + 1 < n; ++i) e[i] = x[i] - (x[i - 1] + x[i + 1]) / 2.0;
   double *sigma = work.alone_sigma();
   robust_scale(e, n, floor, kAloneSpread, work.scratch(), sigma);
+  double *unclipped = work.scratch() + n;
+  if (unclipped_residuals(x, e, n, unclipped)) {
+    // The residuals above the clipped samples, where they show more noise.
+    double *above = work.alone_scratch();
+    robust_scale(unclipped, n, floor, kAloneSpread, work.scratch(), above);
+    for (std::int64_t i = 0; i < n; ++i) sigma[i] = std::max(sigma[i], above[i]);
+  }
   for (std::int64_t i = 0; i < n; ++i) sigma[i] = sigma[i] * kThreePointToSigma;
 
   // Noise that grows with the signal, judged on the excess over the cubic
   // through the surroundings (in noise standard deviations), which unlike
-  // the three-point excess hardly sees the curvature of bands.
+  // the three-point excess hardly sees the curvature of bands.  Excesses
+  // whose cubic reaches a local outlier of the three-point excess are left
+  // out: a spike lifts the excess of every sample whose cubic it is in, and
+  // on a spectrum with few bright samples those would set the growth.
+  std::uint8_t *outlier = work.claimed();
+  std::int64_t *outliers = work.changed();
+  mark_local_outliers(e, n, outlier);
+  count_set(outlier, n, outliers);
   const std::int64_t *bad = work.non_finite(0);
-  const double spread = cubic_excess_spread();
   for (std::int64_t i = 0; i < n; ++i) {
     const bool inside = i >= kOutside && i + 1 + kOutside <= n;
     e[i] = std::numeric_limits<double>::quiet_NaN();
-    if (inside && all_finite(bad, i - kOutside, i + 1 + kOutside)) {
-      e[i] = (x[i] - fit_cubic(x, i, 1).prediction[0]) / spread;
+    const std::int64_t reach = kOutside + 1;  // the three-point excess sees one more
+    const std::int64_t first = std::max<std::int64_t>(0, i - reach);
+    const std::int64_t last = std::min(n, i + reach + 1);
+    if (inside && all_finite(bad, i - kOutside, i + 1 + kOutside) && outliers[last] == outliers[first]) {
+      e[i] = x[i] - fit_cubic(x, i, 1).prediction[0];
     }
   }
+  // What is left of the band's curvature in the excess changes little from
+  // sample to sample, the noise does not.
+  double *growth = work.alone_scratch();
+  const double curvature_free = curvature_free_spread();
+  growth[0] = std::numeric_limits<double>::quiet_NaN();
+  growth[n - 1] = growth[0];
+  for (std::int64_t i = 1; i + 1 < n; ++i) growth[i] = (e[i] - (e[i - 1] + e[i + 1]) / 2.0) / curvature_free;
   double *level = work.scratch() + n;
   smoothed_level(x, n, level);
-  raise_for_signal(level, e, n, work.scratch(), sigma);
+  raise_for_signal(level, growth, n, work.scratch(), sigma);
 }
 
 namespace {
@@ -115,6 +177,41 @@ bool above_both_sides(const double y[], std::int64_t a, int w, int apex, double 
   return y[a + apex] - std::max(left, right) > kSingle.one_sided * spread * s;
 }
 
+// The surroundings alone of the samples [run, run + w) of the window: a line,
+// a line plus an admissible band where that lowers their misfit beyond noise
+// (noise variance s2; banded tells), or two bands where one leaves more than
+// noise.  The run's samples are left unused in window.
+BandFit fit_used(const BandFitter &fitter, const Window &window, double s2, bool &banded);
+
+BandFit fit_surroundings(const BandFitter &fitter, Window &window, int run, int w, bool standard,
+                         double s2, bool &banded) {
+  for (int j = 0; j < w; ++j) window.used[run + j] = false;
+  window.pattern = standard ? standard_pattern(w, true) : -1;
+  return fit_used(fitter, window, s2, banded);
+}
+
+// The same fit of the window's used samples (as its pattern says).
+BandFit fit_used(const BandFitter &fitter, const Window &window, double s2, bool &banded) {
+  int outside_count = 0;
+  for (int i = 0; i < window.size; ++i) outside_count += window.used[i] ? 1 : 0;
+  BandFit outside = fitter.single(window, nullptr, false);
+  const double needed_drop = kSingle.band_significance * s2;
+  const BandFit line = fitter.line(window);
+  banded = line.rss - outside.rss > needed_drop;
+  // A band the surroundings do not need may still lower their misfit a
+  // little by a tail, its top anywhere in the free run and as high as it
+  // likes: the prediction of the run would follow it.
+  if (!banded) return line;
+  {
+    const double dof = outside_count - kBandParameters;
+    if (outside.rss / s2 > dof + kSingle.pair_spread * std::sqrt(2.0 * dof)) {
+      const BandFit pair = fitter.extend(window, outside, false);
+      if (pair.rss < outside.rss - needed_drop) outside = pair;
+    }
+  }
+  return outside;
+}
+
 }  // namespace
 
 void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
@@ -123,8 +220,13 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   double s = 0.0;
   for (int j = 0; j < w; ++j) s = std::max(s, sigma[a + j]);
 
-  // Cheap screen: where the cubic through the surroundings fits them within
-  // noise, the run must rise above it.
+  // Cheap screens before any band fit.  The run's apex must rise above both
+  // side continuations (tested again below for the apex over the band fit),
+  // so a run where no sample does is no spike.  Where the cubic through the
+  // surroundings fits them within noise, the run must rise above it.
+  bool rises = false;
+  for (int j = 0; j < w && !rises; ++j) rises = above_both_sides(y, a, w, j, s);
+  if (!rises) return;
   const CubicFit cubic = fit_cubic(y, a, w);
   double cubic_excess = -std::numeric_limits<double>::infinity();
   for (int j = 0; j < w; ++j) cubic_excess = std::max(cubic_excess, y[a + j] - cubic.prediction[j]);
@@ -135,27 +237,12 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   std::int64_t first = 0;
   if (!gather_window(y, n, a, w, window, first)) return;
   const int run = static_cast<int>(a - first);
-
-  // The surroundings alone: a line plus an admissible band, or two when one
-  // leaves more than noise.
   const bool standard = window.size == 2 * kSide + w;
-  for (int j = 0; j < w; ++j) window.used[run + j] = false;
-  window.pattern = standard ? standard_pattern(w, true) : -1;
   const BandFitter &fitter = work.band_fitter();
   const double s2 = s * s;
   const int outside_count = window.size - w;
-  BandFit outside = fitter.single(window, nullptr, false);
-  // Bands that the surroundings need (each lowers their misfit beyond noise):
-  // only those may be refitted together with another band.
-  const double needed_drop = kSingle.band_significance * s2;
-  const bool banded = fitter.line_rss(window) - outside.rss > needed_drop;
-  if (banded) {
-    const double dof = outside_count - kBandParameters;
-    if (outside.rss / s2 > dof + kSingle.pair_spread * std::sqrt(2.0 * dof)) {
-      const BandFit pair = fitter.extend(window, outside, false);
-      if (pair.rss < outside.rss - needed_drop) outside = pair;
-    }
-  }
+  bool banded = false;
+  const BandFit outside = fit_surroundings(fitter, window, run, w, standard, s2, banded);
   double excess[kMaxWidth];
   double largest = -std::numeric_limits<double>::infinity();
   double smallest = std::numeric_limits<double>::infinity();
@@ -222,10 +309,14 @@ namespace {
 // Collects the spikes of one pass.  `changed` (null in the first pass):
 // prefix counts of the samples the previous pass claimed; only runs whose
 // window reaches one of them can be judged differently now.
+// Runs that hold a narrower candidate are not judged: the narrower one
+// decides, and widen() adds the side samples that belong to it.
 void collect(const double y[], std::int64_t n, const std::int64_t changed[], SpectrumWork &work) {
   CandidateList &list = work.candidates();
   list.clear();
   const std::int64_t *bad = work.non_finite(0);
+  std::uint8_t *narrowest = work.claimed();  // width of the narrowest candidate holding a sample
+  std::memset(narrowest, 0, static_cast<std::size_t>(n));
   for (int w = 1; w <= kMaxWidth; ++w) {
     for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
       if (!all_finite(bad, a - kOutside, a + w + kOutside)) continue;
@@ -234,15 +325,13 @@ void collect(const double y[], std::int64_t n, const std::int64_t changed[], Spe
         const std::int64_t last = std::min(n, a + w + kSide);
         if (changed[last] == changed[first]) continue;
       }
+      if (std::any_of(narrowest + a, narrowest + a + w, [](std::uint8_t b) { return b != 0; })) continue;
       judge_alone(y, n, a, w, work, list);
     }
+    for (const Candidate &c : list) {
+      if (c.width == w) std::fill(narrowest + c.start, narrowest + c.start + w, static_cast<std::uint8_t>(w));
+    }
   }
-}
-
-// prefix[i] = number of nonzero bytes among b[0..i), i = 0..n.
-void count_set(const std::uint8_t b[], std::int64_t n, std::int64_t prefix[]) {
-  prefix[0] = 0;
-  for (std::int64_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (b[i] != 0 ? 1 : 0);
 }
 
 // ---- Final refit of the replaced runs --------------------------------------
@@ -301,6 +390,110 @@ void start_judgement(const double x[], std::int64_t n, SpectrumWork &work, std::
   count_non_finite(work.raw(), n, work.non_finite(0));
 }
 
+namespace {
+
+// Noise standard deviation of a run: the largest of its samples'.
+double run_sigma(const SpectrumWork &work, std::int64_t a, int w) {
+  const double *sigma = work.alone_sigma();
+  double s = 0.0;
+  for (int j = 0; j < w; ++j) s = std::max(s, sigma[a + j]);
+  return s;
+}
+
+// Whether sample i of candidate c stands out as a spike side: its excess
+// over c's prediction beyond kSingle.side * s.  Beside a spike the
+// surroundings model misses the shoulder of a band by a few s; the side
+// samples of a spike (a fifth of its height or more) lie far above it.
+bool stands_out(const double y[], const Candidate &c, std::int64_t i, double s) {
+  return y[i] - c.prediction[i - c.start] > kSingle.side * s;
+}
+
+bool nested(const Candidate &narrow, const Candidate &wide) {
+  return narrow.width < wide.width && narrow.start >= wide.start &&
+         narrow.start + narrow.width <= wide.start + wide.width;
+}
+
+// Of two candidates one inside the other, keeps the wide one only when each
+// of its further samples stands out, else the narrow one.
+void resolve_nested(const double y[], SpectrumWork &work) {
+  CandidateList &list = work.candidates();
+  std::sort(list.begin(), list.end(), [](const Candidate &p, const Candidate &q) {
+    return p.start != q.start ? p.start < q.start : p.width < q.width;
+  });
+  for (Candidate *p = list.begin(); p != list.end(); ++p) {
+    for (Candidate *q = p + 1; q != list.end() && q->start < p->start + kMaxWidth; ++q) {
+      Candidate *narrow = p->width < q->width ? p : q;
+      Candidate *wide = narrow == p ? q : p;
+      if (!nested(*narrow, *wide) || narrow->dropped || wide->dropped) continue;
+      const double s = run_sigma(work, wide->start, wide->width);
+      bool sides = true;
+      for (std::int64_t i = wide->start; i < wide->start + wide->width; ++i) {
+        const bool inner = i >= narrow->start && i < narrow->start + narrow->width;
+        sides = sides && (inner || stands_out(y, *wide, i, s));
+      }
+      (sides ? narrow : wide)->dropped = true;
+    }
+  }
+  list.remove_dropped();
+}
+
+// The spike model of run [a, a + w) (the surroundings alone): its
+// prediction of the run's samples, capped at their values; false when the
+// window cannot be formed.
+bool predict_run(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
+                 Candidate &c) {
+  Window window;
+  std::int64_t first = 0;
+  if (!gather_window(y, n, a, w, window, first)) return false;
+  const double s = run_sigma(work, a, w);
+  const bool standard = window.size == 2 * kSide + w;
+  const int run = static_cast<int>(a - first);
+  bool banded = false;
+  const BandFit outside = fit_surroundings(work.band_fitter(), window, run, w, standard, s * s, banded);
+  c.start = a;
+  c.width = w;
+  for (int j = 0; j < w; ++j) c.prediction[j] = std::min(y[a + j], outside.at(window.position[run + j]));
+  return true;
+}
+
+// Widens a spike narrower than kMaxWidth by the samples beside it, on
+// either side or both, when each added sample stands out over the wider
+// run's spike model (the widest such run, then the one whose added samples
+// stand out most): a spike whose side samples made it look like a band as a
+// whole is still removed whole once its middle has shown it to be a spike.
+// Both sides are freed at once as well, since either side left in the
+// surroundings draws their model up towards itself.
+void widen(const double y[], std::int64_t n, Candidate &c, const SpectrumWork &work) {
+  Candidate best = c;
+  double best_excess = 0.0;
+  for (int left = 0; left <= kMaxWidth - c.width; ++left) {
+    for (int right = 0; left + right <= kMaxWidth - c.width; ++right) {
+      const std::int64_t start = c.start - left;
+      const int width = c.width + left + right;
+      if (width == c.width || width < best.width) continue;
+      if (start < kOutside || start + width + kOutside > n) continue;
+      Candidate wider = c;
+      if (!predict_run(y, n, start, width, work, wider)) continue;
+      const double s = run_sigma(work, start, width);
+      bool sides = true;
+      double excess = 0.0;
+      for (std::int64_t i = start; i < start + width; ++i) {
+        if (i >= c.start && i < c.start + c.width) continue;
+        sides = sides && stands_out(y, wider, i, s);
+        excess += y[i] - wider.prediction[i - start];
+      }
+      if (!sides) continue;
+      if (width > best.width || excess > best_excess) {
+        best = wider;
+        best_excess = excess;
+      }
+    }
+  }
+  c = best;
+}
+
+}  // namespace
+
 void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double out[],
                    std::uint8_t mask[]) {
   start_judgement(x, n, work, mask);
@@ -311,6 +504,8 @@ void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double 
   for (int pass = 0; pass < kPasses; ++pass) {
     collect(y, n, pass == 0 ? nullptr : work.changed(), work);
     if (work.candidates().size() == 0) break;
+    resolve_nested(y, work);
+    for (Candidate &c : work.candidates()) widen(y, n, c, work);
     if (accept_candidates(work.candidates(), n, kOutside, mask, work.claimed(), y) == 0) break;
     count_set(work.claimed(), n, work.changed());
   }

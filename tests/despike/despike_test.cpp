@@ -110,6 +110,107 @@ INSTANTIATE_TEST_SUITE_P(
                       SpikeCase{"TripleOnWideBandTop", kWideBand, 749, {0.9, 1.0, 0.9}, 100.0, 12.0}),
     [](const ::testing::TestParamInfo<SpikeCase> &info) { return std::string(info.param.name); });
 
+// ---- Spikes beside bands ---------------------------------------------------------
+
+// A piece of a synthetic spectrum from tests/data/despike (bands with shot and
+// read noise) at `first`, the rest filled with level + sd * N(0, 1).
+Vector fixture_spectrum(const char *name, std::size_t first, double level, double sd,
+                        std::uint64_t seed) {
+  Vector x = despike_test::plus(Vector(kN, level), Gaussian(seed).vector(kN, sd));
+  const Vector piece = despike_test::load(name);
+  EXPECT_FALSE(piece.empty()) << name;
+  std::copy(piece.begin(), piece.end(), x.begin() + static_cast<std::ptrdiff_t>(first));
+  return x;
+}
+
+// A one-sample spike of 20 to 2000 noise standard deviations on the falling
+// flank of a band: flagged alone (not the band's shoulder beside it) and put
+// back near the band.  The spike's own residuals once set how fast the
+// noise grows with the signal, and so hid it at every height.
+TEST(SpikesBesideBands, OneSampleOnABandFlank) {
+  const Vector piece = despike_test::load("despike/band_flank_938_962.txt");
+  ASSERT_EQ(piece.size(), 25u);
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    for (double height : {300.0, 3000.0, 30000.0}) {
+      Vector in = fixture_spectrum("despike/band_flank_938_962.txt", 938, 160.0, 15.0, seed);
+      in[950] += height;
+      const Result r = despike(in);
+      ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+      EXPECT_EQ(r.mask, despike_test::mask_of(kN, 950, 1)) << "seed " << seed << ", height " << height;
+      EXPECT_NEAR(r.out[950], piece[950 - 938], 5.0 * 15.0) << "seed " << seed << ", height " << height;
+    }
+  }
+}
+
+// Two spikes 31 samples apart on two bands (110 and 88 noise standard
+// deviations): each is found alone, and both are found together.
+TEST(SpikesBesideBands, TwoSpikesOnNeighbouringBands) {
+  const Vector piece = despike_test::load("despike/two_bands_238_281.txt");
+  ASSERT_EQ(piece.size(), 44u);
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    const Vector clean = fixture_spectrum("despike/two_bands_238_281.txt", 238, 381.0, 31.0, seed);
+    Vector first = clean;
+    first[244] += 5466.0;
+    Vector second = clean;
+    second[275] += 3739.0;
+    Vector both = first;
+    both[275] += 3739.0;
+    EXPECT_EQ(despike(first).mask, despike_test::mask_of(kN, 244, 1)) << seed;
+    EXPECT_EQ(despike(second).mask, despike_test::mask_of(kN, 275, 1)) << seed;
+    const Result r = despike(both);
+    Mask expected = despike_test::mask_of(kN, 244, 1);
+    expected[275] = 1;
+    EXPECT_EQ(r.mask, expected) << seed;
+    EXPECT_NEAR(r.out[244], piece[244 - 238], 5.0 * 31.0) << seed;
+    EXPECT_NEAR(r.out[275], piece[275 - 238], 5.0 * 31.0) << seed;
+  }
+}
+
+// Three-sample spikes by the heights of their side samples (share of the
+// middle): the whole spike is replaced, never the middle alone with a side
+// of many noise standard deviations left.  Middles of 60 and 400 sd, on a
+// flat background, a wide band's top and its flank.  Sides of half the
+// middle make the spike a sampled band 2 samples wide, which one spectrum
+// cannot tell from a real one: it may stay, but never in part.
+struct SideCase {
+  const char *name;
+  double left, right;  // side heights, share of the middle
+  bool band_like = false;
+};
+
+class ThreeSampleSides : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(ThreeSampleSides, WholeSpikeReplaced) {
+  const SideCase &c = GetParam();
+  const std::vector<Band> wide = {{750.0, 14.0, 400.0, 0.5}};
+  struct Place {
+    const char *name;
+    const std::vector<Band> &bands;
+    std::size_t start;
+  };
+  for (const Place &place : {Place{"flat", kFlat, 400}, Place{"band top", wide, 749}, Place{"band flank", wide, 741}}) {
+    for (double middle : {60.0, 400.0}) {
+      const Vector clean = despike_test::spectrum_with(place.bands, kN);
+      Vector in = despike_test::plus(clean, Gaussian(29).vector(kN, 1.0));
+      in[place.start] += c.left * middle;
+      in[place.start + 1] += middle;
+      in[place.start + 2] += c.right * middle;
+      const Result r = despike(in);
+      ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+      if (c.band_like && r.spikes == 0) continue;
+      EXPECT_EQ(r.mask, despike_test::mask_of(kN, place.start, 3)) << place.name << ", middle " << middle;
+      EXPECT_EQ(r.spikes, 1) << place.name << ", middle " << middle;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ThreeSampleSides,
+    ::testing::Values(SideCase{"BothLow", 0.2, 0.25}, SideCase{"LowAndHigh", 0.2, 0.9},
+                      SideCase{"HighAndLow", 0.95, 0.3}, SideCase{"BothHalfLikeABand", 0.5, 0.5, true},
+                      SideCase{"BothHigh", 0.9, 0.85}, SideCase{"LopsidedLow", 0.6, 0.2}),
+    [](const ::testing::TestParamInfo<SideCase> &info) { return std::string(info.param.name); });
+
 // ---- Bands are kept ------------------------------------------------------------
 
 // Bands two samples wide (the narrowest the default keeps), Gaussian and
@@ -303,6 +404,25 @@ TEST(EdgeInputs, ShortSpectraAndEnds) {
   ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
   EXPECT_EQ(r.spikes, 0);
   EXPECT_TRUE(same_bits(r.out, nine));
+
+  // Every length from the shortest up finds a spike anywhere it may be (four
+  // samples from either end) on a line: one sample from 9 samples, two from
+  // 11, three from 13 (a run of w needs 2 w + 7 samples).  One spike's
+  // residuals are a large share of a short spectrum's and once set its
+  // noise scale, so that nothing was found below 18 samples.
+  for (std::size_t n = 9; n <= 24; ++n) {
+    for (std::size_t width = 1; width <= 3 && 2 * width + 7 <= n; ++width) {
+      for (std::size_t start = 4; start + width + 4 <= n; ++start) {
+        for (double height : {1.0, 1000.0}) {
+          Vector x(n);
+          for (std::size_t i = 0; i < n; ++i) x[i] = 5.0 + 0.25 * static_cast<double>(i);
+          for (std::size_t j = 0; j < width; ++j) x[start + j] += height * (j == 1 ? 1.0 : 0.7);
+          EXPECT_EQ(despike(x).mask, despike_test::mask_of(n, start, width))
+              << "n " << n << ", width " << width << ", start " << start << ", height " << height;
+        }
+      }
+    }
+  }
 
   Vector twenty(20, 5.0);
   twenty[10] = 900.0;
