@@ -4,6 +4,7 @@
 // elsewhere.
 #include <cmath>
 
+#include "elementary/elementary.h"
 #include "pipeline/stages.h"
 #include "wavelet/shrink.h"
 #include "wavelet_smooth_jni/filter.h"
@@ -38,25 +39,26 @@ FusionScale fusion_scale(const real_T r[], int32_T n) {
   return {std::fabs(r[first_greatest_index(n, [&](int32_T i) { return std::fabs(r[i]); })]), true};
 }
 
+// 1 / (1 + e^(-50 (ratio^(1/4) - 1/2))), both functions correctly rounded;
+// a NaN ratio gives rtNaN as the root, as rt_powd_snf gives it.
 real_T fusion_weight(real_T ratio) {
-  const real_T root = rt_powd_snf(ratio, 0.25);
-  const real_T e = std::exp((root + -0.5) * -50.0);
+  const real_T root = rtIsNaN(ratio) ? rtNaN : elementary::fourth_root(ratio);
+  const real_T e = elementary::exp((root + -0.5) * -50.0);
   return 1.0 / (e + 1.0);
 }
 
 bool fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
                 FusionWork &work) {
-  // Smooth, then transform at run-time length; the thresholds take the
-  // logarithm of that length, computed at run time.
+  // Smooth, then transform at run-time length; the row holds the 1501
+  // samples, so the thresholds take ln 1501 (kLogSpectrumLength, the
+  // correctly rounded logarithm of that length).
   const DynArray_real_T g = smooth_into_row(d, work);
   ShrinkageWork &shrinkage = work.shrinkage;
   int32_T coefficient_size[2];
   c_modwt(&g, shrinkage.coefficients, coefficient_size, shrinkage.analysis);
-  real_T log_length = static_cast<real_T>(g.size[0] > g.size[1] ? g.size[0] : g.size[1]);
-  c_log(&log_length);
 
   const int32_T n = coefficient_size[1];
-  shrink_details({shrinkage.coefficients, kRows}, kLevels, n, log_length, shrinkage.shrink);
+  shrink_details({shrinkage.coefficients, kRows}, kLevels, n, kLogSpectrumLength, shrinkage.shrink);
   const DynArray_real_T D{shrinkage.coefficients, coefficient_size, kCoefficients, 2, false};
   int32_T r_size[2];
   c_imodwt(&D, r, r_size, shrinkage.synthesis);

@@ -6,6 +6,7 @@
 // first, then every finite sample is counted in the bin holding it.
 #include <cmath>
 
+#include "elementary/elementary.h"
 #include "runtime/array_shape.h"
 #include "runtime/spectrum_length.h"
 #include "stats/histogram.h"
@@ -100,9 +101,12 @@ real_T scott_raw_width(const real_T x[1501], const wsj::FiniteRange &range) {
   return (std::sqrt(variance) * 3.5) / cube_root;
 }
 
-// Tidy width: the raw width rounded to 1, 2, 3, 5 or 10 times a power of ten.
+// Tidy width: the raw width rounded to 1, 2, 3, 5 or 10 times a power of ten,
+// the correctly rounded 10^floor(log10 raw) (an infinite raw width keeps an
+// infinite power).
 real_T tidy_width(real_T raw) {
-  const real_T power = rt_powd_snf(10.0, std::floor(std::log10(raw)));
+  namespace elementary = wsj::elementary;
+  const real_T power = rtIsInf(raw) ? rtInf : elementary::power_of_ten(elementary::floor_log10(raw));
   const real_T ratio = raw / power;
   if (ratio < 1.5) return power;
   if (ratio < 2.5) return power + power;

@@ -1,0 +1,39 @@
+// The library's own elementary functions: every result that enters a
+// denoising, any-length, despiking or report result is computed here rather
+// than by the platform's libm, so that every C library and target (glibc,
+// musl, bionic, Emscripten; x86-64, aarch64, WebAssembly) gives the same bits.
+//
+// Each function is correctly rounded (round to nearest, ties to even) on the
+// domain given, in plain binary64 arithmetic in a fixed order (no fused
+// multiply-add, no long double, no platform intrinsics) and integer
+// arithmetic.  Where correct rounding is in doubt after a fast evaluation
+// with a proven error bound, a multiple-precision evaluation decides
+// (accurate paths: src/elementary/fixed_point.h).  A correctly rounded
+// function agrees with any other correctly rounded one, so these give the
+// platform's result wherever the platform rounds correctly.
+//
+// Threads: every function is re-entrant (no state of its own).
+// Tests: tests/elementary (against MPFR); longer sweeps:
+// tools/elementary/sweep.cpp.
+#pragma once
+
+namespace wsj::elementary {
+
+// e^x for every double x: +inf gives +inf, -inf gives +0, a NaN is returned
+// as it is; results beyond the largest double give +inf, results below half
+// the smallest subnormal give +0.
+double exp(double x);
+
+// x^(1/4) for x >= 0 (+0 and -0 give +0, +inf gives +inf); a negative x or
+// a NaN gives a NaN.  This is pow(x, 0.25) of C, correctly rounded.
+double fourth_root(double x);
+
+// floor(log10 x) for positive finite x (subnormals included), exactly: in
+// -324..308.
+int floor_log10(double x);
+
+// 10^k rounded to the nearest double: +0 for k <= -324 (10^-324 lies below
+// half the smallest subnormal), +inf for k >= 309.
+double power_of_ten(int k);
+
+}  // namespace wsj::elementary
