@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the browser page (the library in WebAssembly, the JS module, the
+# page with its npm packages) into build/wasm/web/site and serves it on
+# http://127.0.0.1:8000 (PORT=N for another port), until Ctrl-C.
+#   tools/web.sh            build and serve
+#   tools/web.sh --build    build only
+# Installs what a fresh Debian machine lacks first (Emscripten, Node.js).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/tools/setup-debian.sh" cmake make python3 emscripten binaryen node-acorn
+command -v npm >/dev/null || "$root/tools/setup-debian.sh" nodejs npm
+# Emscripten's tools run on Node and need Debian's acorn package.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+(cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error)
+build="$root/build/wasm"
+mkdir -p "$root/build"
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_TESTS=OFF -DWSJ_BUILD_TOOLS=OFF \
+  >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target wsj_web_site wsj_web_node
+[ "${1:-}" = "--build" ] && exit 0
+exec python3 "$root/web/serve.py" --port "${PORT:-8000}" "$build/web/site"

@@ -1,0 +1,307 @@
+// The page: files in, the worker denoises them (worker.js), results out as
+// a plot, a report table, a map view and downloads byte for byte as
+// wavelet-smooth writes them.
+import { commandLine } from './lib/wavelet-smooth.js';
+import { SpectrumPlot } from './plot.js';
+import { MapView } from './map.js';
+
+// Rows of the report shown on the page; the download has every row.
+const REPORT_ROWS_SHOWN = 500;
+
+const $ = (id) => document.getElementById(id);
+
+const files = [];        // { id, name, bytes, status, options, result, error }
+let nextId = 1;
+let selected = null;     // the file shown
+let worker = null;
+let workerReady = false;
+let working = null;      // the file in the worker
+const plot = new SpectrumPlot($('plot'));
+const mapView = new MapView($('map-before'), $('map-after'), $('band'), $('band-value'), $('map-pixel'),
+  (k) => showSpectrum(k));
+
+function startWorker() {
+  workerReady = false;
+  worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = (event) => onWorkerMessage(event.data);
+  worker.onerror = (event) => {
+    event.preventDefault();
+    say(`The denoiser stopped: ${event.message || 'unknown error'}. Reload the page.`);
+  };
+}
+
+function onWorkerMessage(message) {
+  switch (message.type) {
+    case 'ready':
+      workerReady = true;
+      $('engine').textContent = `Ready: libwavelet_smooth_jni ${message.version} in WebAssembly.`;
+      document.body.dataset.ready = 'true';
+      next();
+      return;
+    case 'failed-to-load':
+      $('engine').textContent = `The denoiser could not be loaded: ${message.message}`;
+      return;
+    case 'progress':
+      if (working?.id === message.id) showProgress(message.done, message.total);
+      return;
+    case 'done':
+      finish(message.id, 'done', message.result, null);
+      return;
+    case 'error':
+      finish(message.id, 'error', null, message.message);
+      return;
+  }
+}
+
+function finish(id, status, result, error) {
+  const file = files.find((f) => f.id === id);
+  if (!file || working !== file) return;
+  working = null;
+  file.status = status;
+  file.result = result;
+  file.error = error;
+  $('progress-area').hidden = true;
+  if (error) say(error);
+  renderFileList();
+  if (result && (selected === null || selected === file || selected.status !== 'done')) select(file);
+  next();
+}
+
+// The next queued file to the worker.
+function next() {
+  if (!workerReady || working) return;
+  const file = files.find((f) => f.status === 'queued');
+  if (!file) {
+    document.body.dataset.busy = 'false';
+    return;
+  }
+  working = file;
+  file.status = 'working';
+  document.body.dataset.busy = 'true';
+  renderFileList();
+  $('progress-file').textContent = file.name;
+  showProgress(0, 1);
+  $('progress-area').hidden = false;
+  // A copy goes to the worker; the page keeps the bytes for another run.
+  const bytes = file.bytes.slice(0);
+  worker.postMessage({ type: 'process', id: file.id, name: file.name, bytes, options: file.options }, [bytes]);
+}
+
+function showProgress(done, total) {
+  $('progress').max = total;
+  $('progress').value = done;
+  $('progress-text').textContent = `${done} of ${total} spectra`;
+}
+
+// Cancelling ends the worker, with whatever it was doing, and starts a new
+// one; the files still queued are cancelled too.
+function cancel() {
+  if (!working) return;
+  const name = working.name;
+  worker.terminate();
+  for (const file of files) {
+    if (file.status === 'working' || file.status === 'queued') file.status = 'cancelled';
+  }
+  working = null;
+  $('progress-area').hidden = true;
+  document.body.dataset.busy = 'false';
+  say(`Cancelled: ${name} was not denoised.`);
+  renderFileList();
+  startWorker();
+}
+
+function say(text) {
+  $('message').textContent = text;
+}
+
+function currentOptions() {
+  const options = { despike: $('despike').value };
+  const width = $('map-width').valueAsNumber;
+  if (options.despike === 'map' && Number.isInteger(width) && width >= 1) options.mapWidth = width;
+  const band = $('narrowest-band').valueAsNumber;
+  if (options.despike !== 'off' && Number.isFinite(band)) options.narrowestBand = band;
+  const digits = $('precision').valueAsNumber;
+  if (Number.isInteger(digits) && digits !== 17) options.digits = digits;
+  if ($('baseline-free').checked) options.baselineFree = true;
+  return options;
+}
+
+async function addFiles(list) {
+  say('');
+  const options = currentOptions();
+  for (const blob of list) {
+    const bytes = await blob.arrayBuffer();
+    files.push({ id: nextId++, name: blob.name, bytes, status: 'queued', options, result: null, error: null });
+  }
+  renderFileList();
+  next();
+}
+
+function rerun() {
+  if (working) return;
+  say('');
+  const options = currentOptions();
+  for (const file of files) {
+    file.status = 'queued';
+    file.options = options;
+  }
+  renderFileList();
+  next();
+}
+
+const STATUS_TEXT = { queued: 'waiting', working: 'denoising…', done: 'done', error: 'failed', cancelled: 'cancelled' };
+
+function renderFileList() {
+  const list = $('file-list');
+  list.replaceChildren();
+  for (const file of files) {
+    const item = document.createElement('li');
+    item.dataset.status = file.status;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = `${file.name}: ${STATUS_TEXT[file.status]}`;
+    button.disabled = file.status !== 'done';
+    button.setAttribute('aria-pressed', String(file === selected));
+    button.addEventListener('click', () => select(file));
+    item.append(button);
+    if (file.error) {
+      const why = document.createElement('p');
+      why.className = 'error';
+      why.textContent = file.error;
+      item.append(why);
+    }
+    list.append(item);
+  }
+}
+
+function select(file) {
+  selected = file;
+  renderFileList();
+  const { result } = file;
+  const { table } = result;
+  $('result').hidden = false;
+  const kind = { 'single-column': 'one column', columns: 'table', long: 'map in long format', jcamp: 'JCAMP-DX' };
+  $('result-summary').textContent = `${file.name}: ${table.count} spectr${table.count === 1 ? 'um' : 'a'} of ` +
+    `${table.samples} samples (${kind[table.layout] ?? table.layout})` +
+    (result.despike !== 'off' ? `, despiked ${result.despike === 'map' ? `as a map of ${result.mapWidth} per row`
+      : result.despike === 'sequence' ? 'as a sequence' : 'spectrum by spectrum'}` : '') + '.';
+  const notes = $('notes');
+  notes.replaceChildren();
+  for (const text of [...table.warnings.map((w) => `warning: ${w}`), ...result.notes.map((n) => `note: ${n}`)]) {
+    const item = document.createElement('li');
+    item.textContent = text;
+    notes.append(item);
+  }
+  $('command').textContent = commandLine(file.name, file.options);
+  const choice = $('spectrum-choice');
+  choice.replaceChildren();
+  table.names.forEach((name, k) => {
+    const option = document.createElement('option');
+    option.value = String(k);
+    option.textContent = `${k + 1}: ${name}`;
+    choice.append(option);
+  });
+  renderReport(result);
+  const width = table.layout === 'long' ? (result.mapWidth ?? table.mapWidth) : null;
+  $('map-view').hidden = !width;
+  if (width) mapView.show(result, width);
+  showSpectrum(0);
+}
+
+function showSpectrum(k) {
+  if (!selected?.result) return;
+  const { result } = selected;
+  $('spectrum-choice').value = String(k);
+  plot.show(result.table, result.table.spectra[k], result.denoised[k], result.table.names[k]);
+  mapView.select(k);
+  for (const row of $('report').tBodies[0].rows) row.classList.toggle('selected', Number(row.dataset.k) === k);
+}
+
+function formatNumber(value) {
+  if (value === null || value === undefined) return '';
+  if (!Number.isFinite(value)) return String(value);
+  return Math.abs(value) >= 1e5 || (value !== 0 && Math.abs(value) < 1e-3) ? value.toExponential(3)
+    : value.toPrecision(4);
+}
+
+function renderReport(result) {
+  const body = $('report').tBodies[0];
+  body.replaceChildren();
+  const reports = result.reports ?? [];
+  reports.slice(0, REPORT_ROWS_SHOWN).forEach((r, k) => {
+    const row = body.insertRow();
+    row.dataset.k = String(k);
+    const cells = [k + 1, result.table.names[k], formatNumber(r.noiseSigma), formatNumber(r.peakSnrBefore),
+      formatNumber(r.outputNoiseSigma), formatNumber(r.peakSnrAfter), r.spikesRemoved, r.negativeSamples,
+      r.peakWeightSafeguard ? 'yes' : 'no', r.hasNaN ? 'yes' : 'no'];
+    for (const text of cells) row.insertCell().textContent = String(text);
+    row.addEventListener('click', () => showSpectrum(k));
+  });
+  if (reports.length > REPORT_ROWS_SHOWN) {
+    const row = body.insertRow();
+    const cell = row.insertCell();
+    cell.colSpan = 10;
+    cell.textContent = `… and ${reports.length - REPORT_ROWS_SHOWN} more spectra: download the report for all of them.`;
+  }
+}
+
+// wavelet-smooth's name for the output of several inputs: NAME.denoised.EXT.
+function outputName(name, what) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? `${name.slice(0, dot)}.${what}${name.slice(dot)}` : `${name}.${what}`;
+}
+
+// The report is a CSV table whatever the input: NAME.report.csv.
+function reportName(name) {
+  const dot = name.lastIndexOf('.');
+  return `${dot > 0 ? name.slice(0, dot) : name}.report.csv`;
+}
+
+function download(bytes, name, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function wire() {
+  const zone = $('drop-zone');
+  zone.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    zone.classList.add('over');
+  });
+  zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+  zone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    zone.classList.remove('over');
+    addFiles([...event.dataTransfer.files]);
+  });
+  zone.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      $('file-input').click();
+    }
+  });
+  $('file-input').addEventListener('change', (event) => {
+    addFiles([...event.target.files]);
+    event.target.value = '';
+  });
+  $('cancel').addEventListener('click', cancel);
+  $('rerun').addEventListener('click', rerun);
+  $('spectrum-choice').addEventListener('change', (event) => showSpectrum(Number(event.target.value)));
+  $('reset-zoom').addEventListener('click', () => plot.resetZoom());
+  $('download-csv').addEventListener('click', () => {
+    if (selected?.result) download(selected.result.csv, outputName(selected.name, 'denoised'), 'text/csv');
+  });
+  $('download-report').addEventListener('click', () => {
+    if (selected?.result) download(selected.result.reportCsv, reportName(selected.name), 'text/csv');
+  });
+  window.addEventListener('resize', () => plot.resize());
+}
+
+wire();
+startWorker();

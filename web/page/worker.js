@@ -1,0 +1,50 @@
+// The page's worker: reads and denoises files with the WebAssembly module,
+// off the page's thread, so that the page never waits for it.
+//
+// Messages in:   { type: 'process', id, name, bytes (ArrayBuffer), options }
+// Messages out:  { type: 'ready', version } once the module is loaded;
+//                { type: 'failed-to-load', message };
+//                { type: 'progress', id, done, total } (at most every 100 ms);
+//                { type: 'done', id, result } (arrays transferred);
+//                { type: 'error', id, message }.
+// Cancelling is the page's: it ends this worker and starts another.
+import { load } from './lib/wavelet-smooth.js';
+
+const PROGRESS_INTERVAL_MS = 100;
+
+let engine = null;
+const engineLoaded = load()
+  .then((instance) => {
+    engine = instance;
+    self.postMessage({ type: 'ready', version: instance.version });
+  })
+  .catch((error) => self.postMessage({ type: 'failed-to-load', message: String(error?.message ?? error) }));
+
+function processFile({ id, name, bytes, options }) {
+  let lastTold = 0;
+  const onProgress = (done, total) => {
+    const now = performance.now();
+    if (now - lastTold < PROGRESS_INTERVAL_MS && done < total) return;
+    lastTold = now;
+    self.postMessage({ type: 'progress', id, done, total });
+  };
+  const result = engine.process(bytes, name, { ...options, report: true, onProgress });
+  const transfers = [result.csv.buffer, result.reportCsv.buffer];
+  for (const list of [result.table.spectra, result.denoised, result.baselineFree ?? []]) {
+    for (const array of list) transfers.push(array.buffer);
+  }
+  if (result.table.axis) transfers.push(result.table.axis.buffer);
+  self.postMessage({ type: 'done', id, result }, transfers);
+}
+
+self.onmessage = async (event) => {
+  const message = event.data;
+  if (message.type !== 'process') return;
+  await engineLoaded;
+  if (!engine) return;
+  try {
+    processFile(message);
+  } catch (error) {
+    self.postMessage({ type: 'error', id: message.id, message: String(error?.message ?? error) });
+  }
+};

@@ -1,0 +1,437 @@
+// wavelet-smooth.js: the denoising library and its reader library in
+// WebAssembly, for browsers (pages and workers) and Node.
+//
+//   import { load } from './wavelet-smooth.js';
+//   const ws = await load();
+//   const denoised = ws.denoise(spectrum, { axis });          // Float64Array
+//   const file = ws.process(bytes, 'map.txt', { despike: 'auto', report: true });
+//   file.csv;                                                 // what wavelet-smooth writes
+//
+// Every call but load() is synchronous: it runs on the calling thread until
+// done (in a page, call it from a Web Worker).  The top-level denoise, read
+// and process functions load one shared instance on first use and return
+// promises.  Failures throw WaveletSmoothError, whose message is the
+// library's status text or the reader's message.  Results are the same bits
+// as the native library's.
+import createWaveletSmoothModule from './wavelet_smooth_wasm.js';
+
+// Samples of one spectrum of the fixed pipeline.
+export const SAMPLES = 1501;
+// Fewest samples of a spectrum of any length.
+export const MIN_SAMPLES = 64;
+
+const DESPIKE_MODES = { off: 0, alone: 1, sequence: 2, map: 3 };
+// The requests of wavelet-smooth's --despike ('auto' is the bare flag).
+const DESPIKE_REQUESTS = { off: 0, auto: 1, alone: 2, sequence: 3, map: 4 };
+const SEPARATORS = { comma: 0, semicolon: 1, tab: 2, blank: 3 };
+const DECIMAL_MARKS = { point: 0, comma: 1 };
+const CANCELLED = -4;
+
+// A failure of the library or of the reader.  status: the library's status
+// code (a negative RAMAN_DENOISE_ERROR_* value) when the failure has one,
+// else null; statusText: the library's text for it.
+export class WaveletSmoothError extends Error {
+  constructor(message, { status = null, statusText = null } = {}) {
+    super(message);
+    this.name = 'WaveletSmoothError';
+    this.status = status;
+    this.statusText = statusText;
+  }
+}
+
+function checkOptions(options, allowed, call) {
+  if (options === undefined || options === null) return {};
+  if (typeof options !== 'object') throw new TypeError(`${call}: options must be an object`);
+  for (const key of Object.keys(options)) {
+    if (!allowed.includes(key)) {
+      throw new TypeError(`${call}: unknown option ${key} (known: ${allowed.join(', ')})`);
+    }
+  }
+  return options;
+}
+
+function floatArray(values, what) {
+  if (values instanceof Float64Array) return values;
+  if (values && typeof values.length === 'number') return Float64Array.from(values);
+  throw new TypeError(`${what} must be a Float64Array or an array of numbers`);
+}
+
+function bytesOf(data) {
+  if (data instanceof Uint8Array) return data;
+  if (data instanceof ArrayBuffer) return new Uint8Array(data);
+  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  if (typeof data === 'string') return new TextEncoder().encode(data);
+  throw new TypeError('the file must be an ArrayBuffer, a typed array or a string');
+}
+
+function choice(table, value, name, fallback) {
+  if (value === undefined || value === null) return fallback;
+  if (!Object.hasOwn(table, value)) {
+    throw new TypeError(`${name} must be one of ${Object.keys(table).join(', ')}, not ${value}`);
+  }
+  return table[value];
+}
+
+function bandOf(options) {
+  const band = options.narrowestBand ?? 0;
+  if (typeof band !== 'number') throw new TypeError('narrowestBand must be a number of samples');
+  return band;
+}
+
+// An instance of the WebAssembly module and the calls on it.
+export class WaveletSmooth {
+  #m;
+  #reportLayout;
+  #optionsLayout;
+
+  constructor(module) {
+    this.#m = module;
+    const report = new Int32Array(module.HEAP8.buffer, module._wsw_report_layout(), 9);
+    this.#reportLayout = Array.from(report);
+    const options = new Int32Array(module.HEAP8.buffer, module._wsw_batch_options_layout(), 7);
+    this.#optionsLayout = Array.from(options);
+  }
+
+  // The library's version, such as "1.2.0".
+  get version() {
+    return this.#m.UTF8ToString(this.#m._raman_denoise_version());
+  }
+
+  // The library's text for a status code.
+  statusText(status) {
+    return this.#m.UTF8ToString(this.#m._raman_denoise_status_text(status));
+  }
+
+  // Denoises one spectrum of any length (from MIN_SAMPLES) on its axis.
+  //   values   the samples (Float64Array or numbers), left unchanged;
+  //   options  axis: the samples' positions, strictly ascending or
+  //            descending (absent: equally spaced);
+  //            despike: 'off' (default) or 'alone';
+  //            narrowestBand: FWHM in samples of the narrowest real band
+  //            (despiking; 0 or absent: the library's default).
+  // Returns the denoised samples: for 1501 equally spaced samples exactly
+  // raman_denoise's.
+  denoise(values, options) {
+    return this.denoiseWithReport(values, options).denoised;
+  }
+
+  // As denoise, with the quality report and the despiking mask:
+  // { denoised: Float64Array, report: {...}, spikes: Uint8Array (1 where a
+  // sample was replaced) }.
+  denoiseWithReport(values, options) {
+    const o = checkOptions(options, ['axis', 'despike', 'narrowestBand'], 'denoise');
+    const input = floatArray(values, 'values');
+    const n = input.length;
+    const axis = o.axis === undefined || o.axis === null ? null : floatArray(o.axis, 'axis');
+    if (axis && axis.length !== n) {
+      throw new TypeError(`axis has ${axis.length} values for ${n} samples`);
+    }
+    const despike = choice({ off: 0, alone: 1 }, o.despike, 'despike', 0);
+    return this.#withMemory((alloc) => {
+      const inPtr = alloc.doubles(input);
+      const axisPtr = axis ? alloc.doubles(axis) : 0;
+      const outPtr = alloc.bytes(8 * n);
+      const maskPtr = alloc.bytes(n);
+      const reportPtr = alloc.bytes(this.#reportLayout[0]);
+      const status = this.#m._raman_denoise_any_length_with_report(
+        inPtr, axisPtr, BigInt(n), despike, bandOf(o), outPtr, maskPtr, reportPtr);
+      this.#check(status);
+      return {
+        denoised: this.#copyDoubles(outPtr, n),
+        report: this.#report(reportPtr),
+        spikes: new Uint8Array(this.#m.HEAPU8.subarray(maskPtr, maskPtr + n)),
+      };
+    });
+  }
+
+  // Denoises `count` spectra of `samples` values each, one after the other
+  // in `values` (count = values.length / samples), on all threads the
+  // module has.
+  //   options  samples (required), axis (shared by every spectrum; absent:
+  //            equally spaced), threads (0: all), and, for spectra of 1501
+  //            equally spaced samples only, despike: 'off', 'alone',
+  //            'sequence' or 'map' with mapWidth (spectra per row), and
+  //            narrowestBand;
+  //            onProgress(done, total): told as spectra finish; returning
+  //            true cancels the batch (WaveletSmoothError, status
+  //            RAMAN_DENOISE_ERROR_CANCELLED).
+  // Returns the denoised values, as values.
+  denoiseBatch(values, options) {
+    return this.denoiseBatchWithReport(values, { ...options, report: false }).denoised;
+  }
+
+  // As denoiseBatch, with { denoised, reports } (one report per spectrum;
+  // spectra of 1501 equally spaced samples only, else reports is null).
+  denoiseBatchWithReport(values, options) {
+    const o = checkOptions(options,
+      ['samples', 'axis', 'threads', 'despike', 'mapWidth', 'narrowestBand', 'onProgress', 'report'],
+      'denoiseBatch');
+    const input = floatArray(values, 'values');
+    const n = o.samples;
+    if (!Number.isInteger(n) || n < 1) throw new TypeError('samples must be a whole number from 1');
+    if (input.length % n !== 0) {
+      throw new TypeError(`${input.length} values are not whole spectra of ${n} samples`);
+    }
+    const count = input.length / n;
+    const axis = o.axis === undefined || o.axis === null ? null : floatArray(o.axis, 'axis');
+    if (axis && axis.length !== n) throw new TypeError(`axis has ${axis.length} values for ${n} samples`);
+    const despike = choice(DESPIKE_MODES, o.despike, 'despike', 0);
+    const withReport = o.report !== false;
+    const fixed = n === SAMPLES && axis === null;
+    return this.#withMemory((alloc) => {
+      const [size, threadsAt, progressAt, , despikeAt, widthAt, bandAt] = this.#optionsLayout;
+      const optionsPtr = alloc.bytes(size);
+      const view = new DataView(this.#m.HEAP8.buffer);
+      view.setInt32(optionsPtr + threadsAt, o.threads ?? 0, true);
+      view.setInt32(optionsPtr + progressAt, o.onProgress ? this.#m._wsw_batch_progress() : 0, true);
+      view.setInt32(optionsPtr + despikeAt, despike, true);
+      view.setBigInt64(optionsPtr + widthAt, BigInt(o.mapWidth ?? 0), true);
+      view.setFloat64(optionsPtr + bandAt, bandOf(o), true);
+      const inPtr = alloc.doubles(input);
+      const reportsPtr = fixed && withReport ? alloc.bytes(this.#reportLayout[0] * count) : 0;
+      this.#m.onBatchProgress = o.onProgress ? (done, total) => o.onProgress(done, total) === true : null;
+      let status;
+      try {
+        if (fixed) {
+          status = this.#m._raman_denoise_batch_with_report(
+            inPtr, BigInt(count), inPtr, 0, optionsPtr, reportsPtr, 0, 0);
+        } else {
+          const axisPtr = axis ? alloc.doubles(axis) : 0;
+          status = this.#m._raman_denoise_any_length_batch(
+            inPtr, axisPtr, BigInt(n), BigInt(count), inPtr, optionsPtr, 0);
+        }
+      } finally {
+        this.#m.onBatchProgress = null;
+      }
+      this.#check(status);
+      const reports = reportsPtr
+        ? Array.from({ length: count }, (_, k) => this.#report(reportsPtr + k * this.#reportLayout[0]))
+        : null;
+      return { denoised: this.#copyDoubles(inPtr, input.length), reports };
+    });
+  }
+
+  // Reads a spectrum file (a text table, a map in long format, JCAMP-DX).
+  //   bytes    the file (ArrayBuffer, typed array, or a string);
+  //   name     the file's name, for messages;
+  //   options  separator: 'comma', 'semicolon', 'tab' or 'blank', and
+  //            decimal: 'point' or 'comma' (absent: found from the file).
+  // Returns { layout ('single-column', 'columns', 'long', 'jcamp'),
+  // samples, count, axis (Float64Array, or null: no axis in the file),
+  // axisName, names, spectra (Float64Array each), positions (the fields of
+  // each map point, as written), header, warnings, mapWidth (spectra per
+  // row of a raster map, or null) }.
+  read(bytes, name, options) {
+    const o = checkOptions(options, ['separator', 'decimal'], 'read');
+    const handle = this.#readTable(bytes, name, o);
+    try {
+      return this.#tableObject(handle);
+    } finally {
+      this.#m._wsw_table_free(handle);
+    }
+  }
+
+  // Reads a file and denoises every spectrum in it exactly as
+  //   wavelet-smooth [options] FILE
+  // does (the command is commandLine(name, options)).
+  //   options  separator, decimal (as for read);
+  //            despike: 'off' (default), 'auto' (the bare --despike),
+  //            'alone', 'sequence' or 'map' with mapWidth (absent: read off
+  //            the map);  narrowestBand;
+  //            baselineFree: also the baseline-free intermediate
+  //            (--baseline-free); digits: significant digits written
+  //            (--precision, default 17); threads (-j; 0: all);
+  //            report: make the quality report (--report);
+  //            onProgress(done, total): told as spectra finish.
+  // Returns { table (as read returns it), denoised (Float64Array per
+  // spectrum), baselineFree (or null), reports (or null), csv (Uint8Array:
+  // the bytes wavelet-smooth writes), reportCsv (the bytes of --report, or
+  // null), notes (what the tool prints as notes), exact, despike, mapWidth }.
+  process(bytes, name, options) {
+    const o = checkOptions(options,
+      ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'baselineFree', 'digits', 'threads',
+        'report', 'onProgress'], 'process');
+    const request = choice(DESPIKE_REQUESTS, o.despike, 'despike', 0);
+    const digits = o.digits ?? 17;
+    if (!Number.isInteger(digits) || digits < 1 || digits > 17) throw new TypeError('digits must be 1 to 17');
+    const handle = this.#readTable(bytes, name, o);
+    try {
+      const table = this.#tableObject(handle);
+      this.#m.onProgress = o.onProgress ?? null;
+      let result;
+      try {
+        result = this.#m._wsw_denoise_table(handle, request, o.mapWidth ?? 0, bandOf(o), o.baselineFree ? 1 : 0,
+          digits, o.threads ?? 0, o.report ? 1 : 0);
+      } finally {
+        this.#m.onProgress = null;
+      }
+      if (!result) throw new WaveletSmoothError(this.#m.UTF8ToString(this.#m._wsw_error()));
+      try {
+        const facts = JSON.parse(this.#m.UTF8ToString(this.#m._wsw_result_json(result)));
+        const spectra = (at) => Array.from({ length: table.count }, (_, k) => this.#copyDoubles(at(k), table.samples));
+        const bytesAt = (ptr, size) => new Uint8Array(this.#m.HEAPU8.subarray(ptr, ptr + size));
+        return {
+          table,
+          denoised: spectra((k) => this.#m._wsw_result_spectrum(result, k)),
+          baselineFree: o.baselineFree ? spectra((k) => this.#m._wsw_result_baseline_free(result, k)) : null,
+          reports: o.report ? facts.reports : null,
+          csv: bytesAt(this.#m._wsw_result_table(result), this.#m._wsw_result_table_size(result)),
+          reportCsv: o.report
+            ? bytesAt(this.#m._wsw_result_report(result), this.#m._wsw_result_report_size(result))
+            : null,
+          notes: facts.notes,
+          exact: facts.exact,
+          despike: Object.keys(DESPIKE_MODES).find((key) => DESPIKE_MODES[key] === facts.despike),
+          mapWidth: facts.mapWidth || null,
+        };
+      } finally {
+        this.#m._wsw_result_free(result);
+      }
+    } finally {
+      this.#m._wsw_table_free(handle);
+    }
+  }
+
+  #readTable(bytes, name, o) {
+    if (typeof name !== 'string') throw new TypeError('name must be a string');
+    const separator = choice(SEPARATORS, o.separator, 'separator', -1);
+    const decimal = choice(DECIMAL_MARKS, o.decimal, 'decimal', -1);
+    const data = bytesOf(bytes);
+    return this.#withMemory((alloc) => {
+      const dataPtr = alloc.bytes(Math.max(data.length, 1));
+      this.#m.HEAPU8.set(data, dataPtr);
+      const namePtr = alloc.string(name);
+      const handle = this.#m._wsw_read(dataPtr, data.length, namePtr, separator, decimal);
+      if (!handle) throw new WaveletSmoothError(this.#m.UTF8ToString(this.#m._wsw_error()));
+      return handle;
+    });
+  }
+
+  #tableObject(handle) {
+    const facts = JSON.parse(this.#m.UTF8ToString(this.#m._wsw_table_json(handle)));
+    const axisPtr = this.#m._wsw_table_axis(handle);
+    return {
+      layout: facts.layout,
+      samples: facts.samples,
+      count: facts.count,
+      axis: axisPtr ? this.#copyDoubles(axisPtr, facts.samples) : null,
+      axisName: facts.axisName,
+      names: facts.names,
+      spectra: Array.from({ length: facts.count },
+        (_, k) => this.#copyDoubles(this.#m._wsw_table_spectrum(handle, k), facts.samples)),
+      positions: facts.positions,
+      header: facts.header,
+      warnings: facts.warnings,
+      mapWidth: facts.mapWidth,
+    };
+  }
+
+  #check(status) {
+    if (status === 0) return;
+    const text = this.statusText(status);
+    throw new WaveletSmoothError(status === CANCELLED ? `cancelled: ${text}` : text, { status, statusText: text });
+  }
+
+  #copyDoubles(ptr, count) {
+    return new Float64Array(this.#m.HEAPF64.subarray(ptr / 8, ptr / 8 + count));
+  }
+
+  #report(ptr) {
+    const [, noise, before, outNoise, after, spikes, negative, safeguard, hasNaN] = this.#reportLayout;
+    const view = new DataView(this.#m.HEAP8.buffer);
+    return {
+      noiseSigma: view.getFloat64(ptr + noise, true),
+      peakSnrBefore: view.getFloat64(ptr + before, true),
+      outputNoiseSigma: view.getFloat64(ptr + outNoise, true),
+      peakSnrAfter: view.getFloat64(ptr + after, true),
+      spikesRemoved: Number(view.getBigInt64(ptr + spikes, true)),
+      negativeSamples: Number(view.getBigInt64(ptr + negative, true)),
+      peakWeightSafeguard: view.getInt32(ptr + safeguard, true),
+      hasNaN: view.getInt32(ptr + hasNaN, true) !== 0,
+    };
+  }
+
+  // Runs `work` with an allocator whose blocks are all freed afterwards.
+  #withMemory(work) {
+    const blocks = [];
+    const m = this.#m;
+    const allocate = (size) => {
+      const ptr = m._malloc(size);
+      if (!ptr) throw new WaveletSmoothError(this.statusText(-10), { status: -10, statusText: this.statusText(-10) });
+      blocks.push(ptr);
+      return ptr;
+    };
+    const alloc = {
+      bytes: allocate,
+      doubles(values) {
+        const ptr = allocate(Math.max(8 * values.length, 8));
+        m.HEAPF64.set(values, ptr / 8);
+        return ptr;
+      },
+      string(text) {
+        const size = m.lengthBytesUTF8(text) + 1;
+        const ptr = allocate(size);
+        m.stringToUTF8(text, ptr, size);
+        return ptr;
+      },
+    };
+    try {
+      return work(alloc);
+    } finally {
+      for (const ptr of blocks) m._free(ptr);
+    }
+  }
+}
+
+// The command line of wavelet-smooth that writes what process(bytes, name,
+// options) returns as csv (and reportCsv, into REPORT), to OUTPUT.
+export function commandLine(name, options = {}) {
+  const o = checkOptions(options,
+    ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'baselineFree', 'digits', 'threads',
+      'report', 'onProgress'], 'commandLine');
+  const words = ['wavelet-smooth'];
+  if (o.separator) words.push(`--separator=${o.separator}`);
+  if (o.decimal) words.push(`--decimal=${o.decimal}`);
+  const despike = o.despike ?? 'off';
+  if (despike === 'auto') words.push('--despike');
+  else if (despike === 'map' && o.mapWidth) words.push(`--despike=map:${o.mapWidth}`);
+  else if (despike !== 'off') words.push(`--despike=${despike}`);
+  if (o.narrowestBand) words.push(`--narrowest-band=${o.narrowestBand}`);
+  if (o.baselineFree) words.push('--baseline-free');
+  if (o.digits && o.digits !== 17) words.push(`--precision=${o.digits}`);
+  if (o.report) words.push('--report', 'REPORT');
+  const quoted = /^[\w./:=+-]+$/.test(name) ? name : `'${name.replaceAll("'", "'\\''")}'`;
+  words.push(quoted, '-o', 'OUTPUT');
+  return words.join(' ');
+}
+
+// Loads an instance of the WebAssembly module; options go to Emscripten's
+// module factory (locateFile, wasmBinary, ...).
+export async function load(options = {}) {
+  // Emscripten 3.1.6 reads the .wasm file of its Node build from disk only
+  // by a path that locateFile gives.
+  const onNode = typeof globalThis.process?.versions?.node === 'string';
+  const settings = onNode && !options.locateFile ? { locateFile: (path, folder) => folder + path, ...options } : options;
+  return new WaveletSmooth(await createWaveletSmoothModule(settings));
+}
+
+let shared = null;
+function sharedInstance() {
+  shared ??= load();
+  return shared;
+}
+
+// WaveletSmooth.denoise on a shared instance, loaded on first use.
+export async function denoise(values, options) {
+  return (await sharedInstance()).denoise(values, options);
+}
+
+// WaveletSmooth.read on a shared instance, loaded on first use.
+export async function read(bytes, name, options) {
+  return (await sharedInstance()).read(bytes, name, options);
+}
+
+// WaveletSmooth.process on a shared instance, loaded on first use.
+export async function process(bytes, name, options) {
+  return (await sharedInstance()).process(bytes, name, options);
+}

@@ -1,0 +1,362 @@
+// The WebAssembly module's C interface for web/src/wavelet-smooth.js: the
+// reader library and the command-line tool's denoising of a file, as plain C
+// calls on handles.  The library's own raman_denoise_* calls are exported
+// beside these as they are.
+//
+// A file goes through exactly the steps of wavelet-smooth (read, plan,
+// despike plan, denoise, write), with the tool's own functions, so that the
+// table written here is byte for byte the one the tool writes for the same
+// file and options.
+//
+// Strings handed out (JSON, tables, messages) stay valid until the handle
+// they came from is freed, or, for wsw_error, until the next call.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "denoise.h"
+#include "report_table.h"
+#include "spectrum_file.h"
+#include "table_writer.h"
+#include "wavelet_smooth_jni.h"
+
+namespace {
+
+using wsio::SpectrumTable;
+
+std::string last_error;
+
+// JSON text of a string: quotes, backslashes and control characters
+// escaped; bytes of 0x80 and above pass through (the readers' messages and
+// names are UTF-8).
+void append_json_string(std::string &out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void append_json_strings(std::string &out, const std::vector<std::string> &texts) {
+  out += '[';
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k > 0) out += ',';
+    append_json_string(out, texts[k]);
+  }
+  out += ']';
+}
+
+// A number for JSON: finite values as the shortest text that reads back
+// (17 significant digits), the others as null.
+void append_json_number(std::string &out, double value) {
+  if (value != value || value - value != 0.0) {
+    out += "null";
+    return;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  out += text;
+}
+
+const char *layout_name(SpectrumTable::Layout layout) {
+  switch (layout) {
+    case SpectrumTable::Layout::single_column:
+      return "single-column";
+    case SpectrumTable::Layout::columns:
+      return "columns";
+    case SpectrumTable::Layout::long_format:
+      return "long";
+    case SpectrumTable::Layout::jcamp:
+      return "jcamp";
+  }
+  return "columns";
+}
+
+}  // namespace
+
+struct wsw_table {
+  SpectrumTable table;
+  std::string source;
+  std::string json;
+};
+
+struct wsw_result {
+  cli::Denoised denoised;
+  std::string csv;
+  std::string report_csv;
+  std::string json;
+};
+
+extern "C" {
+
+// The message of the last call that failed.
+EMSCRIPTEN_KEEPALIVE const char *wsw_error(void) { return last_error.c_str(); }
+
+// Reads the `size` bytes of a file; `name` names it in messages.
+// separator: -1 any, else a wsio::Separator (0 comma, 1 semicolon, 2 tab,
+// 3 blank); decimal: -1 either, 0 point, 1 comma.  NULL on failure
+// (wsw_error says why).
+EMSCRIPTEN_KEEPALIVE wsw_table *wsw_read(const char *bytes, std::size_t size, const char *name, int separator,
+                                         int decimal) {
+  wsio::ReadOptions options;
+  if (separator >= 0) options.separator = static_cast<wsio::Separator>(separator);
+  if (decimal >= 0) options.decimal = decimal == 0 ? wsio::DecimalMark::point : wsio::DecimalMark::comma;
+  auto handle = std::make_unique<wsw_table>();
+  handle->source = name;
+  auto table = wsio::read_spectrum_text(std::string(bytes, size), handle->source, options);
+  if (!table) {
+    last_error = table.failure().message;
+    return nullptr;
+  }
+  handle->table = std::move(*table);
+  return handle.release();
+}
+
+// A table made of `count` spectra of n samples, spectrum k at values + k n,
+// on `axis` (n values, or NULL: single-column input).
+EMSCRIPTEN_KEEPALIVE wsw_table *wsw_table_from_values(const double *values, const double *axis, std::size_t n,
+                                                      std::size_t count, const char *name) {
+  auto handle = std::make_unique<wsw_table>();
+  handle->source = name;
+  SpectrumTable &table = handle->table;
+  table.layout = axis ? SpectrumTable::Layout::columns : SpectrumTable::Layout::single_column;
+  if (axis) table.axis.assign(axis, axis + n);
+  table.sample_lines.resize(n);
+  for (std::size_t i = 0; i < n; ++i) table.sample_lines[i] = i + 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    table.spectra.emplace_back(values + k * n, values + (k + 1) * n);
+    table.names.push_back("spectrum " + std::to_string(k + 1));
+  }
+  return handle.release();
+}
+
+EMSCRIPTEN_KEEPALIVE void wsw_table_free(wsw_table *handle) { delete handle; }
+
+// What the table holds besides its numbers, as JSON: layout, samples,
+// count, axisName, names, positions (fields as written, long format only),
+// header (lines of fields), warnings, and mapWidth (the spectra per row of
+// a map in long format whose points form a raster, as the tool's bare
+// --despike finds it; null otherwise).
+EMSCRIPTEN_KEEPALIVE const char *wsw_table_json(wsw_table *handle) {
+  const SpectrumTable &table = handle->table;
+  std::string &out = handle->json;
+  out = "{\"layout\":";
+  append_json_string(out, layout_name(table.layout));
+  out += ",\"samples\":" + std::to_string(wsio::sample_count(table));
+  out += ",\"count\":" + std::to_string(table.spectra.size());
+  out += ",\"hasAxis\":";
+  out += table.axis.empty() ? "false" : "true";
+  out += ",\"axisName\":";
+  append_json_string(out, table.axis_name);
+  out += ",\"names\":";
+  append_json_strings(out, table.names);
+  out += ",\"positions\":[";
+  for (std::size_t k = 0; k < table.positions.size(); ++k) {
+    if (k > 0) out += ',';
+    append_json_strings(out, table.positions[k]);
+  }
+  out += "],\"header\":[";
+  for (std::size_t k = 0; k < table.header.size(); ++k) {
+    if (k > 0) out += ',';
+    append_json_strings(out, table.header[k]);
+  }
+  out += "],\"warnings\":";
+  append_json_strings(out, table.warnings);
+  cli::DespikeRequest fitting;
+  fitting.mode = cli::DespikeRequest::Mode::fitting;
+  const auto despike = cli::plan_despike(table, fitting, handle->source);
+  out += ",\"mapWidth\":";
+  out += despike && despike->mode == RAMAN_DENOISE_DESPIKE_MAP ? std::to_string(despike->map_width) : "null";
+  out += '}';
+  return out.c_str();
+}
+
+// The axis (samples values), or NULL for single-column input.
+EMSCRIPTEN_KEEPALIVE const double *wsw_table_axis(wsw_table *handle) {
+  return handle->table.axis.empty() ? nullptr : handle->table.axis.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const double *wsw_table_spectrum(wsw_table *handle, std::size_t k) {
+  return handle->table.spectra[k].data();
+}
+
+}  // extern "C"
+
+EM_JS(void, wsw_tell_progress, (double done, double total), {
+  if (Module["onProgress"]) Module["onProgress"](done, total);
+});
+
+extern "C" {
+
+// Denoises every spectrum of a table as wavelet-smooth does with the
+// options
+//   despike        a cli::DespikeRequest::Mode (0 off, 1 bare --despike,
+//                  2 alone, 3 sequence, 4 map), with map_width (0: read off
+//                  the map) and narrowest_band (0: the library's default);
+//   baseline_free  --baseline-free;
+//   digits         --digits;
+//   threads        -j (0: every CPU the module may use);
+//   report         --report: the report table is made too.
+// Progress goes to the module's onProgress(done, total) when it is set.
+// NULL on failure (wsw_error says why; the tool's message).
+EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despike, double map_width,
+                                                   double narrowest_band, int baseline_free, int digits,
+                                                   int threads, int report) {
+  const SpectrumTable &table = handle->table;
+  const std::string &source = handle->source;
+  auto plan = cli::plan_denoise(table, source);
+  if (!plan) {
+    last_error = plan.failure().message;
+    return nullptr;
+  }
+  if (baseline_free && !plan->exact) {
+    last_error = "--baseline-free needs equally spaced spectra of exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) +
+                 " samples (only they have the library's baseline-free intermediate); " + plan->note;
+    return nullptr;
+  }
+  cli::DespikeRequest request;
+  request.mode = static_cast<cli::DespikeRequest::Mode>(despike);
+  request.map_width = static_cast<long long>(map_width);
+  request.narrowest_band = narrowest_band;
+  auto despike_plan = cli::plan_despike(table, request, source);
+  if (!despike_plan) {
+    last_error = despike_plan.failure().message;
+    return nullptr;
+  }
+  cli::DenoiseRun run;
+  run.threads = threads;
+  run.keep_baseline_free = baseline_free != 0;
+  run.despike = *despike_plan;
+  run.keep_reports = report != 0;
+  const double total = static_cast<double>(table.spectra.size());
+  run.progress = [total](std::size_t done) { wsw_tell_progress(static_cast<double>(done), total); };
+  auto done = cli::denoise_spectra(table, *plan, source, run);
+  if (!done) {
+    last_error = done.failure().message;
+    return nullptr;
+  }
+  auto result = std::make_unique<wsw_result>();
+  result->denoised = std::move(*done);
+  const cli::Denoised &denoised = result->denoised;
+  result->csv = wsio::format_table(
+      table, wsio::OutputColumns{&denoised.result, baseline_free ? &denoised.baseline_free : nullptr, digits});
+  if (report) result->report_csv = cli::format_report(table.names, denoised.reports);
+
+  std::string &out = result->json;
+  out = "{\"notes\":";
+  std::vector<std::string> notes;
+  for (const std::string *note : {&plan->note, &despike_plan->note}) {
+    if (!note->empty()) notes.push_back(*note);
+  }
+  append_json_strings(out, notes);
+  out += ",\"exact\":";
+  out += plan->exact ? "true" : "false";
+  out += ",\"despike\":" + std::to_string(despike_plan->mode);
+  out += ",\"mapWidth\":" + std::to_string(despike_plan->map_width);
+  out += ",\"reports\":[";
+  for (std::size_t k = 0; k < denoised.reports.size(); ++k) {
+    const raman_denoise_report &r = denoised.reports[k];
+    if (k > 0) out += ',';
+    out += "{\"noiseSigma\":";
+    append_json_number(out, r.noise_sigma);
+    out += ",\"peakSnrBefore\":";
+    append_json_number(out, r.peak_snr_before);
+    out += ",\"outputNoiseSigma\":";
+    append_json_number(out, r.output_noise_sigma);
+    out += ",\"peakSnrAfter\":";
+    append_json_number(out, r.peak_snr_after);
+    out += ",\"spikesRemoved\":" + std::to_string(r.spikes_removed);
+    out += ",\"negativeSamples\":" + std::to_string(r.negative_samples);
+    out += ",\"peakWeightSafeguard\":" + std::to_string(r.peak_weight_safeguard);
+    out += ",\"hasNaN\":";
+    out += r.has_nan ? "true" : "false";
+    out += '}';
+  }
+  out += "]}";
+  return result.release();
+}
+
+EMSCRIPTEN_KEEPALIVE void wsw_result_free(wsw_result *result) { delete result; }
+
+// notes, exact, despike (the raman_denoise_despike_mode used), mapWidth and
+// reports, as JSON.
+EMSCRIPTEN_KEEPALIVE const char *wsw_result_json(wsw_result *result) { return result->json.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE const double *wsw_result_spectrum(wsw_result *result, std::size_t k) {
+  return result->denoised.result[k].data();
+}
+
+// Spectrum k's baseline-free intermediate, or NULL when not kept.
+EMSCRIPTEN_KEEPALIVE const double *wsw_result_baseline_free(wsw_result *result, std::size_t k) {
+  return result->denoised.baseline_free.empty() ? nullptr : result->denoised.baseline_free[k].data();
+}
+
+// The output table, as wavelet-smooth writes it.
+EMSCRIPTEN_KEEPALIVE const char *wsw_result_table(wsw_result *result) { return result->csv.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t wsw_result_table_size(wsw_result *result) { return result->csv.size(); }
+
+// The report table, as wavelet-smooth --report writes it ("" when not asked).
+EMSCRIPTEN_KEEPALIVE const char *wsw_result_report(wsw_result *result) { return result->report_csv.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t wsw_result_report_size(wsw_result *result) { return result->report_csv.size(); }
+
+// sizeof(raman_denoise_report) and its fields' offsets, for reading reports
+// the library's own calls wrote: noise_sigma, peak_snr_before,
+// output_noise_sigma, peak_snr_after, spikes_removed, negative_samples,
+// peak_weight_safeguard, has_nan.
+EMSCRIPTEN_KEEPALIVE const int32_t *wsw_report_layout(void) {
+  static const int32_t layout[] = {
+      static_cast<int32_t>(sizeof(raman_denoise_report)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, noise_sigma)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, peak_snr_before)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, output_noise_sigma)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, peak_snr_after)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, spikes_removed)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, negative_samples)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, peak_weight_safeguard)),
+      static_cast<int32_t>(offsetof(raman_denoise_report, has_nan))};
+  return layout;
+}
+
+// sizeof(raman_denoise_batch_options) and the offsets of threads, progress,
+// user, despike, map_width, narrowest_band.
+EMSCRIPTEN_KEEPALIVE const int32_t *wsw_batch_options_layout(void) {
+  static const int32_t layout[] = {
+      static_cast<int32_t>(sizeof(raman_denoise_batch_options)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, threads)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, progress)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, user)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, despike)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, map_width)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, narrowest_band))};
+  return layout;
+}
+
+// A progress function for the library's batches that hands (done, total)
+// to the module's onBatchProgress; a true answer cancels the batch.
+EM_JS(int, wsw_ask_batch_progress, (double done, double total), {
+  return Module["onBatchProgress"] && Module["onBatchProgress"](done, total) ? 1 : 0;
+});
+
+static int relay_batch_progress(int64_t done, int64_t total, void *) {
+  return wsw_ask_batch_progress(static_cast<double>(done), static_cast<double>(total));
+}
+
+EMSCRIPTEN_KEEPALIVE raman_denoise_progress_fn wsw_batch_progress(void) { return relay_batch_progress; }
+
+}  // extern "C"
