@@ -28,6 +28,18 @@ double exp(double x);
 // a NaN gives a NaN.  This is pow(x, 0.25) of C, correctly rounded.
 double fourth_root(double x);
 
+// sin x and cos x for |x| <= kSineCosineLimit (x = -0 gives sin -0); other
+// arguments (infinities and NaNs among them) give NaNs.  sin_cos computes
+// both at the cost of one.
+inline constexpr double kSineCosineLimit = 0x1p+19;
+struct SineCosine {
+  double sin;
+  double cos;
+};
+SineCosine sin_cos(double x);
+double sin(double x);
+double cos(double x);
+
 // floor(log10 x) for positive finite x (subnormals included), exactly: in
 // -324..308.
 int floor_log10(double x);

@@ -1,9 +1,9 @@
 // Bluestein chirps of length 1501 and of run-time length.
 #include "fft/bluestein.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "elementary/elementary.h"
 #include "fft/run_time_limits.h"
 #include "runtime/array_shape.h"
 #include "runtime/spectrum_length.h"
@@ -30,8 +30,10 @@ void fill_chirp(int32_T n, real_T signed_pi, creal_T *w) {
       r += step;
     }
     const real_T theta = static_cast<real_T>(r) * signed_pi / length;
-    // An exact zero angle gives 1 - 0i, as cos(0) - i*sin(0) would.
-    w[centre - 1 - k] = theta == 0.0 ? creal_T{1.0, -0.0} : creal_T{std::cos(theta), -std::sin(theta)};
+    // An exact zero angle gives 1 - 0i, as cos(0) - i*sin(0) would; the
+    // others their correctly rounded cosine and sine (|theta| < 2pi).
+    const elementary::SineCosine sc = elementary::sin_cos(theta);
+    w[centre - 1 - k] = theta == 0.0 ? creal_T{1.0, -0.0} : creal_T{sc.cos, -sc.sin};
   }
   // Upper half mirrors the lower: the chirp is even in m.
   for (int64_t j = 0; j < centre; ++j) w[2 * centre - j] = w[j];

@@ -1,6 +1,5 @@
 // Twiddle tables of run-time length by the quarter-wave construction.
-#include <cmath>
-
+#include "elementary/elementary.h"
 #include "runtime/array_shape.h"
 #include "fft/radix2.h"
 #include "wavelet_smooth_jni/fft.h"
@@ -10,15 +9,16 @@ namespace {
 // Quarter wave Q[0..m] of cos(2*pi*k/length), m = floor(length/4).  The first
 // eighth comes from cos, the second from sin of the complementary angle (more
 // accurate near the quarter point); Q[0] = 1 and Q[m] = 0 are exact.  Each
-// argument is the rounded product of the step and the integer.
+// argument is the rounded product of the step and the integer, its cosine
+// or sine correctly rounded (the library's own, the same on every libm).
 void quarter_wave(int32_T length, int32_T m, DynArray_real_T *q) {
   const real_T step = 6.283185307179586 / static_cast<real_T>(length);
   wsj::resize_row(q, m + 1);
   real_T *quarter = q->data;
   quarter[0] = 1.0;
   const int32_T eighth = length / 8;
-  for (int32_T k = 1; k <= eighth; ++k) quarter[k] = std::cos(step * static_cast<real_T>(k));
-  for (int32_T k = eighth + 1; k < m; ++k) quarter[k] = std::sin(step * static_cast<real_T>(m - k));
+  for (int32_T k = 1; k <= eighth; ++k) quarter[k] = wsj::elementary::cos(step * static_cast<real_T>(k));
+  for (int32_T k = eighth + 1; k < m; ++k) quarter[k] = wsj::elementary::sin(step * static_cast<real_T>(m - k));
   quarter[m] = 0.0;
 }
 
