@@ -40,6 +40,11 @@ SineCosine sin_cos(double x);
 double sin(double x);
 double cos(double x);
 
+// count^c with c = RN(1/3) = 0x1.5555555555555p-2 (C's
+// pow(count, 0.3333333333333333), correctly rounded) for 0 <= count <= 1501,
+// the counts of samples in one spectrum; other counts give a NaN.
+double count_root(int count);
+
 // floor(log10 x) for positive finite x (subnormals included), exactly: in
 // -324..308.
 int floor_log10(double x);

@@ -20,7 +20,6 @@ using wsj::resize_row;
 constexpr real_T kIntegerLimit = 4503599627370496.0;      // 2^52: doubles are 1 apart here
 constexpr real_T kMaxIntegerRange = 50.0;                 // widest range binned per integer
 constexpr real_T kSequenceTolerance = 4.440892098500626e-16;  // 2^-51
-constexpr real_T kThirdPower = 0.3333333333333333;        // exponent of the cube root
 constexpr real_T kSmallestNormal = 2.2250738585072014e-308;   // 2^-1022
 constexpr real_T kSmallestSubnormal = 0x1p-1074;          // 2^-1074
 constexpr real_T kLargest = 1.7976931348623157e308;       // largest finite double
@@ -97,7 +96,7 @@ real_T scott_raw_width(const real_T x[1501], const wsj::FiniteRange &range) {
     squares += deviation * deviation;
   }
   const real_T variance = count >= 2 ? squares / static_cast<real_T>(count - 1) : squares;
-  const real_T cube_root = rt_powd_snf(static_cast<real_T>(range.count), kThirdPower);
+  const real_T cube_root = wsj::elementary::count_root(range.count);  // n^RN(1/3)
   return (std::sqrt(variance) * 3.5) / cube_root;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "elementary/constants_table.h"
+#include "elementary/count_root_table.h"
 #include "elementary/decimal_table.h"
 #include "elementary/exp_table.h"
 #include "elementary/factorial_table.h"
@@ -37,6 +38,19 @@ TEST(ElementaryTables, InverseFactorialsAsDoubleDoubles) {
     ASSERT_TRUE(same(entry.hi, nearest_double(exact.v))) << "n = " << n;
     mpfr_sub_d(rest.v, exact.v, entry.hi, MPFR_RNDN);
     ASSERT_TRUE(same(entry.lo, nearest_double(rest.v))) << "n = " << n;
+  }
+}
+
+// The histogram's n^RN(1/3) for every count a spectrum can have; glibc
+// 2.36's pow misses one of them (n = 506).
+TEST(ElementaryTables, CountRootsAreCorrectlyRounded) {
+  Number exponent(53);
+  mpfr_set_d(exponent.v, 0.3333333333333333, MPFR_RNDN);
+  for (int n = 0; n <= wsj::elementary::kLargestCount; ++n) {
+    Number v;
+    mpfr_set_ui(v.v, static_cast<unsigned long>(n), MPFR_RNDN);
+    mpfr_pow(v.v, v.v, exponent.v, MPFR_RNDN);
+    ASSERT_TRUE(same(wsj::elementary::kCountRoot[n], nearest_double(v.v))) << "n = " << n;
   }
 }
 
