@@ -2,13 +2,14 @@
 //
 //   build/host/bench/wsj_bench --benchmark_repetitions=10
 //
-// Beside the library itself the run times three yardsticks: FFTW 3's complex
+// Beside the library itself the run times four yardsticks: FFTW 3's complex
 // transforms of 4096 and 2^20 points (when FFTW was found at build time), the
 // reference configuration of the library (built with WSJ_UNCACHED:
-// everything recomputed on every call, scalar kernel), and the library of a
-// previous commit (configured with WSJ_PREVIOUS_COMMIT), both loaded as
-// modules into this process.  With repetitions, the ratios of the medians
-// are printed at the end.
+// everything recomputed on every call, scalar kernel), this build on its
+// 128-bit kernels only (WSJ_NARROW_KERNELS, the kernels arm64 phones run),
+// and the library of a previous commit (configured with
+// WSJ_PREVIOUS_COMMIT), the last three loaded as modules into this process.
+// With repetitions, the ratios of the medians are printed at the end.
 //
 // Not part of the test run: the figures depend on the machine.
 #include <benchmark/benchmark.h>
@@ -81,6 +82,18 @@ void BM_raman_denoise_uncached(benchmark::State &state) {
   time_denoise(state, denoise, "reference module not found");
 }
 BENCHMARK(BM_raman_denoise_uncached)->Unit(benchmark::kMillisecond);
+
+// This build with the 128-bit kernels wherever the processor runs wider
+// ones: the kernels of arm64 phones, beside those this processor runs.
+void BM_raman_denoise_narrow(benchmark::State &state) {
+#ifdef WSJ_NARROW_MODULE
+  static const Denoise denoise = module_denoise(WSJ_NARROW_MODULE);
+#else
+  const Denoise denoise = nullptr;
+#endif
+  time_denoise(state, denoise, "128-bit module not found");
+}
+BENCHMARK(BM_raman_denoise_narrow)->Unit(benchmark::kMillisecond);
 
 // The library of the previous commit.
 void BM_raman_denoise_previous(benchmark::State &state) {
@@ -225,6 +238,7 @@ class RatioReporter : public MedianReporter {
 #endif
     ratio("raman_denoise, previous build / this build", "BM_raman_denoise_previous", "BM_raman_denoise");
     ratio("raman_denoise, reference / this build", "BM_raman_denoise_uncached", "BM_raman_denoise");
+    ratio("raman_denoise, 128-bit kernels / this build", "BM_raman_denoise_narrow", "BM_raman_denoise");
     ratio("raman_denoise / FFTW 4096-point transform", "BM_raman_denoise", "BM_fftw/4096");
     ratio("4096-point transform, this library / FFTW", "BM_radix2_4096", "BM_fftw/4096");
     ratio("2^20-point run-time transform, this library / FFTW", "BM_fft_runtime_forward/1048576",

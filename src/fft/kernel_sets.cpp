@@ -13,7 +13,13 @@ KernelSet chosen = KernelSet::kScalar;
 
 void choose() {
   if (!kKeepInvariants) return;  // the reference build: scalar only
+#if defined(WSJ_NARROW_KERNELS)
+  // A benchmark's build of the 128-bit kernels (bench/CMakeLists.txt): the
+  // kernels arm64 phones run, timed beside the widest on this processor.
+  chosen = KernelSet::kNarrow;
+#else
   chosen = processor_runs(KernelSet::kWide) ? KernelSet::kWide : KernelSet::kNarrow;
+#endif
 }
 
 }  // namespace
