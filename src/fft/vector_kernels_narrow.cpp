@@ -1,6 +1,8 @@
 // Vector kernels with two values per 128-bit register: SSE2 on
 // x86-64 (part of the base instruction set), NEON on AArch64.  Compiled with
-// the library's common flags only.
+// the library's common flags and, under GCC, its scheduler before register
+// allocation (cmake/vector_kernels.cmake): no instruction set beyond the
+// base one.
 #include "fft/vector_kernel_set.h"
 
 namespace wsj {

@@ -2,7 +2,7 @@
 // processors with AVX2; chosen at run time only where the processor has it.
 //
 // The build compiles this one unit with AVX2 and with fused multiply-add
-// explicitly off (cmake/wide_kernels.cmake): the results must equal the
+// explicitly off (cmake/vector_kernels.cmake): the results must equal the
 // scalar kernel's bit for bit, and a fused a*b+c rounds once where the
 // scalar code rounds twice.  Nothing compiled here may be shared with other
 // units (the engine has internal linkage, and a test checks that this object
