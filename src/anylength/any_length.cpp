@@ -14,11 +14,11 @@ int check_any_length_arguments(const double *in, const double *axis, int64_t n, 
 }
 
 int denoise_any_length(const double *in, const double *axis, int64_t n, double *out,
-                       bool *peak_weight_safeguard) {
+                       bool *peak_weight_safeguard, EdgeRule rule) {
   const int status = check_any_length_arguments(in, axis, n, out);
   if (status != RAMAN_DENOISE_OK) return status;
 
-  const SpectrumPlan plan = plan_spectrum(axis, n);
+  const SpectrumPlan plan = plan_spectrum(axis, n, rule);
   SpectrumWork work;
   if (!take_spectrum_work(plan, &work)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
   double *positions = work.arrays.positions;

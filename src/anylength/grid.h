@@ -1,14 +1,26 @@
 // The equally spaced grid an any-length spectrum is denoised on, and the
-// margins put around it.
+// margins put around it, under each edge rule.
 //
-// Grid length m:
-//   n >= 1401 (1501 minus two least margins): m = n, the samples themselves
-//             (resampled first when the axis is not equally spaced);
-//   n <  1401: m = min(3 (n - 1) + 1, 1401), a natural cubic spline at most
-//             three times finer than the samples.
-// Margins: at least 50 samples on each side, more to fill one 1501-sample
-// window when the grid is shorter; none around equally spaced samples of
-// exactly 1501, which raman_denoise takes as they are.
+// Exact edges (the rule of raman_denoise_any_length):
+//   Grid length m:
+//     n >= 1401 (1501 minus two least margins): m = n, the samples themselves
+//               (resampled first when the axis is not equally spaced);
+//     n <  1401: m = min(3 (n - 1) + 1, 1401), a natural cubic spline at most
+//               three times finer than the samples.
+//   Margins: at least 50 samples on each side, more to fill one 1501-sample
+//   window when the grid is shorter; none around equally spaced samples of
+//   exactly 1501, which raman_denoise takes as they are (its periodic
+//   transforms then smooth each end together with the other).
+//
+// Mirrored edges (every spectrum gets margins, one pipeline call up to 1501
+// samples):
+//   Grid length m: as above below 1401 samples; from 1401 to 1501 samples
+//   m = min(n, 1481), so that the grid and margins of at least 10 a side fit
+//   one window (1482 to 1501 samples are resampled onto 1481 points); above
+//   1501, m = n.
+//   Margins: a grid of up to 1481 points is padded to one 1501-point window
+//   (at least 10 a side); a longer grid gets 50 a side and is denoised in
+//   windows.
 //
 // Why so: the pipeline's four wavelet levels and Savitzky-Golay filter act on
 // fixed numbers of grid samples.  Stretching a short spectrum over all 1501
@@ -17,6 +29,9 @@
 // the window to the spectrum itself for the baseline and peak-weight
 // estimates.  At most three times finer, with margins, keeps the best of
 // both; the margins also keep the periodic transforms' ends off the spectrum.
+// Under mirrored edges the grid is levelled as well (margins.h), which lets
+// 10 samples of margin do what 50 do without it, so that no spectrum up to
+// 1501 samples needs a second window.
 // (The README's section "Spectra of any length" has the measurements.)
 #pragma once
 
@@ -26,12 +41,27 @@
 
 namespace wsj {
 
+// How the ends of a spectrum are treated (the public header's
+// raman_denoise_edges, as the library's code sees it).
+enum class EdgeRule {
+  kExact,     // raman_denoise_any_length's rule: 1501 equally spaced samples as they are
+  kMirrored,  // margins around every grid, levelled, one window up to 1501 samples
+};
+
 inline constexpr int64_t kMostRefinement = 3;
 inline constexpr int64_t kLeastMargin = 50;
 inline constexpr int64_t kLongestRefinedGrid = kSpectrumLength - 2 * kLeastMargin;
+// Mirrored edges: the least margin of a grid denoised in one window.
+inline constexpr int64_t kLeastWindowMargin = 10;
+inline constexpr int64_t kLongestOneWindowGrid = kSpectrumLength - 2 * kLeastWindowMargin;
 
-inline int64_t grid_length(int64_t n) {
-  if (n >= kLongestRefinedGrid) return n;
+inline int64_t grid_length(int64_t n, EdgeRule rule = EdgeRule::kExact) {
+  if (n >= kLongestRefinedGrid) {
+    if (rule == EdgeRule::kMirrored && n <= kSpectrumLength && n > kLongestOneWindowGrid) {
+      return kLongestOneWindowGrid;
+    }
+    return n;
+  }
   const int64_t refined = kMostRefinement * (n - 1) + 1;
   return refined < kLongestRefinedGrid ? refined : kLongestRefinedGrid;
 }
@@ -42,11 +72,13 @@ struct Margins {
   int64_t extended_length(int64_t m) const { return before + m + after; }
 };
 
-// exact: the grid is equally spaced samples of exactly 1501 (no margins).
-inline Margins grid_margins(int64_t m, bool exact) {
-  if (exact) return {0, 0};
+// pipeline_samples: the grid is equally spaced samples of exactly 1501 (no
+// margins under exact edges).
+inline Margins grid_margins(int64_t m, bool pipeline_samples, EdgeRule rule = EdgeRule::kExact) {
+  if (rule == EdgeRule::kExact && pipeline_samples) return {0, 0};
+  const bool one_window = rule == EdgeRule::kMirrored && m <= kLongestOneWindowGrid;
   const int64_t padded = m + 2 * kLeastMargin;
-  const int64_t total = padded > kSpectrumLength ? padded : kSpectrumLength;
+  const int64_t total = one_window || padded < kSpectrumLength ? kSpectrumLength : padded;
   const int64_t before = (total - m) / 2;
   return {before, total - m - before};
 }

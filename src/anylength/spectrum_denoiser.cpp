@@ -75,12 +75,12 @@ int check_length_and_axis(const double *axis, int64_t n) {
   return RAMAN_DENOISE_OK;
 }
 
-SpectrumPlan plan_spectrum(const double *axis, int64_t n) {
+SpectrumPlan plan_spectrum(const double *axis, int64_t n, EdgeRule rule) {
   const AxisShape shape = axis_shape(axis, n);
-  const int64_t m = grid_length(n);
+  const int64_t m = grid_length(n, rule);
   const bool resample = !(shape.equally_spaced && m == n);
-  const bool exact = !resample && m == kWindowLength;
-  return {shape, m, resample, grid_margins(m, exact)};
+  const bool pipeline_samples = !resample && m == kWindowLength;
+  return {shape, rule, m, resample, grid_margins(m, pipeline_samples, rule)};
 }
 
 bool take_spectrum_work(const SpectrumPlan &plan, SpectrumWork *work) {
@@ -123,11 +123,20 @@ bool denoise_spectrum(const SpectrumPlan &plan, const double *positions, const d
     resample_onto_grid(arrays, n, m);
     grid = arrays.grid;
   }
-  extend_with_margins(grid, m, plan.margins.before, plan.margins.after, arrays.extended);
+  const int64_t before = plan.margins.before;
+  const int64_t after = plan.margins.after;
+  const bool levelled = plan.rule == EdgeRule::kMirrored;
+  Chord chord{};
+  if (levelled) {
+    chord = extend_levelled(grid, m, before, after, arrays.extended);
+  } else {
+    extend_with_margins(grid, m, before, after, arrays.extended);
+  }
   const bool safeguard = denoise_in_windows(arrays.extended, plan.extended_length(),
                                             arrays.denoised, arrays.window_in, arrays.window_out,
                                             *work.pipeline);
-  const double *result = arrays.denoised + plan.margins.before;
+  double *result = arrays.denoised + before;
+  if (levelled) restore_chord(chord, m, result);
   if (plan.resample) {
     resample_onto_positions(arrays, result, n, m);
     result = arrays.samples;

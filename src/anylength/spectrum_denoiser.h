@@ -5,8 +5,9 @@
 // What depends on the length and the axis alone is made once (the plan, and
 // for an axis that is not equally spaced the ascending sample positions);
 // then, per spectrum: the samples in ascending axis order, onto the
-// equally spaced grid (or taken as they are), margins around it, the
-// windows, back onto the caller's positions, into out in the caller's order.
+// equally spaced grid (or taken as they are), margins around it (levelled
+// under mirrored edges), the windows, back onto the caller's positions, into
+// out in the caller's order.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ int check_length_and_axis(const double *axis, int64_t n);
 
 struct SpectrumPlan {
   AxisShape shape;
+  EdgeRule rule;
   int64_t grid_size;  // m >= n
   // Whether the grid differs from the caller's samples (true unless they are
   // equally spaced and m == n).
@@ -34,8 +36,8 @@ struct SpectrumPlan {
   int64_t extended_length() const { return margins.extended_length(grid_size); }
 };
 
-// The plan of a checked length and axis.
-SpectrumPlan plan_spectrum(const double *axis, int64_t n);
+// The plan of a checked length and axis under an edge rule.
+SpectrumPlan plan_spectrum(const double *axis, int64_t n, EdgeRule rule = EdgeRule::kExact);
 
 // Everything one spectrum at a time works in: the any-length arrays and a
 // pipeline workspace (from the pipeline's pool).  Reused from spectrum to

@@ -7,8 +7,14 @@
 
 namespace wsj {
 
+namespace {
+
+int64_t spline_length(int64_t n, int64_t m) { return n > m ? n : m; }
+
+}  // namespace
+
 int64_t any_length_work_size(int64_t n, int64_t m, int64_t e) {
-  return 2 * n + 4 * m + 2 * e + 2 * kWindowLength;
+  return 2 * n + 2 * m + 2 * spline_length(n, m) + 2 * e + 2 * kWindowLength;
 }
 
 bool allocate_any_length_work(int64_t n, int64_t m, int64_t e, AnyLengthWork *work) {
@@ -26,8 +32,8 @@ bool allocate_any_length_work(int64_t n, int64_t m, int64_t e, AnyLengthWork *wo
   work->samples = take(n);
   work->grid_positions = take(m);
   work->grid = take(m);
-  work->curvature = take(m);
-  work->scratch = take(m);
+  work->curvature = take(spline_length(n, m));
+  work->scratch = take(spline_length(n, m));
   work->extended = take(e);
   work->denoised = take(e);
   work->window_in = take(kWindowLength);

@@ -13,6 +13,7 @@ struct AnyLengthWork {
   // m values each (the grid)
   double *grid_positions;
   double *grid;
+  // max(n, m) values each (a spline through the samples or through the grid)
   double *curvature;  // spline second derivatives
   double *scratch;    // spline elimination
   // extended-length values each (the grid with its margins)
@@ -25,7 +26,7 @@ struct AnyLengthWork {
 };
 
 // Doubles needed for n samples, a grid of m and its extension of e points
-// (each at most 2^41).
+// (each at most 2^41): 2 n + 2 m + 2 max(n, m) + 2 e + 2 * 1501.
 int64_t any_length_work_size(int64_t n, int64_t m, int64_t e);
 
 // Allocates the arrays; false (and nothing to free) when the heap is full.
