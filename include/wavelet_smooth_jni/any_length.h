@@ -1,7 +1,7 @@
 /*
  * Denoising of spectra of any length, on any monotonic axis: one at a time
- * (raman_denoise_any_length) or many of one length and axis on several
- * threads (raman_denoise_any_length_batch).
+ * (raman_denoise_any_length, raman_denoise_any_length_edges) or many of one
+ * length and axis on several threads (raman_denoise_any_length_batch).
  *
  * The fixed pipeline (raman_denoise, 1501 equally spaced samples) does the
  * work; these functions bring the caller's samples to it and its results back
@@ -33,6 +33,24 @@
  *                    smooth step to full weight over the points between.
  *   - A resampled grid is brought back onto the caller's sample positions by
  *     a natural cubic spline through the denoised grid.
+ *   That is the exact edge rule (RAMAN_DENOISE_EDGES_EXACT), the rule of
+ *   raman_denoise_any_length.  The mirrored edge rule
+ *   (RAMAN_DENOISE_EDGES_MIRRORED, which the command line and Python use by
+ *   default) differs in three places:
+ *     - grid: from 1401 to 1501 samples m = min(n, 1481), so 1482 to 1501
+ *       samples (equally spaced 1501 included) are resampled onto 1481
+ *       points; other lengths as above;
+ *     - margins around every grid, 1501 equally spaced samples included: a
+ *       grid of up to 1481 points is padded to one 1501-point window (at
+ *       least 10 points a side), a longer one gets 50 a side;
+ *     - the window is levelled: it holds the grid minus its chord plus the
+ *       chord's middle value, (g[0] + g[m-1]) / 2, margins included (the
+ *       residual about the chord, mirrored), and the chord is added back to
+ *       the denoised grid.  The window's ends then meet at one level where
+ *       the periodic transforms join them, so 10 points of margin keep the
+ *       join off the spectrum.
+ *   So every spectrum of up to 1501 samples costs one raman_denoise call,
+ *   and none is smoothed together with its far end.
  *   The README's section "Spectra of any length" shows the measurements
  *   behind these choices.
  *
@@ -62,6 +80,18 @@ extern "C" {
 /* Most samples of a spectrum of any length (2^40: far beyond any memory, so
  * every size computed from it fits in 64 bits). */
 #define RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES ((int64_t)1 << 40)
+
+/* How the any-length calls treat the ends of a spectrum (see above). */
+enum raman_denoise_edges {
+  /* The rule of raman_denoise_any_length: equally spaced spectra of exactly
+   * 1501 samples are raman_denoise's own bits (its periodic transforms
+   * smooth their first samples together with their last); others get
+   * margins of at least 50 points. */
+  RAMAN_DENOISE_EDGES_EXACT = 0,
+  /* Levelled mirror margins around every spectrum, one raman_denoise call
+   * up to 1501 samples. */
+  RAMAN_DENOISE_EDGES_MIRRORED = 1
+};
 
 /* Denoises one spectrum of n samples onto the caller's own axis.
  *   in    n samples, read only.
@@ -99,6 +129,30 @@ extern "C" {
 WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
                                      double *out);
 
+/* raman_denoise_any_length under a chosen edge rule (since 1.2).
+ *   in, axis, n, out  as for raman_denoise_any_length.
+ *   edges             RAMAN_DENOISE_EDGES_EXACT: exactly the bits of
+ *                     raman_denoise_any_length;
+ *                     RAMAN_DENOISE_EDGES_MIRRORED: the mirrored rule above
+ *                     (one raman_denoise call per spectrum up to 1501
+ *                     samples).
+ * The properties of raman_denoise_any_length hold under both rules: a
+ * descending axis gives exactly the mirror image of the ascending result,
+ * an equally spaced axis exactly the result of no axis, an axis scaled by a
+ * power of two exactly the same result, a constant comes back unchanged and
+ * a straight line to within rounding; NaN or infinity among the samples
+ * gives n NaN.
+ * Aliasing, threads: as for raman_denoise_any_length.
+ * Memory: 2 n + 2 m + 2 max(n, m) + 2 e + 3002 doubles from the heap for the
+ * call (m and e under the chosen rule: e = 1501 for mirrored grids of up to
+ * 1481 points, else max(m + 100, 1501)), and a pipeline workspace.
+ * Returns RAMAN_DENOISE_OK, or the statuses of raman_denoise_any_length in
+ * its order, with RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an edges value that
+ * is not a raman_denoise_edges as well (checked after the axis, before
+ * memory is taken; nothing written). */
+WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis, int64_t n,
+                                           int edges, double *out);
+
 /* Denoises `count` spectra of n samples each, all on one axis: spectrum k is
  * in[n k .. n k + n - 1], its result goes to the same place in out.
  *   in        count x n samples, read only.
@@ -106,13 +160,17 @@ WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64
  *             raman_denoise_any_length; shared by every spectrum.
  *   n         as for raman_denoise_any_length.
  *   out       count x n results, each bit for bit what
- *             raman_denoise_any_length returns for that spectrum alone on
- *             that axis, whatever the thread count.
- *   options   NULL for the defaults (every online CPU, no progress); threads,
- *             progress and cancellation work as for raman_denoise_batch
- *             (batch.h).  This batch does not despike: options->despike
- *             must be 0 (RAMAN_DENOISE_DESPIKE_OFF); map_width and
- *             narrowest_band are ignored.
+ *             raman_denoise_any_length_edges returns for that spectrum alone
+ *             on that axis under options->edges, whatever the thread count.
+ *   options   NULL for the defaults (every online CPU, no progress, exact
+ *             edges); threads, progress and cancellation work as for
+ *             raman_denoise_batch (batch.h); options->edges chooses the edge
+ *             rule (0: RAMAN_DENOISE_EDGES_EXACT, each result that of
+ *             raman_denoise_any_length; RAMAN_DENOISE_EDGES_MIRRORED, that
+ *             of raman_denoise_any_length_edges with it).  This batch does
+ *             not despike: options->despike must be 0
+ *             (RAMAN_DENOISE_DESPIKE_OFF); map_width and narrowest_band are
+ *             ignored.
  *   finished  NULL, or receives the number of spectra finished: always a
  *             prefix 0 .. *finished - 1 of the batch (also on error: 0
  *             then); later spectra of out are not written.
@@ -120,8 +178,9 @@ WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64
  * each spectrum before its own result; so out may be in itself (the same
  * pointer) and may overlap the axis.  Other overlaps of in and out are not
  * allowed.
- * Memory: the work memory of a lone call (2 n + 4 m + 2 e + 3002 doubles,
- * above) and a pipeline workspace (about 440 KB) per worker, for the whole
+ * Memory: the work memory of a lone call under the chosen rule (2 n + 4 m +
+ * 2 e + 3002 doubles for exact edges, as given above for mirrored ones) and
+ * a pipeline workspace (about 440 KB) per worker, for the whole
  * call; n doubles more, shared, for an axis that is not equally spaced.
  * Threads: as for raman_denoise_batch: the calling thread works too, the
  * others are started for the call and joined before it returns; a thread
@@ -137,7 +196,9 @@ WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64
  *   axis as well
  *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
  *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
- *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike is not 0
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike is not 0, or
+ *                                      options->edges not a
+ *                                      raman_denoise_edges
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n doubles exceed the address
  *                                      space
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  the shared positions, or the work

@@ -49,6 +49,12 @@ typedef struct raman_denoise_batch_options {
    * default (RAMAN_DENOISE_DESPIKE_DEFAULT_BAND), else at least 2.  Ignored
    * without despiking. */
   double narrowest_band;
+  /* How the any-length batches treat the ends of each spectrum, a
+   * raman_denoise_edges (any_length.h): 0 (RAMAN_DENOISE_EDGES_EXACT) the
+   * rule of raman_denoise_any_length, RAMAN_DENOISE_EDGES_MIRRORED margins
+   * around every spectrum.  The 1501-sample batches compute raman_denoise
+   * itself and take only 0.  (Since 1.2.) */
+  int edges;
 } raman_denoise_batch_options;
 
 /* Denoises `count` spectra of 1501 contiguous samples each: spectrum k is
@@ -98,7 +104,8 @@ typedef struct raman_denoise_batch_options {
  *                                      not a raman_denoise_despike_mode; with
  *                                      despiking, narrowest_band out of range
  *                                      (as for raman_denoise_despike); with
- *                                      _MAP, map_width below 1;
+ *                                      _MAP, map_width below 1; options->edges
+ *                                      not 0;
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  not even one workspace could be had,
  *                                      or no memory for the first despiking
  *                                      round of a scene;

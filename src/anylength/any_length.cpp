@@ -38,3 +38,12 @@ extern "C" int raman_denoise_any_length(const double *in, const double *axis, in
                                         double *out) {
   return wsj::denoise_any_length(in, axis, n, out, nullptr);
 }
+
+extern "C" int raman_denoise_any_length_edges(const double *in, const double *axis, int64_t n,
+                                              int edges, double *out) {
+  const int status = wsj::check_any_length_arguments(in, axis, n, out);
+  if (status != RAMAN_DENOISE_OK) return status;
+  wsj::EdgeRule rule;
+  if (!wsj::edge_rule_of(edges, &rule)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  return wsj::denoise_any_length(in, axis, n, out, nullptr, rule);
+}

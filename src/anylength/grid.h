@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "runtime/spectrum_length.h"
+#include "wavelet_smooth_jni/any_length.h"
 
 namespace wsj {
 
@@ -47,6 +48,14 @@ enum class EdgeRule {
   kExact,     // raman_denoise_any_length's rule: 1501 equally spaced samples as they are
   kMirrored,  // margins around every grid, levelled, one window up to 1501 samples
 };
+
+// The rule of a raman_denoise_edges value; false for any other value.
+inline bool edge_rule_of(int edges, EdgeRule *rule) {
+  if (edges == RAMAN_DENOISE_EDGES_EXACT) *rule = EdgeRule::kExact;
+  else if (edges == RAMAN_DENOISE_EDGES_MIRRORED) *rule = EdgeRule::kMirrored;
+  else return false;
+  return true;
+}
 
 inline constexpr int64_t kMostRefinement = 3;
 inline constexpr int64_t kLeastMargin = 50;

@@ -14,6 +14,7 @@
 #include "despike/despiker.h"
 #include "despike/work_memory.h"
 #include "report/spectrum_reporter.h"
+#include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/batch.h"
 #include "wavelet_smooth_jni/report.h"
 
@@ -173,6 +174,8 @@ int check_arguments(const double *in, int64_t count, const double *out, const do
   if (options.threads < 0) return RAMAN_DENOISE_ERROR_BAD_THREADS;
   if (count > kMaxSpectra) return RAMAN_DENOISE_ERROR_TOO_LONG;
   if (out == baseline_free) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  // Every spectrum is raman_denoise's own: no other edge rule applies.
+  if (options.edges != RAMAN_DENOISE_EDGES_EXACT) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   return wsj::report::check_despike_choice(options.despike, options.narrowest_band, options.map_width,
                                            true, choice);
 }

@@ -1,6 +1,7 @@
 // Probes of any-length denoising: a refined short spectrum, an unequally
 // spaced axis (ascending and descending), margins around native samples and
-// overlapping windows; inputs from arithmetic only.
+// overlapping windows, under the exact and the mirrored edge rule; inputs
+// from arithmetic only.
 #include <cstdint>
 #include <vector>
 
@@ -36,10 +37,13 @@ std::vector<double> uneven_axis(int64_t n) {
   return axis;
 }
 
-void denoise_into(fingerprint::Hasher &hash, const std::vector<double> &in, const double *axis) {
+void denoise_into(fingerprint::Hasher &hash, const std::vector<double> &in, const double *axis,
+                  int edges = RAMAN_DENOISE_EDGES_EXACT) {
   std::vector<double> out(in.size());
-  const int status =
-      raman_denoise_any_length(in.data(), axis, static_cast<int64_t>(in.size()), out.data());
+  const int64_t n = static_cast<int64_t>(in.size());
+  const int status = edges == RAMAN_DENOISE_EDGES_EXACT
+                         ? raman_denoise_any_length(in.data(), axis, n, out.data())
+                         : raman_denoise_any_length_edges(in.data(), axis, n, edges, out.data());
   hash.value(status);
   hash.values(out.data(), out.size());
 }
@@ -57,4 +61,19 @@ WSJ_FINGERPRINT(raman_denoise_any_length) {
   denoise_into(hash, spectrum(900, 5), descending.data());
   const auto long_axis = uneven_axis(2600);
   denoise_into(hash, spectrum(2600, 6), long_axis.data());
+}
+
+// The mirrored rule: levelled margins around a refined grid, around native
+// samples with narrow margins, around 1501 samples resampled onto 1481, on an
+// uneven axis both ways, and in windows.
+WSJ_FINGERPRINT(raman_denoise_edges_mirrored) {
+  const int mirrored = RAMAN_DENOISE_EDGES_MIRRORED;
+  denoise_into(hash, spectrum(64, 11), nullptr, mirrored);
+  denoise_into(hash, spectrum(1470, 12), nullptr, mirrored);
+  denoise_into(hash, spectrum(1501, 13), nullptr, mirrored);
+  const auto axis = uneven_axis(1501);
+  denoise_into(hash, spectrum(1501, 14), axis.data(), mirrored);
+  const std::vector<double> descending(axis.rbegin(), axis.rend());
+  denoise_into(hash, spectrum(1501, 14), descending.data(), mirrored);
+  denoise_into(hash, spectrum(4000, 15), nullptr, mirrored);
 }
