@@ -20,9 +20,27 @@ const plot = new SpectrumPlot($('plot'));
 const mapView = new MapView($('map-before'), $('map-after'), $('band'), $('band-value'), $('map-pixel'),
   (k) => showSpectrum(k));
 
+// The worker's script and the compiled WebAssembly module, fetched once at
+// load: workers started later (after a cancel) request nothing.
+let workerCode = null;
+let wasmModule = null;
+
+async function loadWorkerParts() {
+  const [code, module] = await Promise.all([
+    fetch(new URL('./worker-bundle.js', import.meta.url)).then((response) => {
+      if (!response.ok) throw new Error(`worker-bundle.js: ${response.status} ${response.statusText}`);
+      return response.text();
+    }),
+    WebAssembly.compileStreaming(fetch(new URL('./lib/wavelet_smooth_wasm.wasm', import.meta.url))),
+  ]);
+  workerCode = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+  wasmModule = module;
+}
+
 function startWorker() {
   workerReady = false;
-  worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  worker = new Worker(workerCode, { type: 'module' });
+  worker.postMessage({ type: 'init', module: wasmModule });
   worker.onmessage = (event) => onWorkerMessage(event.data);
   worker.onerror = (event) => {
     event.preventDefault();
@@ -280,12 +298,7 @@ function wire() {
     zone.classList.remove('over');
     addFiles([...event.dataTransfer.files]);
   });
-  zone.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      $('file-input').click();
-    }
-  });
+  $('choose').addEventListener('click', () => $('file-input').click());
   $('file-input').addEventListener('change', (event) => {
     addFiles([...event.target.files]);
     event.target.value = '';
@@ -304,4 +317,6 @@ function wire() {
 }
 
 wire();
-startWorker();
+loadWorkerParts().then(startWorker, (error) => {
+  $('engine').textContent = `The denoiser could not be loaded: ${error.message}`;
+});

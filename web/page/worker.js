@@ -1,24 +1,38 @@
 // The page's worker: reads and denoises files with the WebAssembly module,
 // off the page's thread, so that the page never waits for it.
 //
-// Messages in:   { type: 'process', id, name, bytes (ArrayBuffer), options }
+// Messages in:   { type: 'init', module (a compiled WebAssembly.Module) } first;
+//                { type: 'process', id, name, bytes (ArrayBuffer), options }
 // Messages out:  { type: 'ready', version } once the module is loaded;
 //                { type: 'failed-to-load', message };
 //                { type: 'progress', id, done, total } (at most every 100 ms);
 //                { type: 'done', id, result } (arrays transferred);
 //                { type: 'error', id, message }.
-// Cancelling is the page's: it ends this worker and starts another.
+// The page runs this as one script (worker-bundle.js, made by
+// web/bundle_worker.cmake) and compiles the WebAssembly module once: a
+// worker started anew fetches nothing.  Cancelling is the page's: it ends
+// this worker and starts another.
 import { load } from './lib/wavelet-smooth.js';
 
 const PROGRESS_INTERVAL_MS = 100;
 
 let engine = null;
-const engineLoaded = load()
-  .then((instance) => {
-    engine = instance;
-    self.postMessage({ type: 'ready', version: instance.version });
-  })
-  .catch((error) => self.postMessage({ type: 'failed-to-load', message: String(error?.message ?? error) }));
+let engineLoaded = null;
+
+// Emscripten instantiates the page's compiled module instead of fetching.
+function start(module) {
+  const instantiateWasm = (imports, receive) => {
+    WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+    return {};
+  };
+  // No file is located (a blob: script has no base for relative URLs).
+  engineLoaded = load({ instantiateWasm, locateFile: (path) => path })
+    .then((instance) => {
+      engine = instance;
+      self.postMessage({ type: 'ready', version: instance.version });
+    })
+    .catch((error) => self.postMessage({ type: 'failed-to-load', message: String(error?.message ?? error) }));
+}
 
 function processFile({ id, name, bytes, options }) {
   let lastTold = 0;
@@ -39,6 +53,10 @@ function processFile({ id, name, bytes, options }) {
 
 self.onmessage = async (event) => {
   const message = event.data;
+  if (message.type === 'init') {
+    start(message.module);
+    return;
+  }
   if (message.type !== 'process') return;
   await engineLoaded;
   if (!engine) return;

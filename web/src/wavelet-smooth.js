@@ -383,12 +383,13 @@ export class WaveletSmooth {
   }
 }
 
-// The command line of wavelet-smooth that writes what process(bytes, name,
-// options) returns as csv (and reportCsv, into REPORT), to OUTPUT.
-export function commandLine(name, options = {}) {
+// The arguments of wavelet-smooth that write what process(bytes, name,
+// options) returns: csv to OUTPUT (and reportCsv to REPORT), the file
+// read from `name`.
+export function commandWords(name, options = {}) {
   const o = checkOptions(options,
     ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'baselineFree', 'digits', 'threads',
-      'report', 'onProgress'], 'commandLine');
+      'report', 'onProgress'], 'commandWords');
   const words = ['wavelet-smooth'];
   if (o.separator) words.push(`--separator=${o.separator}`);
   if (o.decimal) words.push(`--decimal=${o.decimal}`);
@@ -400,9 +401,15 @@ export function commandLine(name, options = {}) {
   if (o.baselineFree) words.push('--baseline-free');
   if (o.digits && o.digits !== 17) words.push(`--precision=${o.digits}`);
   if (o.report) words.push('--report', 'REPORT');
-  const quoted = /^[\w./:=+-]+$/.test(name) ? name : `'${name.replaceAll("'", "'\\''")}'`;
-  words.push(quoted, '-o', 'OUTPUT');
-  return words.join(' ');
+  words.push(name, '-o', 'OUTPUT');
+  return words;
+}
+
+// commandWords as one line for a POSIX shell.
+export function commandLine(name, options = {}) {
+  return commandWords(name, options)
+    .map((word) => (/^[\w./:=+-]+$/.test(word) ? word : `'${word.replaceAll("'", "'\\''")}'`))
+    .join(' ');
 }
 
 // Loads an instance of the WebAssembly module; options go to Emscripten's

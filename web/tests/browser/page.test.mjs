@@ -1,0 +1,260 @@
+// The page in a real browser (Chromium headless, driven by puppeteer-core):
+// files dropped give a plot, a report and downloads byte for byte as
+// wavelet-smooth writes them; a map shows its band images; cancel stops a
+// large map; a bad file says why; nothing is requested once the page has
+// loaded.  Screenshots go to WSJ_WEB_ARTEFACTS (default build/web-tests).
+//   WSJ_WASM_BUILD, WSJ_CLI  as for the unit tests
+//   WSJ_CHROMIUM             the browser (default: chromium on PATH)
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import puppeteer from 'puppeteer-core';
+
+import { cliOutput, loadModule, rasterMap, realFiles, root, wasmBuild } from '../fixtures.mjs';
+
+const artefacts = process.env.WSJ_WEB_ARTEFACTS ?? join(root, 'build/web-tests');
+// Waits scale with the machine: 2 cores get the longest.
+const patience = Math.max(1, 8 / Math.max(1, cpus().length)) * 30_000;
+
+function findChromium() {
+  if (process.env.WSJ_CHROMIUM) return process.env.WSJ_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no Chromium found: install Debian\'s chromium or set WSJ_CHROMIUM');
+}
+
+// The page's server (web/serve.py), its requests counted from its log.
+function startServer() {
+  const server = spawn('python3', [join(root, 'web/serve.py'), '--port', '0', join(wasmBuild, 'web/site')],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  const served = [];
+  server.stderr.setEncoding('utf8');
+  server.stderr.on('data', (text) => {
+    for (const line of text.split('\n')) {
+      const request = line.match(/"(GET|POST|HEAD|PUT) ([^ ]+)/);
+      if (request) served.push(request[2]);
+    }
+  });
+  return new Promise((resolve, reject) => {
+    server.stdout.setEncoding('utf8');
+    server.stdout.on('data', (text) => {
+      const address = text.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (address) resolve({ server, address: address[1], served });
+    });
+    server.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
+  });
+}
+
+let server;
+let browser;
+let page;
+let downloads;
+let m;
+const requested = [];     // every request the page or its worker made
+const problems = [];      // console errors and page errors
+let servedAtLoad = 0;
+
+before(async () => {
+  mkdirSync(artefacts, { recursive: true });
+  m = await loadModule();
+  server = await startServer();
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${mkdtempSync(join(tmpdir(), 'wsj-chromium-'))}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+  page = await browser.newPage();
+  page.setDefaultTimeout(patience);
+  await page.setViewport({ width: 1200, height: 1000 });
+  page.on('request', (request) => requested.push(request.url()));
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+  page.on('pageerror', (error) => problems.push(error.message));
+  downloads = mkdtempSync(join(tmpdir(), 'wsj-downloads-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.goto(server.address);
+  await page.waitForSelector('body[data-ready="true"]');
+  servedAtLoad = server.served.length;
+});
+
+after(async () => {
+  await browser?.close();
+  server?.server.kill();
+});
+
+// Chooses files as a user would, and waits until the page has taken them.
+async function drop(paths) {
+  const listed = await page.$$eval('#file-list li', (items) => items.length);
+  const input = await page.$('#file-input');
+  await input.uploadFile(...paths);
+  await page.waitForFunction((count) => document.querySelectorAll('#file-list li').length === count, {},
+    listed + paths.length);
+}
+
+async function waitUntilIdle() {
+  await page.waitForFunction(() => document.body.dataset.busy === 'false' &&
+    ![...document.querySelectorAll('#file-list li')].some((li) => li.dataset.status === 'queued'
+      || li.dataset.status === 'working'));
+}
+
+// Shows the result of the file `name` (the list is drawn anew as files
+// finish, so the button is found and clicked in the page).
+async function showFile(name) {
+  const found = await page.evaluate((wanted) => {
+    const button = [...document.querySelectorAll('#file-list button')]
+      .find((b) => b.textContent.startsWith(`${wanted}:`));
+    button?.click();
+    return Boolean(button);
+  }, name);
+  assert.ok(found, `${name} is in the list`);
+}
+
+// The status of the last file dropped, and the page's message.
+async function lastStatus() {
+  return page.evaluate(() => ({
+    status: [...document.querySelectorAll('#file-list li')].at(-1)?.dataset.status,
+    message: document.getElementById('message').textContent,
+  }));
+}
+
+// Clicks a download button and returns the bytes of the file it saved.
+async function downloaded(buttonId, name) {
+  const target = join(downloads, name);
+  rmSync(target, { force: true });
+  await page.click(`#${buttonId}`);
+  const deadline = Date.now() + patience;
+  while (!existsSync(target) || readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
+    if (Date.now() > deadline) throw new Error(`${name} was not downloaded`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return readFileSync(target);
+}
+
+function denoisedName(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? `${name.slice(0, dot)}.denoised${name.slice(dot)}` : `${name}.denoised`;
+}
+
+async function screenshot(name) {
+  await page.screenshot({ path: join(artefacts, `${name}.png`), fullPage: true });
+}
+
+// The folder of a file made for a test.
+const made = mkdtempSync(join(tmpdir(), 'wsj-page-files-'));
+function makeFile(name, content) {
+  const path = join(made, name);
+  writeFileSync(path, content);
+  return path;
+}
+
+describe('the page', () => {
+  test('the example: a plot, a report and the CLI\'s bytes', async () => {
+    await page.select('#despike', 'off');
+    await drop([realFiles[0]]);
+    await waitUntilIdle();
+    await showFile('raman_example.csv');
+    assert.ok(await page.$('#plot canvas'), 'the plot is drawn');
+    const cells = await page.$$eval('#report tbody tr:first-child td', (tds) => tds.map((td) => td.textContent));
+    assert.equal(cells.length, 10);
+    assert.ok(Number(cells[2]) > 0 && Number(cells[4]) > 0, `noise figures filled: ${cells}`);
+    const expected = cliOutput(m.commandWords(realFiles[0], { report: true }));
+    assert.ok((await downloaded('download-csv', 'raman_example.denoised.csv')).equals(expected.csv));
+    assert.ok((await downloaded('download-report', 'raman_example.report.csv')).equals(expected.report));
+    await screenshot('example');
+  });
+
+  test('real exports dropped together, each downloaded as the CLI writes it', async () => {
+    const exports = realFiles.slice(1);
+    await page.select('#despike', 'auto');
+    await drop(exports);
+    await waitUntilIdle();
+    for (const file of exports) {
+      const name = basename(file);
+      await showFile(name);
+      const expected = cliOutput(m.commandWords(file, { despike: 'auto' }));
+      assert.ok((await downloaded('download-csv', denoisedName(name))).equals(expected.csv), name);
+      assert.ok(await page.$('#plot canvas'), `${name} is plotted`);
+    }
+  });
+
+  test('a map: band images before and after, a click picks a point', async () => {
+    const path = makeFile('raster_map.txt', rasterMap(12, 9, 240, { spikeEvery: 7 }));
+    await page.select('#despike', 'map');
+    await drop([path]);
+    await waitUntilIdle();
+    await showFile('raster_map.txt');
+    assert.equal(await page.$eval('#map-view', (e) => e.hidden), false, 'the map view shows');
+    const colours = await page.$eval('#map-after', (canvas) => {
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      return new Set(Array.from({ length: data.length / 4 }, (_, i) => data[4 * i] * 65536 + data[4 * i + 1] * 256
+        + data[4 * i + 2])).size;
+    });
+    assert.ok(colours > 10, `the band image has structure (${colours} colours)`);
+    const canvas = await page.$('#map-before');
+    const box = await canvas.boundingBox();
+    // The point in column 5, row 3 (from 1): index 2 * 12 + 4.
+    await canvas.click({ offset: { x: (4.5 / 12) * box.width, y: (2.5 / 9) * box.height } });
+    assert.equal(await page.$eval('#spectrum-choice', (s) => s.value), String(2 * 12 + 4));
+    await page.focus('#map-before');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.$eval('#spectrum-choice', (s) => s.value), String(2 * 12 + 5), 'arrow keys move');
+    const expected = cliOutput(m.commandWords(path, { despike: 'map' }));
+    assert.ok((await downloaded('download-csv', 'raster_map.denoised.txt')).equals(expected.csv));
+    await screenshot('map');
+  });
+
+  test('cancel stops a large map, and the page goes on working', async () => {
+    const path = makeFile('large_map.txt', rasterMap(60, 50, 200));
+    await page.select('#despike', 'off');
+    await drop([path]);
+    await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+    await screenshot('progress');
+    await page.click('#cancel');
+    await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('Cancelled'));
+    assert.equal(await page.$eval('#progress-area', (e) => e.hidden), true);
+    assert.equal((await lastStatus()).status, 'cancelled');
+    await page.waitForSelector('body[data-ready="true"]');
+    await drop([realFiles[0]]);
+    await waitUntilIdle();
+    assert.deepEqual(await lastStatus(), { status: 'done', message: '' });
+  });
+
+  test('a file that is no spectrum: a message that names it and says why', async () => {
+    const path = makeFile('not_a_spectrum.txt', 'this is a letter,\nnot a table of numbers.\n');
+    await page.select('#despike', 'off');
+    await drop([path]);
+    await waitUntilIdle();
+    const message = await page.$eval('#message', (e) => e.textContent);
+    assert.match(message, /^not_a_spectrum\.txt/);
+    assert.throws(() => cliOutput(m.commandWords(path, {})), 'the CLI refuses it too');
+    assert.equal((await lastStatus()).status, 'error');
+    await screenshot('bad-file');
+  });
+
+  test('every control has a label, and the file chooser opens from the keyboard', async () => {
+    const unlabelled = await page.$$eval('input, select, button, canvas', (elements) => elements
+      .filter((e) => e.type !== 'file' && !e.labels?.length && !e.closest('[aria-label]') && !e.textContent.trim())
+      .map((e) => e.id || e.outerHTML.slice(0, 60)));
+    assert.deepEqual(unlabelled, []);
+    await page.focus('#choose');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
+    assert.ok(chooser.isMultiple());
+    await chooser.cancel();
+  });
+
+  test('nothing is requested after the page has loaded, and nothing but the page\'s own files at all', () => {
+    assert.deepEqual(server.served.slice(servedAtLoad), [], 'requests after load');
+    const foreign = requested.filter((url) => !url.startsWith(server.address) && !url.startsWith('blob:')
+      && !url.startsWith('data:'));
+    assert.deepEqual(foreign, []);
+    assert.deepEqual(problems, []);
+  });
+});
