@@ -17,6 +17,8 @@
  *   despiking alone (one spectrum, a scene)      raman_denoise_despike,
  *                                                raman_denoise_despike_scene
  *                                                                        despike.h
+ *   despiking alone, many spectra or a scene     raman_denoise_despike_batch
+ *   on every CPU, with progress                                          batch.h
  *   the noise of a spectrum                      raman_denoise_noise_sigma
  *                                                                        despike.h
  *   a report on results of one's own             raman_denoise_quality_report

@@ -207,8 +207,9 @@ WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis,
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   an axis too uneven, as for
  *                                      raman_denoise_any_length (also for an
  *                                      empty batch)
- *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop before every
- *                                      spectrum was started: the first
+ *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop and a spectrum
+ *                                      was left unfinished (the rule of
+ *                                      every batch, batch.h): the first
  *                                      *finished spectra are written. */
 WSJ_API int raman_denoise_any_length_batch(const double *in, const double *axis, int64_t n,
                                            int64_t count, double *out,

@@ -1,6 +1,15 @@
 /*
- * Batch denoising: many 1501-sample spectra (a Raman map, a time series) on
- * several threads in one call.
+ * Batches: many spectra (a Raman map, a time series) on several threads in
+ * one call, denoised (raman_denoise_batch; report.h and any_length.h have
+ * the others) or despiked only (raman_denoise_despike_batch).
+ *
+ * Cancellation, the same rule in every batch: a non-zero return from
+ * progress stops the spectra not yet started, and the batch returns
+ * RAMAN_DENOISE_ERROR_CANCELLED exactly when that left a spectrum
+ * unfinished (*finished < count).  A request that comes once every spectrum
+ * has started stops nothing: the batch finishes and returns RAMAN_DENOISE_OK
+ * with *finished == count.  So RAMAN_DENOISE_OK always means a complete
+ * result.
  */
 #ifndef WAVELET_SMOOTH_JNI_BATCH_H
 #define WAVELET_SMOOTH_JNI_BATCH_H
@@ -17,14 +26,15 @@ extern "C" {
  * itself, with `done` non-decreasing from call to call; the last call has
  * done == total when the whole batch finished (no call for an empty batch).
  * `user` is the options' user pointer.  Return 0 to go on; any other value
- * cancels the spectra not yet started (the batch then returns
- * RAMAN_DENOISE_ERROR_CANCELLED, and progress is not called again).
+ * cancels the spectra not yet started (see the rule above), and progress is
+ * not called again.
  *
  * With scene despiking (RAMAN_DENOISE_DESPIKE_SEQUENCE or _MAP) the batch
  * runs in two steps per spectrum, and progress counts steps: total is
  * 2 x count, done runs up to count while every spectrum gets its first
  * despiking round, then up to 2 x count as spectra are despiked for good
- * and denoised (the batch's `finished` still counts spectra). */
+ * (and denoised).  The batch's `finished` still counts spectra: a cancel
+ * during the first round, or at its end, leaves none finished. */
 typedef int (*raman_denoise_progress_fn)(int64_t done, int64_t total, void *user);
 
 /* Options of a batch.  Zero-initialise the whole struct, then set what you
@@ -109,13 +119,69 @@ typedef struct raman_denoise_batch_options {
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  not even one workspace could be had,
  *                                      or no memory for the first despiking
  *                                      round of a scene;
- *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop before every
- *                                      spectrum was started: the first
+ *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop and a spectrum
+ *                                      was left unfinished: the first
  *                                      *finished spectra are written (none
  *                                      when scene despiking was stopped in
  *                                      its first round). */
 WSJ_API int raman_denoise_batch(const double *in, int64_t count, double *out, double *baseline_free,
                                 const raman_denoise_batch_options *options, int64_t *finished);
+
+/* Despikes `count` spectra of n samples each on several threads, with
+ * progress and cancellation, and nothing else (no denoising): spectrum k is
+ * in[n k .. n k + n - 1], its result goes to the same place in out.
+ *   in        count x n samples, read only.
+ *   n         at least RAMAN_DENOISE_DESPIKE_MIN_SAMPLES.
+ *   count     >= 0; 0 writes nothing and succeeds.
+ *   options   not NULL.  despike, narrowest_band and map_width say how, as
+ *             raman_denoise_batch takes them:
+ *               RAMAN_DENOISE_DESPIKE_ALONE     each spectrum on its own:
+ *                                               bit for bit what
+ *                                               raman_denoise_despike gives;
+ *               RAMAN_DENOISE_DESPIKE_SEQUENCE  the batch is one scene, a
+ *                                               sequence;
+ *               RAMAN_DENOISE_DESPIKE_MAP       the batch is one raster map
+ *                                               of rows of map_width;
+ *             a scene gives bit for bit what raman_denoise_despike_scene
+ *             gives for it (map_width 0 for a sequence).  OFF is refused: a
+ *             despiking batch has nothing else to do.  threads, progress
+ *             and user as for raman_denoise_batch; a scene counts 2 x count
+ *             steps, as there.
+ *   out       count x n samples: in, with every flagged sample replaced.
+ *   mask      NULL, or count x n bytes: 1 where a sample was replaced.
+ *   spikes    NULL, or count values: the spikes removed from each spectrum.
+ *   finished  NULL, or receives the number of spectra finished: always a
+ *             prefix 0 .. *finished - 1 (also on error: 0 then); later
+ *             spectra of out, mask and spikes are not written.
+ * Every result is the same whatever the thread count.  Spectrum k of out,
+ * mask and spikes is written together.
+ * Aliasing: out may be in itself (the same pointer): each spectrum is read
+ * before its result is written, and a scene's second round reads only the
+ * first-round results kept aside.  Other overlaps are not allowed.
+ * Memory: about 300 x n bytes of despiking work memory per worker (and n
+ * bytes of flags when mask is NULL), and for a scene 9 x count x n bytes for
+ * its first round; all from the heap for the call.
+ * Threads: as for raman_denoise_batch (the calling thread works too; the
+ * others are started for the call and joined before it returns).
+ * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written
+ * unless said otherwise):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in, out or options is NULL;
+ *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0;
+ *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0;
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike OFF or not a
+ *                                      raman_denoise_despike_mode,
+ *                                      narrowest_band out of range, or with
+ *                                      _MAP a map_width below 1;
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT      n below the minimum;
+ *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n (or the work memory of n
+ *                                      samples) beyond the addressable;
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no worker could get its work memory,
+ *                                      or no memory for a scene's first
+ *                                      round;
+ *   RAMAN_DENOISE_ERROR_CANCELLED      as for raman_denoise_batch. */
+WSJ_API int raman_denoise_despike_batch(const double *in, int64_t n, int64_t count,
+                                        const raman_denoise_batch_options *options, double *out,
+                                        uint8_t *mask, int64_t *spikes, int64_t *finished);
 
 #ifdef __cplusplus
 }

@@ -10,12 +10,14 @@
 // spectra (a batch that despikes a scene counts two steps per spectrum).  At
 // each of those moments a pending signal (Ctrl-C) is checked as well: a
 // KeyboardInterrupt, or an exception raised by report, cancels the batch and
-// is raised once the library has stopped.
+// is raised once the library has stopped.  Every call that runs long is a
+// batch with progress, so Ctrl-C is answered within about a relay interval
+// and a spectrum's work.
 //
 // The any-length batch neither despikes nor reports, so spectra of other
 // lengths that are despiked or reported on go one per job through
 // raman_denoise_any_length_with_report on threads started here (RowJobs);
-// a scene is despiked first, as a whole, by raman_denoise_despike_scene.
+// a scene is despiked first, as a whole, by raman_denoise_despike_batch.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -54,6 +56,15 @@ class ProgressRelay {
     return static_cast<ProgressRelay *>(user)->relay(done, total);
   }
 
+  // For work in stages: the calls that follow come from a stage that
+  // begins after `before` of `all` steps (in the library's units: a scene
+  // counts two per spectrum), so that report sees one run from 0 to the
+  // spectra.  Without stages, the library's own total is all.
+  void stage(int64_t before, int64_t all) {
+    before_ = before;
+    all_ = all;
+  }
+
   // After the batch (GIL held): raises what cancelled it, if anything did.
   void raise_pending() {
     if (pending_) throw *pending_;
@@ -64,10 +75,11 @@ class ProgressRelay {
     const Clock::time_point now = Clock::now();
     if (done < total && now - last_ < kRelayInterval) return 0;
     last_ = now;
+    const int64_t steps = all_ > 0 ? all_ : total;
     py::gil_scoped_acquire gil;
     try {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-      if (!report_.is_none()) report_(total > 0 ? done * spectra_ / total : 0, spectra_);
+      if (!report_.is_none()) report_(steps > 0 ? (before_ + done) * spectra_ / steps : 0, spectra_);
     } catch (py::error_already_set &error) {
       pending_.emplace(std::move(error));
       return 1;
@@ -77,6 +89,8 @@ class ProgressRelay {
 
   py::object report_;
   int64_t spectra_;
+  int64_t before_ = 0;
+  int64_t all_ = 0;
   Clock::time_point last_;
   std::optional<py::error_already_set> pending_;
 };
@@ -272,10 +286,20 @@ int first_failure(const std::vector<int> &statuses) {
   return RAMAN_DENOISE_OK;
 }
 
-// Despikes rows of any length from RAMAN_DENOISE_DESPIKE_MIN_SAMPLES:
-// despike RAMAN_DENOISE_DESPIKE_ALONE (each row through
-// raman_denoise_despike, on threads), _SEQUENCE or _MAP (all rows as one
-// scene, one raman_denoise_despike_scene call); returns (despiked, mask).
+// Options of a despiking batch on `threads` workers, relayed.
+raman_denoise_batch_options despiking_options(int threads, ProgressRelay &relay, int despike, int64_t map_width,
+                                              double narrowest_band) {
+  raman_denoise_batch_options options = relayed_options(threads, relay);
+  options.despike = despike;
+  options.map_width = map_width;
+  options.narrowest_band = narrowest_band;
+  return options;
+}
+
+// Despikes rows of any length from RAMAN_DENOISE_DESPIKE_MIN_SAMPLES through
+// raman_denoise_despike_batch: despike RAMAN_DENOISE_DESPIKE_ALONE (each row
+// on its own), _SEQUENCE or _MAP (all rows as one scene); returns
+// (despiked, mask).
 py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, double narrowest_band,
                        int threads) {
   if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
@@ -283,28 +307,17 @@ py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, d
   const py::ssize_t samples = spectra.shape(1);
   Spectra despiked = new_rows(count, samples);
   py::array_t<uint8_t, py::array::c_style> mask({count, samples});
+  ProgressRelay relay(py::none(), count);
+  const raman_denoise_batch_options options = despiking_options(threads, relay, despike, map_width, narrowest_band);
   const double *in = spectra.data();
   double *out = despiked.mutable_data();
   uint8_t *flags = mask.mutable_data();
-  ProgressRelay relay(py::none(), count);
-  int status = RAMAN_DENOISE_OK;
-  bool finished = true;
+  int status;
   {
     py::gil_scoped_release unlocked;
-    if (is_scene(despike)) {
-      const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? map_width : 0;
-      status = raman_denoise_despike_scene(in, count, samples, width, narrowest_band, out, flags, nullptr);
-    } else {
-      std::vector<int> statuses(static_cast<std::size_t>(count), RAMAN_DENOISE_OK);
-      finished = run_rows(count, threads, relay, [&](int64_t k) {
-        statuses[static_cast<std::size_t>(k)] = raman_denoise_despike(
-            in + k * samples, samples, narrowest_band, out + k * samples, flags + k * samples, nullptr);
-      });
-      status = first_failure(statuses);
-    }
+    status = raman_denoise_despike_batch(in, samples, count, &options, out, flags, nullptr, nullptr);
   }
   relay.raise_pending();
-  if (!finished) throw std::runtime_error("despiking was cancelled");
   if (status != RAMAN_DENOISE_OK) raise_status(status);
   return py::make_tuple(despiked, mask);
 }
@@ -320,10 +333,7 @@ py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::obj
   std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
 
   ProgressRelay relay(std::move(report), count);
-  raman_denoise_batch_options options = relayed_options(threads, relay);
-  options.despike = despike;
-  options.map_width = map_width;
-  options.narrowest_band = narrowest_band;
+  const raman_denoise_batch_options options = despiking_options(threads, relay, despike, map_width, narrowest_band);
   const double *in = spectra.data();
   double *out = rows.denoised.mutable_data();
   double *intermediate = rows.baseline_free_data();
@@ -375,13 +385,17 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
     int each = despike;
     if (is_scene(despike)) {
       // The scene in ascending axis order, despiked into out and put back
-      // in the caller's order; each row is then denoised in place.
+      // in the caller's order; each row is then denoised in place.  The
+      // scene's 2 x count steps come first of 3 x count.
       std::vector<double> ascending(static_cast<std::size_t>(count * samples));
       reorder_rows(in, ascending.data(), count, samples, descending);
       scene_spikes.resize(static_cast<std::size_t>(count));
-      const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? map_width : 0;
-      status = raman_denoise_despike_scene(ascending.data(), count, samples, width, narrowest_band,
-                                           ascending.data(), nullptr, scene_spikes.data());
+      const raman_denoise_batch_options options =
+          despiking_options(threads, relay, despike, map_width, narrowest_band);
+      relay.stage(0, 3 * count);
+      status = raman_denoise_despike_batch(ascending.data(), samples, count, &options, ascending.data(), nullptr,
+                                           scene_spikes.data(), nullptr);
+      relay.stage(2 * count, 3 * count);
       reorder_rows(ascending.data(), out, count, samples, descending);
       in = out;
       each = RAMAN_DENOISE_DESPIKE_OFF;

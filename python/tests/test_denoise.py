@@ -4,6 +4,7 @@ NaN rows, progress, threads and the GIL."""
 import signal
 import sys
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -123,6 +124,25 @@ class TestNaN:
         assert_same_bits(denoised[[0, 2, 4]], expected[[0, 2, 4]])
 
 
+def test_overflowing_sums_warn_why_the_spectra_are_nan(reference):
+    """Spectra whose samples sum beyond the largest double come back NaN (the
+    pipeline divides by the sum) with a RuntimeWarning that says so; the
+    others of the batch are unaffected, and ordinary spectra give none."""
+    stack = synthetic_spectra(3, seed=12)
+    huge = stack.copy()
+    huge[1] *= 1e304  # finite samples, a sum above 1.8e308
+    for y, shift in ((huge, None), (huge[:, :1024], np.arange(1024.0))):
+        with pytest.warns(RuntimeWarning, match="1 of 3 spectra came back NaN: the sum of their "
+                                                "samples overflows"):
+            denoised = wavelet_smooth.denoise(y, shift)
+        assert np.isnan(denoised[1]).all()
+        assert_same_bits(denoised[[0, 2]], reference(y[[0, 2]], shift)[0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        stack[1, 9] = np.nan  # NaN in, NaN out: no overflow to warn of
+        wavelet_smooth.denoise(stack)
+
+
 # name: (call, exception type, words the message must hold)
 def _errors():
     stack = synthetic_spectra(2, seed=1)
@@ -144,6 +164,15 @@ def _errors():
                              "-1"),
         "threads not an integer": (lambda: wavelet_smooth.denoise(stack, threads="4"),
                                    TypeError, "threads"),
+        "threads beyond a C int": (lambda: wavelet_smooth.denoise(stack, threads=2**31),
+                                   ValueError, "up to 2147483647"),
+        "None in an object array": (
+            lambda: wavelet_smooth.denoise(np.array([[1.0] * 5 + [None] + [1.0] * 1495] * 2,
+                                                    dtype=object)),
+            TypeError, "holds None at index (0, 5)"),
+        "None in the shift": (
+            lambda: wavelet_smooth.denoise(stack, [None] + list(range(1, SAMPLES))), TypeError,
+            "shift holds None at index 0"),
         "empty spectral axis": (lambda: wavelet_smooth.denoise(np.empty((3, 0))), ValueError,
                                 "empty"),
         "shift of another length": (

@@ -2,7 +2,10 @@
 of the library through ctypes: bits, masks and report fields, shapes and
 axes, scenes, threads, errors."""
 
+import signal
 import sys
+import threading
+import time
 
 import numpy as np
 import pytest
@@ -232,6 +235,57 @@ def test_scene_progress_counts_spectra(monkeypatch, capsys):
     assert capsys.readouterr().err.endswith("denoise: 4/4 spectra (100%)\n")
 
 
+def test_progress_of_a_scene_of_any_length_runs_once_to_the_end(monkeypatch):
+    """Despiking a scene of 1024-sample spectra, then denoising them: one
+    progress run from 0 to the count over both stages, never going back."""
+    seen = []
+
+    class Recorder:
+        def update_to(self, done, total):
+            seen.append((done, total))
+
+        def close(self):
+            pass
+
+    monkeypatch.setattr(wavelet_smooth._progress, "_new_display", lambda total: Recorder())
+    rows = one_sample_scene(200, samples=1024, seed=46)
+    wavelet_smooth.denoise(rows, despike=True, scene="sequence", progress=True, threads=2)
+    done = [d for d, _ in seen]
+    assert all(total == 200 for _, total in seen)
+    assert done == sorted(done) and done[-1] == 200
+
+
+SCENE_CALLS = {
+    "despike a sequence": lambda rows: wavelet_smooth.despike(rows, scene="sequence", threads=2),
+    "denoise, despiking a sequence of 1024 samples":
+        lambda rows: wavelet_smooth.denoise(rows, despike=True, scene="sequence", threads=2),
+}
+
+
+@pytest.mark.parametrize("call", SCENE_CALLS.values(), ids=SCENE_CALLS.keys())
+def test_ctrl_c_stops_a_long_scene(library, call):
+    """SIGINT while a scene of 15,000 spectra is despiked (some 20 s of work
+    on two threads) raises KeyboardInterrupt within about a relay interval
+    and a spectrum's work, not once the whole scene is done; the next call
+    is unharmed."""
+    rows = np.tile(one_sample_scene(50, samples=1024, seed=45), (300, 1))
+    sent = []
+
+    def interrupt():
+        sent.append(time.monotonic())
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+    timer = threading.Timer(0.3, interrupt)
+    with pytest.raises(KeyboardInterrupt):
+        timer.start()
+        call(rows)
+    answered = time.monotonic() - sent[0]
+    timer.join()
+    assert answered < 2.0, f"KeyboardInterrupt {answered:.1f} s after SIGINT"
+    assert_same_bits(wavelet_smooth.despike(rows[:3], scene="sequence")[0],
+                     scene_despike(library, rows[:3])[0])
+
+
 def test_dask_despikes_each_spectrum_as_denoise_does():
     da = pytest.importorskip("dask.array")
     rows = with_spikes(synthetic_spectra(6, seed=44), seed=44).reshape(2, 3, SAMPLES)
@@ -271,6 +325,10 @@ def _errors():
         "band without despike": (lambda: denoise(stack, narrowest_band=3.0), ValueError,
                                  "despike=True"),
         "negative threads": (lambda: despike(stack, threads=-2), ValueError, "-2"),
+        "threads beyond a C int": (lambda: despike(stack, threads=2**40), ValueError,
+                                   "up to 2147483647"),
+        "map width beyond int64": (lambda: despike(stack, scene="map", map_width=2**63), ValueError,
+                                   "at most 2**63 - 1"),
         "complex": (lambda: despike(stack.astype(complex)), TypeError, "complex"),
         "axis out of range": (lambda: despike(stack, axis=3), ValueError, "axis 3"),
         "turning shift, despiking a scene": (

@@ -30,6 +30,19 @@ def float64_dtype_or_raise(dtype, name):
                     "pass numeric intensities")
 
 
+def _none_or_raise(array, name):
+    """Raises TypeError where an object array holds None: numpy would make it
+    NaN, a missing sample the caller may not have meant."""
+    if array.dtype.kind != "O" or array.size == 0:
+        return
+    is_none = np.frompyfunc(lambda value: value is None, 1, 1)(array).astype(bool)
+    if is_none.any():
+        where = tuple(int(i) for i in np.argwhere(is_none)[0]) if array.ndim else ()
+        at = f" at index {where[0] if len(where) == 1 else where}" if where else ""
+        raise TypeError(f"{name} holds None{at}, which is not a number; pass float('nan') "
+                        "(np.nan) for a missing sample")
+
+
 def as_float64(values, name):
     """values as a float64 numpy array (no copy if it already is one)."""
     try:
@@ -37,6 +50,7 @@ def as_float64(values, name):
     except ValueError as error:
         raise ValueError(f"{name} is not a rectangular array of numbers: {error}") from None
     float64_dtype_or_raise(array.dtype, name)
+    _none_or_raise(array, name)
     try:
         return array.astype(np.float64, copy=False)
     except (TypeError, ValueError) as error:
@@ -61,10 +75,15 @@ def spectral_axis(axis, ndim):
     return axis % ndim
 
 
+# Largest thread count the library takes (a C int; it starts at most 1024).
+MOST_THREADS = 2**31 - 1
+
+
 def checked_threads(threads):
     threads = integer(threads, "threads")
-    if threads < 0:
-        raise ValueError(f"threads must be 0 (every CPU) or a positive count, got {threads}")
+    if not 0 <= threads <= MOST_THREADS:
+        raise ValueError(f"threads must be 0 (every CPU) or a count up to {MOST_THREADS} (the "
+                         f"library starts at most 1024), got {threads}")
     return threads
 
 

@@ -1,5 +1,9 @@
 """denoise: numpy arrays of spectra through the library's batch entry points."""
 
+import warnings
+
+import numpy as np
+
 from . import _core
 from ._arrays import (as_float64, checked_shift, checked_threads, from_rows, spectral_axis,
                       to_rows)
@@ -69,9 +73,10 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     ------
     TypeError
         ``y`` or ``shift`` cannot be converted to float64 (complex, strings,
-        ...), or ``axis``/``threads`` is not an integer.
+        an object array holding None, ...), or ``axis``/``threads`` is not
+        an integer.
     ValueError
-        ``threads`` is negative, ``shift`` does not have one value per
+        ``threads`` is negative or above 2**31 - 1, ``shift`` does not have one value per
         sample or is not strictly monotonic, the length of the spectra is
         not supported, ``return_baseline_free`` is asked for spectra it
         does not exist for, or a despiking option is out of range or given
@@ -80,6 +85,13 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
         ``axis`` is out of range (also a ValueError).
     KeyboardInterrupt
         Ctrl-C stops the batch within about 0.1 s; nothing is returned.
+
+    Warns
+    -----
+    RuntimeWarning
+        Spectra of finite samples came back NaN because the sum of their
+        samples overflows (values near 1e308): the pipeline divides by that
+        sum. Scale them down by a power of two and the result back up.
 
     Notes
     -----
@@ -95,8 +107,9 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     With ``despike`` or ``return_report``, spectra of 1501 samples without
     ``shift`` get exactly the bits of ``raman_denoise_batch_with_report``,
     the others those of one ``raman_denoise_any_length_with_report`` call
-    each (a scene despiked first by one ``raman_denoise_despike_scene``
-    call, on one thread); without despiking the denoised spectra are the
+    each (a scene despiked first by one ``raman_denoise_despike_batch``
+    call, bit for bit ``raman_denoise_despike_scene``); without despiking
+    the denoised spectra are the
     same bits as without a report.
 
     Examples
@@ -143,12 +156,31 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
             baseline_free = None
         else:
             denoised, baseline_free = _denoise_any_length(rows, shift, threads, report), None
+    _warn_of_overflowing_sums(rows, denoised)
     results = [from_rows(denoised, moved_shape, axis)]
     if return_baseline_free:
         results.append(from_rows(baseline_free, moved_shape, axis))
     if return_report:
         results.append({name: values.reshape(moved_shape[:-1]) for name, values in reports.items()})
     return results[0] if len(results) == 1 else tuple(results)
+
+
+def _warn_of_overflowing_sums(rows, denoised):
+    """A RuntimeWarning for the spectra of finite samples that came back NaN
+    because a running sum of their samples (left to right, as the pipeline
+    sums them) overflows."""
+    came_back_nan = np.isnan(denoised).any(axis=1)
+    if not came_back_nan.any():
+        return
+    suspects = came_back_nan & np.isfinite(rows).all(axis=1)
+    with np.errstate(over="ignore", invalid="ignore"):
+        overflowing = ~np.isfinite(np.add.accumulate(rows[suspects], axis=1)).all(axis=1)
+    if overflowing.any():
+        count, total = int(overflowing.sum()), rows.shape[0]
+        warnings.warn(f"{count} of {total} spectra came back NaN: the sum of their samples overflows "
+                      "(values near 1e308), and the pipeline divides by it; scale them down by a "
+                      "power of two (e.g. y * 2.0**-64) and the result back up", RuntimeWarning,
+                      stacklevel=3)
 
 
 def _on_shift(shift):

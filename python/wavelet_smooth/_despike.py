@@ -12,6 +12,7 @@ DESPIKE_MIN_SAMPLES = _core.DESPIKE_MIN_SAMPLES
 DEFAULT_BAND = _core.DESPIKE_DEFAULT_BAND
 
 _SCENES = ("sequence", "map")
+_MOST_MAP_WIDTH = 2**63 - 1  # the library's int64_t
 
 
 def checked_band(narrowest_band):
@@ -59,8 +60,9 @@ def despike_mode(scene, map_width, batch_shape):
                              f"this batch has shape {tuple(batch_shape)}: give map_width")
         return _core.DESPIKE_MAP, max(batch_shape[1], 1)
     width = integer(map_width, "map_width")
-    if width < 1:
-        raise ValueError(f"map_width must be at least 1, got {width}")
+    if not 1 <= width <= _MOST_MAP_WIDTH:
+        raise ValueError(f"map_width must be at least 1 and at most 2**63 - 1 (any width of at "
+                         f"least the number of spectra is one row), got {width}")
     return _core.DESPIKE_MAP, width
 
 
@@ -98,9 +100,8 @@ def despike(y, *, axis=-1, narrowest_band=0.0, scene=False, map_width=None, thre
         With ``scene='map'``: spectra per row of the map (the last row may
         be shorter), counted in C order of the other axes.
     threads : int, optional
-        Threads despiking spectra on their own (0, the default: every CPU);
-        a scene is despiked on one thread. Results are the same for every
-        count.
+        Worker threads (0, the default: every CPU), for spectra on their own
+        and for scenes. Results are the same for every count.
 
     Returns
     -------
@@ -115,6 +116,9 @@ def despike(y, *, axis=-1, narrowest_band=0.0, scene=False, map_width=None, thre
         As for :func:`denoise`; ValueError for spectra of fewer than 9
         samples, a ``narrowest_band`` out of range, or a scene that does not
         fit the array.
+    KeyboardInterrupt
+        Ctrl-C stops the despiking (a scene too) within about 0.1 s; nothing
+        is returned.
 
     Notes
     -----
@@ -123,7 +127,7 @@ def despike(y, *, axis=-1, narrowest_band=0.0, scene=False, map_width=None, thre
     shift order (reversed). NaN and infinities count as missing: kept as
     they are and never flagged. Each spectrum (each scene) gives exactly the
     bits of one ``raman_denoise_despike`` (``raman_denoise_despike_scene``)
-    call.
+    call, whatever the thread count.
 
     Examples
     --------

@@ -5,14 +5,15 @@
 // Without scene despiking this is one run of jobs, job k despiking (alone,
 // if asked), denoising and reporting on spectrum k.  With scene despiking,
 // every spectrum's second round needs the first round of its neighbours, so
-// there are two runs: the first rounds of all spectra into a scene-wide
-// buffer, then job k's second round, denoising and report.
+// there are two runs (despike/scene_rounds.h): the first rounds of all
+// spectra into a scene-wide buffer, then job k's second round, denoising and
+// report.
 #include <cstdint>
 #include <new>
 
 #include "runtime/parallel_jobs.h"
 #include "despike/despiker.h"
-#include "despike/work_memory.h"
+#include "despike/scene_rounds.h"
 #include "report/spectrum_reporter.h"
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/batch.h"
@@ -21,8 +22,7 @@
 namespace {
 
 using wsj::kSpectrumLength;
-using wsj::despike::Block;
-using wsj::despike::Despiker;
+using wsj::despike::SceneRounds;
 using wsj::despike::Scene;
 using wsj::report::DespikeChoice;
 using wsj::report::SpectrumReporter;
@@ -38,39 +38,6 @@ struct Outputs {
   double *baseline_free;
   raman_denoise_report *reports;
   uint8_t *masks;
-};
-
-// The first despiking round of a scene: spectrum k against its raw
-// neighbours, into the scene-wide round buffers.
-class FirstRoundJobs final : public wsj::Jobs {
- public:
-  FirstRoundJobs(const double *in, const Scene &scene, double narrowest_band, double *round,
-                 uint8_t *flags)
-      : in_(in), scene_(scene), band_(narrowest_band), round_(round), flags_(flags) {}
-
-  void *start_worker() override {
-    auto *despiker = new (std::nothrow) Despiker;
-    if (despiker != nullptr && !despiker->allocate(kSpectrumLength, band_)) {
-      delete despiker;
-      return nullptr;
-    }
-    return despiker;
-  }
-
-  void run(void *state, int64_t job) override {
-    const size_t at = offset_of(job);
-    static_cast<Despiker *>(state)->scene_member(scene_, job, in_ + at, in_, nullptr, round_ + at,
-                                                 flags_ + at);
-  }
-
-  void stop_worker(void *state) override { delete static_cast<Despiker *>(state); }
-
- private:
-  const double *in_;
-  Scene scene_;
-  double band_;
-  double *round_;
-  uint8_t *flags_;
 };
 
 // Spectrum k despiked (alone, or in its scene's second round against the
@@ -117,54 +84,17 @@ class SpectrumJobs final : public wsj::Jobs {
   Outputs outputs_;
 };
 
-// Progress over the two runs of a scene: the caller hears done + offset of
-// 2 x count steps, and once it asked to stop, it is asked nothing more and
-// the second run does not start.
-class TwoRunProgress {
- public:
-  TwoRunProgress(const raman_denoise_batch_options &options, int64_t count)
-      : report_(options.progress), user_(options.user), total_(2 * count) {}
-
-  wsj::JobProgress run(int64_t offset) {
-    offset_ = offset;
-    return {report_ == nullptr ? nullptr : &TwoRunProgress::relay, this};
-  }
-  bool stopped() const { return stopped_; }
-
- private:
-  static int relay(int64_t done, int64_t, void *self) {
-    auto &progress = *static_cast<TwoRunProgress *>(self);
-    if (progress.stopped_) return 1;
-    const int answer = progress.report_(progress.offset_ + done, progress.total_, progress.user_);
-    if (answer != 0) progress.stopped_ = true;
-    return answer;
-  }
-
-  raman_denoise_progress_fn report_;
-  void *user_;
-  int64_t total_;
-  int64_t offset_ = 0;
-  bool stopped_ = false;
-};
-
+// A scene: the first despiking rounds of every spectrum, then job k's
+// second round, denoising and report (despike/scene_rounds.h).
 int run_scene(const double *in, int64_t count, const DespikeChoice &choice,
               const raman_denoise_batch_options &options, const Outputs &outputs,
               int64_t *finished) {
   const Scene scene{count, kSpectrumLength, choice.map_width};
-  const int64_t values = count * kSpectrumLength;
-  Block<double> first_round(values);
-  Block<uint8_t> first_flags(values);
-  if (!first_round || !first_flags) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
-
-  TwoRunProgress progress(options, count);
-  FirstRoundJobs first(in, scene, choice.narrowest_band, first_round.get(), first_flags.get());
-  int status = wsj::run_jobs(first, count, options.threads, progress.run(0), nullptr);
-  if (status != RAMAN_DENOISE_OK) return status;
-  if (progress.stopped()) return RAMAN_DENOISE_ERROR_CANCELLED;
-  SpectrumJobs second(in, choice, scene, first_round.get(), first_flags.get(), outputs);
-  status = wsj::run_jobs(second, count, options.threads, progress.run(count), finished);
-  if (status == RAMAN_DENOISE_OK && progress.stopped()) status = RAMAN_DENOISE_ERROR_CANCELLED;
-  return status;
+  SceneRounds rounds;
+  if (!rounds.allocate(scene)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  SpectrumJobs second(in, choice, scene, rounds.first_round(), rounds.first_flags(), outputs);
+  return rounds.run(in, choice.narrowest_band, options.threads, {options.progress, options.user}, second,
+                    finished);
 }
 
 int check_arguments(const double *in, int64_t count, const double *out, const double *baseline_free,

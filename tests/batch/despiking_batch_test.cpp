@@ -240,14 +240,8 @@ TEST(DespikingBatch, CancelledSceneKeepsAFinishedPrefix) {
                                               b.reports.data(), b.masks.data(), &finished),
               RAMAN_DENOISE_ERROR_CANCELLED)
         << c.name;
-    if (c.finished >= 0) {
-      EXPECT_EQ(finished, c.finished) << c.name;
-    } else {
-      EXPECT_GE(finished, 2) << c.name;
-      EXPECT_LT(finished, kCount) << c.name;
-    }
-    EXPECT_EQ(std::count_if(log.done.begin(), log.done.end(), [&](int64_t d) { return d >= c.cancel_at; }), 1)
-        << c.name << ": no progress call after the one that cancelled";
+    EXPECT_TRUE(finished_as_expected(finished, c.finished, kCount)) << c.name << ": " << finished;
+    EXPECT_EQ(calls_from_cancel(log), 1) << c.name << ": no progress call after the one that cancelled";
     const Batch untouched = unwritten_batch();
     const auto written = static_cast<std::size_t>(finished) * kN;
     const std::size_t rest = kCount * kN - written;

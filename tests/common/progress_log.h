@@ -33,3 +33,17 @@ inline int record_progress(int64_t done, int64_t total, void *user) {
   log.inside.fetch_sub(1);
   return log.cancel_at >= 0 && done >= log.cancel_at ? 1 : 0;
 }
+
+// The progress calls from the one that cancelled on: 1 when none followed it.
+inline int64_t calls_from_cancel(const ProgressLog &log) {
+  int64_t calls = 0;
+  for (const int64_t done : log.done) calls += done >= log.cancel_at ? 1 : 0;
+  return calls;
+}
+
+// Whether a cancelled batch finished what a test expects: `expected`
+// spectra, or (expected -1, a cancel on several threads) at least 2 and
+// fewer than all `count`.
+inline bool finished_as_expected(int64_t finished, int64_t expected, int64_t count) {
+  return expected >= 0 ? finished == expected : finished >= 2 && finished < count;
+}
