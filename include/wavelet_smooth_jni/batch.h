@@ -146,7 +146,8 @@ WSJ_API int raman_denoise_batch(const double *in, int64_t count, double *out, do
  *             gives for it (map_width 0 for a sequence).  OFF is refused: a
  *             despiking batch has nothing else to do.  threads, progress
  *             and user as for raman_denoise_batch; a scene counts 2 x count
- *             steps, as there.
+ *             steps, as there.  edges is not looked at (nothing is
+ *             denoised).
  *   out       count x n samples: in, with every flagged sample replaced.
  *   mask      NULL, or count x n bytes: 1 where a sample was replaced.
  *   spikes    NULL, or count values: the spikes removed from each spectrum.
