@@ -8,9 +8,11 @@
 #   4. host build with ThreadSanitizer: only the tests that run the library
 #      on several threads at once (label "concurrency"), only their programs
 #      built;
-#   5. host release build (static library too), including the
-#      cross-architecture fingerprint check against the aarch64 build of step 1,
-#      and the Python package's tests on that build tree;
+#   5. host release build (static library too), including the fingerprint
+#      checks against the aarch64 build of step 1 and against two programs
+#      built just before it: a static one against musl and a WebAssembly one
+#      (Emscripten, run under Node), and the Python package's tests on that
+#      build tree;
 #   6. the Python package installed with pip into a virtual environment, and
 #      its tests against the installed package;
 #   7. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
@@ -26,7 +28,12 @@ jobs=$(nproc)
   g++-aarch64-linux-gnu qemu-user openjdk-17-jdk-headless libbenchmark-dev libfftw3-dev gnuplot-nox \
   pkg-config clang libclang-rt-14-dev llvm \
   python3-dev python3-venv python3-numpy python3-pytest python3-dask python3-distributed \
-  python3-pybind11 pybind11-dev python3-tqdm python3-matplotlib
+  python3-pybind11 pybind11-dev python3-tqdm python3-matplotlib \
+  libmpfr-dev musl-tools emscripten binaryen node-acorn
+# Emscripten's tools run on Node (any Node; Debian's if none is installed)
+# and need Debian's acorn package.
+command -v node >/dev/null || "$root/tools/setup-debian.sh" nodejs
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Debian's Python serves Debian's python3-* packages (not whatever is on PATH).
 python=/usr/bin/python3
 
@@ -56,8 +63,25 @@ cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_TSAN=ON -DWS
 cmake --build "$tsan" -j "$jobs" --target concurrency_tests
 echo "=== tsan: test"
 (cd "$tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L concurrency)
+# The fingerprint program against other C libraries: static with musl, and
+# in WebAssembly with Emscripten's libc (only that program and the library).
+configure_and_build_fingerprint() {
+  local name=$1
+  shift
+  local dir="$root/build/$name"
+  echo "=== $name: configure and build the fingerprint program"
+  "$@" -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_TESTS=OFF -DWSJ_WERROR=ON \
+    >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs" --target wsj_fingerprint
+}
+configure_and_build_fingerprint musl cmake -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-linux-musl.cmake" \
+  -DWSJ_BUILD_STATIC=ON
+configure_and_build_fingerprint wasm-fingerprint emcmake cmake -DWSJ_BUILD_WEB=OFF
+
 configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON -DPython3_EXECUTABLE="$python" \
-  "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint"
+  "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint" \
+  "-DWSJ_MUSL_FINGERPRINT_COMMAND=$root/build/musl/tools/fingerprint" \
+  "-DWSJ_WASM_FINGERPRINT_COMMAND=node;--no-experimental-fetch;$root/build/wasm-fingerprint/tools/fingerprint.js"
 
 echo "=== python: pip install into a virtual environment, test the installed package"
 venv="$root/build/python-venv"
