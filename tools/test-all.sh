@@ -13,9 +13,12 @@
 #      built just before it: a static one against musl and a WebAssembly one
 #      (Emscripten, run under Node), and the Python package's tests on that
 #      build tree;
-#   6. the Python package installed with pip into a virtual environment, and
+#   6. the WebAssembly build of the page (tools/web.sh --build), the JS
+#      module's tests under Node and the page's in headless Chromium, against
+#      the host build's wavelet-smooth;
+#   7. the Python package installed with pip into a virtual environment, and
 #      its tests against the installed package;
-#   7. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
+#   8. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
 #      (default 30) from its seed corpus; findings are kept under
 #      build/fuzz/crashes/ (tests/fuzz/run_fuzzers.sh).
 # Every build treats compiler warnings as errors.
@@ -29,7 +32,7 @@ jobs=$(nproc)
   pkg-config clang libclang-rt-14-dev llvm \
   python3-dev python3-venv python3-numpy python3-pytest python3-dask python3-distributed \
   python3-pybind11 pybind11-dev python3-tqdm python3-matplotlib \
-  libmpfr-dev musl-tools emscripten binaryen node-acorn
+  libmpfr-dev musl-tools emscripten binaryen node-acorn chromium
 # Emscripten's tools run on Node (any Node; Debian's if none is installed)
 # and need Debian's acorn package.
 command -v node >/dev/null || "$root/tools/setup-debian.sh" nodejs
@@ -82,6 +85,13 @@ configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON -DPytho
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint" \
   "-DWSJ_MUSL_FINGERPRINT_COMMAND=$root/build/musl/tools/fingerprint" \
   "-DWSJ_WASM_FINGERPRINT_COMMAND=node;--no-experimental-fetch;$root/build/wasm-fingerprint/tools/fingerprint.js"
+
+echo "=== web: WebAssembly build, the JS module under Node, the page in headless Chromium"
+# Against the host build's wavelet-smooth: the page's downloads and the
+# module's tables must be its bytes.  Screenshots: build/web-tests/.
+WSJ_WERROR=ON "$root/tools/web.sh" --build
+(cd "$root/web" && WSJ_CLI="$root/build/host/tools/wavelet-smooth" WSJ_WASM_BUILD="$root/build/wasm" \
+  node --test tests/unit tests/browser)
 
 echo "=== python: pip install into a virtual environment, test the installed package"
 venv="$root/build/python-venv"

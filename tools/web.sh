@@ -3,7 +3,7 @@
 # page with its npm packages) into build/wasm/web/site and serves it on
 # http://127.0.0.1:8000 (PORT=N for another port), until Ctrl-C.
 #   tools/web.sh            build and serve
-#   tools/web.sh --build    build only
+#   tools/web.sh --build    build only (WSJ_WERROR=ON: warnings are errors)
 # Installs what a fresh Debian machine lacks first (Emscripten, Node.js).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,6 +16,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 build="$root/build/wasm"
 mkdir -p "$root/build"
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_TESTS=OFF -DWSJ_BUILD_TOOLS=OFF \
+  -DWSJ_WERROR="${WSJ_WERROR:-OFF}" \
   >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target wsj_web_site wsj_web_node
 [ "${1:-}" = "--build" ] && exit 0

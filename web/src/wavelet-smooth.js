@@ -23,6 +23,7 @@ export const MIN_SAMPLES = 64;
 const DESPIKE_MODES = { off: 0, alone: 1, sequence: 2, map: 3 };
 // The requests of wavelet-smooth's --despike ('auto' is the bare flag).
 const DESPIKE_REQUESTS = { off: 0, auto: 1, alone: 2, sequence: 3, map: 4 };
+const EDGES = { exact: 0, mirrored: 1 };
 const SEPARATORS = { comma: 0, semicolon: 1, tab: 2, blank: 3 };
 const DECIMAL_MARKS = { point: 0, comma: 1 };
 const CANCELLED = -4;
@@ -88,7 +89,7 @@ export class WaveletSmooth {
     this.#m = module;
     const report = new Int32Array(module.HEAP8.buffer, module._wsw_report_layout(), 9);
     this.#reportLayout = Array.from(report);
-    const options = new Int32Array(module.HEAP8.buffer, module._wsw_batch_options_layout(), 7);
+    const options = new Int32Array(module.HEAP8.buffer, module._wsw_batch_options_layout(), 8);
     this.#optionsLayout = Array.from(options);
   }
 
@@ -106,13 +107,31 @@ export class WaveletSmooth {
   //   values   the samples (Float64Array or numbers), left unchanged;
   //   options  axis: the samples' positions, strictly ascending or
   //            descending (absent: equally spaced);
-  //            despike: 'off' (default) or 'alone';
+  //            edges: 'exact' (default: the bits of raman_denoise_any_length)
+  //            or 'mirrored' (margins around every spectrum,
+  //            raman_denoise_any_length_edges);
+  //            despike: 'off' (default) or 'alone' (exact edges only);
   //            narrowestBand: FWHM in samples of the narrowest real band
   //            (despiking; 0 or absent: the library's default).
-  // Returns the denoised samples: for 1501 equally spaced samples exactly
-  // raman_denoise's.
+  // Returns the denoised samples: for 1501 equally spaced samples with exact
+  // edges exactly raman_denoise's.
   denoise(values, options) {
-    return this.denoiseWithReport(values, options).denoised;
+    const o = checkOptions(options, ['axis', 'edges', 'despike', 'narrowestBand'], 'denoise');
+    const edges = choice(EDGES, o.edges, 'edges', 0);
+    if ((o.despike ?? 'off') !== 'off' || edges === 0) {
+      const { edges: _, ...rest } = o;
+      if (edges !== 0) throw new TypeError('denoise: despiking is offered with exact edges only');
+      return this.denoiseWithReport(values, rest).denoised;
+    }
+    const input = floatArray(values, 'values');
+    const n = input.length;
+    const axis = this.#axisOf(o, n);
+    return this.#withMemory((alloc) => {
+      const inPtr = alloc.doubles(input);
+      const axisPtr = axis ? alloc.doubles(axis) : 0;
+      this.#check(this.#m._raman_denoise_any_length_edges(inPtr, axisPtr, BigInt(n), edges, inPtr));
+      return this.#copyDoubles(inPtr, n);
+    });
   }
 
   // As denoise, with the quality report and the despiking mask:
@@ -122,10 +141,7 @@ export class WaveletSmooth {
     const o = checkOptions(options, ['axis', 'despike', 'narrowestBand'], 'denoise');
     const input = floatArray(values, 'values');
     const n = input.length;
-    const axis = o.axis === undefined || o.axis === null ? null : floatArray(o.axis, 'axis');
-    if (axis && axis.length !== n) {
-      throw new TypeError(`axis has ${axis.length} values for ${n} samples`);
-    }
+    const axis = this.#axisOf(o, n);
     const despike = choice({ off: 0, alone: 1 }, o.despike, 'despike', 0);
     return this.#withMemory((alloc) => {
       const inPtr = alloc.doubles(input);
@@ -148,7 +164,9 @@ export class WaveletSmooth {
   // in `values` (count = values.length / samples), on all threads the
   // module has.
   //   options  samples (required), axis (shared by every spectrum; absent:
-  //            equally spaced), threads (0: all), and, for spectra of 1501
+  //            equally spaced), threads (0: all), edges (as for denoise;
+  //            spectra other than 1501 equally spaced samples), and, for
+  //            spectra of 1501
   //            equally spaced samples only, despike: 'off', 'alone',
   //            'sequence' or 'map' with mapWidth (spectra per row), and
   //            narrowestBand;
@@ -164,7 +182,7 @@ export class WaveletSmooth {
   // spectra of 1501 equally spaced samples only, else reports is null).
   denoiseBatchWithReport(values, options) {
     const o = checkOptions(options,
-      ['samples', 'axis', 'threads', 'despike', 'mapWidth', 'narrowestBand', 'onProgress', 'report'],
+      ['samples', 'axis', 'threads', 'edges', 'despike', 'mapWidth', 'narrowestBand', 'onProgress', 'report'],
       'denoiseBatch');
     const input = floatArray(values, 'values');
     const n = o.samples;
@@ -173,15 +191,17 @@ export class WaveletSmooth {
       throw new TypeError(`${input.length} values are not whole spectra of ${n} samples`);
     }
     const count = input.length / n;
-    const axis = o.axis === undefined || o.axis === null ? null : floatArray(o.axis, 'axis');
-    if (axis && axis.length !== n) throw new TypeError(`axis has ${axis.length} values for ${n} samples`);
+    const axis = this.#axisOf(o, n);
     const despike = choice(DESPIKE_MODES, o.despike, 'despike', 0);
+    const edges = choice(EDGES, o.edges, 'edges', 0);
     const withReport = o.report !== false;
     const fixed = n === SAMPLES && axis === null;
     return this.#withMemory((alloc) => {
-      const [size, threadsAt, progressAt, , despikeAt, widthAt, bandAt] = this.#optionsLayout;
+      const [size, threadsAt, progressAt, , despikeAt, widthAt, bandAt, edgesAt] = this.#optionsLayout;
       const optionsPtr = alloc.bytes(size);
+      this.#m.HEAPU8.fill(0, optionsPtr, optionsPtr + size);
       const view = new DataView(this.#m.HEAP8.buffer);
+      view.setInt32(optionsPtr + edgesAt, edges, true);
       view.setInt32(optionsPtr + threadsAt, o.threads ?? 0, true);
       view.setInt32(optionsPtr + progressAt, o.onProgress ? this.#m._wsw_batch_progress() : 0, true);
       view.setInt32(optionsPtr + despikeAt, despike, true);
@@ -324,6 +344,13 @@ export class WaveletSmooth {
       warnings: facts.warnings,
       mapWidth: facts.mapWidth,
     };
+  }
+
+  #axisOf(o, n) {
+    if (o.axis === undefined || o.axis === null) return null;
+    const axis = floatArray(o.axis, 'axis');
+    if (axis.length !== n) throw new TypeError(`axis has ${axis.length} values for ${n} samples`);
+    return axis;
   }
 
   #check(status) {

@@ -334,7 +334,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t *wsw_report_layout(void) {
 }
 
 // sizeof(raman_denoise_batch_options) and the offsets of threads, progress,
-// user, despike, map_width, narrowest_band.
+// user, despike, map_width, narrowest_band, edges.
 EMSCRIPTEN_KEEPALIVE const int32_t *wsw_batch_options_layout(void) {
   static const int32_t layout[] = {
       static_cast<int32_t>(sizeof(raman_denoise_batch_options)),
@@ -343,7 +343,8 @@ EMSCRIPTEN_KEEPALIVE const int32_t *wsw_batch_options_layout(void) {
       static_cast<int32_t>(offsetof(raman_denoise_batch_options, user)),
       static_cast<int32_t>(offsetof(raman_denoise_batch_options, despike)),
       static_cast<int32_t>(offsetof(raman_denoise_batch_options, map_width)),
-      static_cast<int32_t>(offsetof(raman_denoise_batch_options, narrowest_band))};
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, narrowest_band)),
+      static_cast<int32_t>(offsetof(raman_denoise_batch_options, edges))};
   return layout;
 }
 

@@ -91,15 +91,30 @@ describe('array calls', () => {
   });
 
   test('every spectrum of a batch is what a lone call gives, with memory grown past its start', () => {
-    for (const n of [1501, 700, 2600]) {
-      const count = n === 1501 ? 2100 : 40;  // 2100 x 1501 doubles: 25 MB, past the first 16 MB
+    const cases = [
+      { n: 1501, count: 2100 },  // 2100 x 1501 doubles: 25 MB, past the first 16 MB
+      { n: 700, count: 40 },
+      { n: 2600, count: 40 },
+      { n: 700, count: 40, edges: 'mirrored' },
+      { n: 1300, count: 40, edges: 'mirrored' },
+    ];
+    for (const { n, count, edges } of cases) {
       const values = new Float64Array(count * n);
       for (let k = 0; k < count; ++k) values.set(spectrum(n, k), k * n);
-      const batch = ws.denoiseBatch(values, { samples: n });
+      const batch = ws.denoiseBatch(values, { samples: n, edges });
       for (const k of [0, count - 1]) {
-        sameBits(batch.subarray(k * n, (k + 1) * n), ws.denoise(values.subarray(k * n, (k + 1) * n)), `${n}/${k}`);
+        const alone = ws.denoise(values.subarray(k * n, (k + 1) * n), { edges });
+        sameBits(batch.subarray(k * n, (k + 1) * n), alone, `${n}/${k} ${edges ?? ''}`);
       }
     }
+  });
+
+  test('exact edges are the default, mirrored ones another rule', () => {
+    const x = spectrum(1200);
+    const exact = ws.denoise(x, { edges: 'exact' });
+    sameBits(exact, ws.denoise(x), 'exact is the default');
+    const mirrored = ws.denoise(x, { edges: 'mirrored' });
+    assert.ok(mirrored.some((v, i) => v !== exact[i]), 'the rules differ');
   });
 
   test('a file\'s spectra denoised as the array calls denoise them', () => {
@@ -186,6 +201,8 @@ describe('failures', () => {
   test('wrong options are TypeErrors before any work', () => {
     assert.throws(() => ws.denoise(spectrum(100), { axes: [] }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { despike: 'map' }), TypeError);
+    assert.throws(() => ws.denoise(spectrum(100), { edges: 'wrapped' }), TypeError);
+    assert.throws(() => ws.denoise(spectrum(100), { edges: 'mirrored', despike: 'alone' }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { axis: new Float64Array(99) }), TypeError);
     assert.throws(() => ws.denoiseBatch(spectrum(100), { samples: 30 }), TypeError);
     assert.throws(() => ws.process('1\n', 'x', { digits: 18 }), TypeError);
