@@ -75,10 +75,18 @@ WSJ_API void b_abs(const real_T x[1501], real_T y[1501]);
 /* Row vector of x_size[1] values (x_size[0] is ignored); y_size = {1, n}. */
 WSJ_API void c_abs(const real_T x_data[], const int32_T x_size[2], real_T y_data[],
                    int32_T y_size[2]);
+/* Natural logarithm ln x, correctly rounded (the library's own, the same
+ * bits on every platform): ln(+-0) = -inf, ln(+inf) = +inf, ln 1 = +0, a
+ * negative x gives a NaN, a NaN is returned as it is.  c_log replaces *x. */
 WSJ_API real_T b_log(real_T x);
 WSJ_API void c_log(real_T *x);
+/* Square root (IEEE 754: correctly rounded); c_sqrt replaces *x. */
 WSJ_API real_T b_sqrt(real_T x);
 WSJ_API void c_sqrt(real_T *x);
+/* log2 x from frexp: exact for powers of two, else ln(f) / RN(ln 2) + e
+ * with x = f 2^e, f in [0.5, 1) (ln(2f) / RN(ln 2) for x in [1, 1.5)), each
+ * operation rounded to nearest; infinities and NaNs are returned as they
+ * are. */
 WSJ_API real_T b_log2(real_T x);
 /* x - 1501 * trunc(x / 1501). */
 WSJ_API int32_T b_mod(int32_T x);
@@ -87,6 +95,12 @@ WSJ_API int32_T c_mod(int32_T x, int32_T y);
 /* Quotient truncated toward zero; a zero denominator gives INT32_MAX or
  * INT32_MIN by the sign of the numerator. */
 WSJ_API int32_T div_s32(int32_T numerator, int32_T denominator);
+/* u0^u1: NaN if either is a NaN; for an infinite u1, 1 when |u0| = 1, else
+ * +inf or 0 by |u0| against 1 and the sign of u1; 1 for u1 = 0, u0 for
+ * u1 = 1, 1/u0 for u1 = -1, u0 * u0 for u1 = 2, sqrt(u0) for u1 = 0.5 and
+ * u0 >= 0, a NaN for u0 < 0 and a non-integer u1; any other pair returns the
+ * platform's pow(u0, u1) (its rounding may differ between C libraries; no
+ * result of the library uses this function). */
 WSJ_API real_T rt_powd_snf(real_T u0, real_T u1);
 
 #ifdef __cplusplus

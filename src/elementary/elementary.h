@@ -24,6 +24,10 @@ namespace wsj::elementary {
 // the smallest subnormal give +0.
 double exp(double x);
 
+// ln x for every double x: +0 and -0 give -inf, +inf gives +inf, 1 gives
+// +0, a negative x gives a NaN, a NaN is returned as it is.
+double log(double x);
+
 // x^(1/4) for x >= 0 (+0 and -0 give +0, +inf gives +inf); a negative x or
 // a NaN gives a NaN.  This is pow(x, 0.25) of C, correctly rounded.
 double fourth_root(double x);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "elementary/elementary.h"
 #include "runtime/spectrum_length.h"
 #include "wavelet_smooth_jni/runtime.h"
 
@@ -24,8 +25,8 @@ void c_abs(const real_T x_data[], const int32_T x_size[2], real_T y_data[], int3
   for (int32_T i = 0; i < n; ++i) y_data[i] = std::fabs(x_data[i]);
 }
 
-real_T b_log(real_T x) { return std::log(x); }
-void c_log(real_T *x) { *x = std::log(*x); }
+real_T b_log(real_T x) { return wsj::elementary::log(x); }
+void c_log(real_T *x) { *x = wsj::elementary::log(*x); }
 real_T b_sqrt(real_T x) { return std::sqrt(x); }
 void c_sqrt(real_T *x) { *x = std::sqrt(*x); }
 
@@ -34,8 +35,8 @@ real_T b_log2(real_T x) {
   int exponent = 0;
   const real_T fraction = std::frexp(x, &exponent);
   if (fraction == 0.5) return static_cast<real_T>(exponent) - 1.0;
-  if (exponent == 1 && fraction < 0.75) return std::log(fraction + fraction) / kLn2;
-  return std::log(fraction) / kLn2 + static_cast<real_T>(exponent);
+  if (exponent == 1 && fraction < 0.75) return wsj::elementary::log(fraction + fraction) / kLn2;
+  return wsj::elementary::log(fraction) / kLn2 + static_cast<real_T>(exponent);
 }
 
 int32_T b_mod(int32_T x) { return x - kSpectrumLength * (x / kSpectrumLength); }

@@ -7,6 +7,7 @@
 #include "elementary/decimal_table.h"
 #include "elementary/exp_table.h"
 #include "elementary/factorial_table.h"
+#include "elementary/log_table.h"
 #include "support.h"
 #include "wavelet/shrink.h"
 
@@ -51,6 +52,22 @@ TEST(ElementaryTables, CountRootsAreCorrectlyRounded) {
     mpfr_set_ui(v.v, static_cast<unsigned long>(n), MPFR_RNDN);
     mpfr_pow(v.v, v.v, exponent.v, MPFR_RNDN);
     ASSERT_TRUE(same(wsj::elementary::kCountRoot[n], nearest_double(v.v))) << "n = " << n;
+  }
+}
+
+// Each entry's -log(inverse) against MPFR (the inverses themselves need
+// only be doubles near 1 / centre: the reduction is exact for any).
+TEST(ElementaryTables, LogTableHoldsMinusTheLogOfEachInverse) {
+  for (const wsj::elementary::LogEntry &entry : wsj::elementary::kLogTable) {
+    Number exact, rest;
+    mpfr_set_d(exact.v, entry.inverse, MPFR_RNDN);
+    mpfr_log(exact.v, exact.v, MPFR_RNDN);
+    mpfr_neg(exact.v, exact.v, MPFR_RNDN);
+    ASSERT_EQ(entry.minus_log.hi, nearest_double(exact.v)) << entry.inverse;
+    mpfr_sub_d(rest.v, exact.v, entry.minus_log.hi, MPFR_RNDN);
+    ASSERT_EQ(entry.minus_log.lo, nearest_double(rest.v)) << entry.inverse;
+    ASSERT_GT(entry.inverse, 0.7);
+    ASSERT_LT(entry.inverse, 1.5);
   }
 }
 
