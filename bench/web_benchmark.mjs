@@ -8,14 +8,13 @@
 //   one thread, the reader on a 10,000-spectrum map in long format; then the
 //   time from choosing a file to its plot on the page, for the bundled example
 //   and for that map.
-// Environment: WSJ_WASM_BUILD, WSJ_CLI as for web/tests; WSJ_CHROMIUM.
-import { execFileSync, spawn } from 'node:child_process';
+// Environment: WSJ_WASM_BUILD, WSJ_CHROMIUM as for web/tests.
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { loadModule, rasterMap, realFiles, root, wasmBuild } from '../web/tests/fixtures.mjs';
+import { loadModule, rasterMap, realFiles, root } from '../web/tests/fixtures.mjs';
 
 const rounds = Number(process.argv[2] ?? 7);
 const native = join(root, 'build/host/bench/web_side_by_side');
@@ -63,21 +62,9 @@ for (const [key, label] of [['oneCallMs', 'one raman_denoise call'], ['batch1000
 }
 
 // The page: from choosing a file to its plot.
-const require = createRequire(join(root, 'web/package.json'));
-const puppeteer = require('puppeteer-core');
-const chromium = process.env.WSJ_CHROMIUM ?? execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-const server = spawn('python3', [join(root, 'web/serve.py'), '--port', '0', join(wasmBuild, 'web/site')],
-  { stdio: ['ignore', 'pipe', 'ignore'] });
-const address = await new Promise((resolve) => {
-  server.stdout.on('data', (text) => {
-    const found = String(text).match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
-    if (found) resolve(found[1]);
-  });
-});
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${mkdtempSync(join(tmpdir(), 'wsj-chromium-'))}`];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+const { launchBrowser, startServer } = await import('../web/tests/browser_session.mjs');
+const { server, address } = await startServer();
+const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   page.setDefaultTimeout(600_000);

@@ -6,53 +6,17 @@
 //   WSJ_WASM_BUILD, WSJ_CLI  as for the unit tests
 //   WSJ_CHROMIUM             the browser (default: chromium on PATH)
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import puppeteer from 'puppeteer-core';
-
-import { cliOutput, loadModule, rasterMap, realFiles, root, wasmBuild } from '../fixtures.mjs';
+import { launchBrowser, startServer } from '../browser_session.mjs';
+import { cliOutput, loadModule, rasterMap, realFiles, root } from '../fixtures.mjs';
 
 const artefacts = process.env.WSJ_WEB_ARTEFACTS ?? join(root, 'build/web-tests');
 // Waits scale with the machine: 2 cores get the longest.
 const patience = Math.max(1, 8 / Math.max(1, cpus().length)) * 30_000;
-
-function findChromium() {
-  if (process.env.WSJ_CHROMIUM) return process.env.WSJ_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error('no Chromium found: install Debian\'s chromium or set WSJ_CHROMIUM');
-}
-
-// The page's server (web/serve.py), its requests counted from its log.
-function startServer() {
-  const server = spawn('python3', [join(root, 'web/serve.py'), '--port', '0', join(wasmBuild, 'web/site')],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  const served = [];
-  server.stderr.setEncoding('utf8');
-  server.stderr.on('data', (text) => {
-    for (const line of text.split('\n')) {
-      const request = line.match(/"(GET|POST|HEAD|PUT) ([^ ]+)/);
-      if (request) served.push(request[2]);
-    }
-  });
-  return new Promise((resolve, reject) => {
-    server.stdout.setEncoding('utf8');
-    server.stdout.on('data', (text) => {
-      const address = text.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (address) resolve({ server, address: address[1], served });
-    });
-    server.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-}
 
 let server;
 let browser;
@@ -67,10 +31,7 @@ before(async () => {
   mkdirSync(artefacts, { recursive: true });
   m = await loadModule();
   server = await startServer();
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${mkdtempSync(join(tmpdir(), 'wsj-chromium-'))}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+  browser = await launchBrowser();
   page = await browser.newPage();
   page.setDefaultTimeout(patience);
   await page.setViewport({ width: 1200, height: 1000 });
