@@ -98,9 +98,9 @@ WSJ_API int32_T div_s32(int32_T numerator, int32_T denominator);
 /* u0^u1: NaN if either is a NaN; for an infinite u1, 1 when |u0| = 1, else
  * +inf or 0 by |u0| against 1 and the sign of u1; 1 for u1 = 0, u0 for
  * u1 = 1, 1/u0 for u1 = -1, u0 * u0 for u1 = 2, sqrt(u0) for u1 = 0.5 and
- * u0 >= 0, a NaN for u0 < 0 and a non-integer u1; any other pair returns the
- * platform's pow(u0, u1) (its rounding may differ between C libraries; no
- * result of the library uses this function). */
+ * u0 >= 0, a NaN for u0 < 0 and a non-integer u1; any other pair gives
+ * pow(u0, u1) of C correctly rounded (the library's own, the same bits on
+ * every platform).  NaN results are rtNaN. */
 WSJ_API real_T rt_powd_snf(real_T u0, real_T u1);
 
 #ifdef __cplusplus

@@ -28,6 +28,11 @@ double exp(double x);
 // +0, a negative x gives a NaN, a NaN is returned as it is.
 double log(double x);
 
+// x^y with the special values of C's pow (C11 F.10.4.4): pow(x, +-0) = 1
+// and pow(1, y) = 1 even for NaNs, a negative x with a non-integer y gives a
+// NaN, odd integer powers keep the sign of x (-0 and -inf too).
+double pow(double x, double y);
+
 // x^(1/4) for x >= 0 (+0 and -0 give +0, +inf gives +inf); a negative x or
 // a NaN gives a NaN.  This is pow(x, 0.25) of C, correctly rounded.
 double fourth_root(double x);

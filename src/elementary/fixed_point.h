@@ -160,6 +160,20 @@ Fixed<F> ratio(uint64_t n, uint64_t d) {
   return quotient;
 }
 
+// a * 2^bits for 0 <= bits < 32 (exact; no overflow of the integer limb).
+template <int F>
+Fixed<F> shifted_left(const Fixed<F> &a, int bits) {
+  if (bits == 0) return a;
+  Fixed<F> s;
+  uint32_t carry = 0;
+  for (int i = 0; i < Fixed<F>::kLimbs; ++i) {
+    s.limb[i] = (a.limb[i] << bits) | carry;
+    carry = a.limb[i] >> (32 - bits);
+  }
+  s.negative = a.negative;
+  return s;
+}
+
 // The double x, exactly when |x| < 2^32 and x has no bit below one unit
 // (lower bits are dropped).
 template <int F>

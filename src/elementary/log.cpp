@@ -5,10 +5,9 @@
 #include <optional>
 
 #include "elementary/binary64.h"
-#include "elementary/constants_table.h"
 #include "elementary/double_double.h"
 #include "elementary/elementary.h"
-#include "elementary/fixed_point.h"
+#include "elementary/log_parts.h"
 #include "elementary/log_table.h"
 #include "elementary/rounding_test.h"
 
@@ -35,15 +34,13 @@ double log1p_tail(double z) {
   return p;
 }
 
-struct Approximation {
-  DoubleDouble value;
-  double error;
-};
+}  // namespace
 
-// x positive and normal.  With p = m * inverse = hi + lo exactly
+// x positive and finite.  With p = m * inverse = hi + lo exactly
 // (two_product), z = p - 1 = z.hi + z.lo exactly (p.hi - 1 is exact by
 // Sterbenz, then two_sum), |z| <= 2^-7 (the table's intervals, 1 itself as
-// the inverse next to 1), and log x = k ln 2 - log(inverse) + log1p(z).
+// the inverse next to 1), and log x = k ln 2 - log(inverse) + log1p(z),
+// |k| <= 1128, so k kLn2Hi is exact.
 // Error, absolute:
 //   P in double, relative error below 2^-51 on z^3/3: |z|^3 2^-52.5;
 //   the four roundings of the tail (below 1.1 |z|^3 / 3 each) and the
@@ -54,12 +51,15 @@ struct Approximation {
 //   own error below 2^-105 |log(inverse)|, ln 2's split below 2^-85 |k|...
 // so error <= |z|^3 2^-50 + |log x| 2^-99 + (k != 0 ? 2^-83 : 0), each
 // term twice what the derivation gives.
-Approximation log_near(double x) {
-  const uint64_t bits = bits_of(x);
+LogApproximation log_near(double x) {
+  // A subnormal x is taken as x 2^54 (exact), its k 54 less.
+  const bool subnormal = biased_exponent(x) == 0;
+  const uint64_t bits = bits_of(subnormal ? x * 0x1p54 : x);
   const uint64_t offset_bits = bits - kReductionOffset;
   const LogEntry &entry = kLogTable[(offset_bits >> (52 - kLogTableBits)) & ((1u << kLogTableBits) - 1)];
-  const auto k = static_cast<int64_t>(offset_bits) >> 52;  // arithmetic: floor
-  const double m = from_bits(bits - (static_cast<uint64_t>(k) << 52));
+  const int64_t bits_k = static_cast<int64_t>(offset_bits) >> 52;  // arithmetic: floor
+  const int64_t k = subnormal ? bits_k - 54 : bits_k;
+  const double m = from_bits(bits - (static_cast<uint64_t>(bits_k) << 52));
 
   const DoubleDouble p = two_product(m, entry.inverse);
   const DoubleDouble z = two_sum(p.hi - 1.0, p.lo);
@@ -81,44 +81,12 @@ Approximation log_near(double x) {
   return {value, error};
 }
 
-// log x = e ln 2 + 2 atanh(z), x = 2^e m with m in [0.75, 1.5) and
-// z = (m - 1) / (m + 1) = (M - 2^s) / (M + 2^s) for the integer
-// significand M = m 2^s, |z| <= 0.2.  Errors in units: z below 1 (one
-// division), so atanh(z) below 1.05; each power z^(2j+1) below 2 (one
-// product with z^2 each, z^2 itself below 2 off), each term of the sum one
-// more for its division, the tail after the first vanishing power below 3;
-// doubled for 2 atanh; e times the truncated ln 2 below |e|.
+namespace {
+
 template <int F>
 std::optional<double> log_in_limbs(double x) {
-  const uint64_t bits = bits_of(x);
-  const int biased = biased_exponent(x);
-  uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
-  if (biased != 0) significand |= uint64_t{1} << 52;
-  const int exponent = (biased != 0 ? biased : 1) - 1075;  // x = significand 2^exponent
-  int s = bit_length(significand) - 1;                     // m = significand / 2^s in [1, 2)
-  if (s >= 1 && (significand >> (s - 1)) == 3) ++s;        // m >= 1.5: take m / 2 instead
-  const int e = exponent + s;
-  const uint64_t unit = uint64_t{1} << s;
-  Fixed<F> z = significand >= unit ? ratio<F>(significand - unit, significand + unit)
-                                   : ratio<F>(unit - significand, significand + unit);
-  z.negative = significand < unit && !is_zero(z);
-
-  const Fixed<F> z_square = multiply(z, z);
-  Fixed<F> power = z;
-  Fixed<F> sum = z;
-  uint64_t terms = 0;
-  for (uint32_t j = 1;; ++j) {
-    power = multiply(power, z_square);
-    if (is_zero(power)) break;
-    sum = add(sum, divide_small(power, 2 * j + 1));
-    ++terms;
-  }
-  Fixed<F> result = add(sum, sum);
-  Fixed<F> multiple = multiply_small(truncated<F>(kFixedLn2), static_cast<uint32_t>(e < 0 ? -e : e));
-  multiple.negative = e < 0 && !is_zero(multiple);
-  result = add(result, multiple);
-  const uint64_t e_magnitude = static_cast<uint64_t>(e < 0 ? -e : e);
-  return round_to_double(result, 2 * (3 * terms + 6) + e_magnitude + 2, 0);
+  const FixedLog<F> l = log_fixed<F>(x);
+  return round_to_double(l.value, l.error, 0);
 }
 
 double log_accurate(double x) {
@@ -136,8 +104,7 @@ double log(double x) {
     return __builtin_nan("");          // negative
   }
   if (x == 1.0) return 0.0;
-  if (biased_exponent(x) == 0) return log_accurate(x);  // subnormal: rare, the accurate path takes it
-  const Approximation a = log_near(x);
+  const LogApproximation a = log_near(x);
   const bool negative = a.value.hi < 0.0;
   const double hi = negative ? -a.value.hi : a.value.hi;
   const double lo = negative ? -a.value.lo : a.value.lo;

@@ -58,8 +58,8 @@ int32_T c_mod(int32_T x, int32_T y) {
   return static_cast<int32_T>(static_cast<uint32_t>(x) - product);
 }
 
-// Power with the special cases decided before the platform's pow is asked;
-// the first rule that applies wins.
+// Power with the special cases decided first; the first rule that applies
+// wins, the library's correctly rounded pow takes the rest.
 real_T rt_powd_snf(real_T u0, real_T u1) {
   if (rtIsNaN(u0) || rtIsNaN(u1)) return rtNaN;
   if (rtIsInf(u1)) {
@@ -74,7 +74,7 @@ real_T rt_powd_snf(real_T u0, real_T u1) {
   if (u1 == 2.0) return u0 * u0;
   if (u1 == 0.5 && u0 >= 0.0) return std::sqrt(u0);
   if (u0 < 0.0 && std::floor(u1) < u1) return rtNaN;
-  return std::pow(u0, u1);
+  return wsj::elementary::pow(u0, u1);
 }
 
 }  // extern "C"

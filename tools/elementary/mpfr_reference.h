@@ -104,3 +104,18 @@ inline double correctly_rounded_fourth_root(double x) {
 }
 
 }  // namespace elementary_reference
+
+namespace elementary_reference {
+
+// RN(x^y) by MPFR (its special values are those of C's pow).
+inline double correctly_rounded_pow(double x, double y) {
+  const Binary64Range range;
+  Number a(53), b(53), out(53);
+  mpfr_set_d(a.v, x, MPFR_RNDN);
+  mpfr_set_d(b.v, y, MPFR_RNDN);
+  const int inexact = mpfr_pow(out.v, a.v, b.v, MPFR_RNDN);
+  mpfr_subnormalize(out.v, inexact, MPFR_RNDN);
+  return mpfr_get_d(out.v, MPFR_RNDN);
+}
+
+}  // namespace elementary_reference
