@@ -8,19 +8,29 @@
 // so that the noise at the top of the tallest band is H / SNR (peak SNR).
 //
 // Per length and SNR, over the seeds, the medians of
-//   RMSE      100 * sqrt(mean((estimate - clean)^2)) / H   (% of peak height)
+//   RMSE      100 * sqrt(mean((estimate - clean)^2)) / H   (% of peak height),
+//             over the whole spectrum, its first 20 samples, its last 20 and
+//             the middle between them
 //   retained  (estimate - background) / (clean - background) at the sample
 //             nearest the tallest band's centre (height retention)
-// for raman_denoise_any_length and for a plain Savitzky-Golay 9/2 filter
-// (least-squares quadratic over the first and last 9 samples at the ends).
+// for the library under the mirrored edge rule (the default of the command
+// line and Python: raman_denoise_any_length_edges), under the exact rule
+// (raman_denoise_any_length: at exactly 1501 equally spaced samples
+// raman_denoise itself, from 1401 samples up two windows or more), and for a
+// plain Savitzky-Golay 9/2 filter (least-squares quadratic over the first and
+// last 9 samples at the ends).  "edges" is the larger of the first and last
+// 20 samples' RMSE over the middle one (mirrored rule); "mirrored / exact"
+// the median over the seeds of the ratio of the two rules' whole RMSE on the
+// same spectrum.
 //
 //   any_length_quality [--seeds N] [--axis equal|uneven] [--lengths N,N,...]
 //
 // --axis uneven puts the samples on an axis whose step varies smoothly by
 // +-15% (as a grating spectrometer's shift axis does); bands are then laid out
 // in axis units, and the filter runs over the samples as they come.
-// Exit status 0 when the library's median RMSE is below the filter's in
-// every cell and its median retention at SNR 30 is at least 0.94, else 1.
+// Exit status 0 when, in every cell, the mirrored rule's median RMSE is below
+// the filter's and its edge RMSE at most 1.2 times its middle one, and its
+// median retention at SNR 30 is at least 0.94; else 1.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,10 +47,12 @@ using Vector = std::vector<double>;
 
 constexpr double kHeight = 1000.0;  // H, the tallest band above the background
 constexpr double kUnevenness = 0.15;
-const int64_t kLengths[] = {256, 512, 1024, 1340, 1501, 2048, 4096, 8192};
+const int64_t kLengths[] = {256, 512, 1024, 1340, 1450, 1501, 2048, 4096, 8192};
 const double kSnrs[] = {10.0, 30.0, 100.0};
 constexpr double kRetentionSnr = 30.0;
 constexpr double kRequiredRetention = 0.94;
+constexpr int64_t kEdgeSamples = 20;
+constexpr double kMostEdgeRatio = 1.2;
 
 // splitmix64: the same stream on every platform.
 class Random {
@@ -178,25 +190,30 @@ Vector savitzky_golay_9_2(const Vector &y) {
   return out;
 }
 
-Vector library(const Spectrum &s, bool uneven) {
+Vector library(const Spectrum &s, bool uneven, int edges) {
   const int64_t n = static_cast<int64_t>(s.noisy.size());
   Vector out(n);
-  const int status = raman_denoise_any_length(s.noisy.data(), uneven ? s.axis.data() : nullptr, n,
-                                              out.data());
+  const int status = raman_denoise_any_length_edges(s.noisy.data(), uneven ? s.axis.data() : nullptr,
+                                                    n, edges, out.data());
   if (status != RAMAN_DENOISE_OK) {
-    std::fprintf(stderr, "raman_denoise_any_length: %s\n", raman_denoise_status_text(status));
+    std::fprintf(stderr, "raman_denoise_any_length_edges: %s\n", raman_denoise_status_text(status));
     std::exit(2);
   }
   return out;
 }
 
-double rmse_percent(const Vector &estimate, const Spectrum &s) {
+// RMSE over samples first .. last - 1.
+double rmse_percent(const Vector &estimate, const Spectrum &s, size_t first, size_t last) {
   double sum = 0.0;
-  for (size_t i = 0; i < estimate.size(); ++i) {
+  for (size_t i = first; i < last; ++i) {
     const double e = estimate[i] - s.clean[i];
     sum += e * e;
   }
-  return 100.0 * std::sqrt(sum / static_cast<double>(estimate.size())) / kHeight;
+  return 100.0 * std::sqrt(sum / static_cast<double>(last - first)) / kHeight;
+}
+
+double rmse_percent(const Vector &estimate, const Spectrum &s) {
+  return rmse_percent(estimate, s, 0, estimate.size());
 }
 
 double retention(const Vector &estimate, const Spectrum &s) {
@@ -211,32 +228,46 @@ double median(Vector v) {
 }
 
 struct Cell {
-  double library_rmse, filter_rmse, library_retained, filter_retained;
+  double library_rmse, first_rmse, last_rmse, middle_rmse, exact_rmse, paired_ratio;
+  double filter_rmse, library_retained, filter_retained;
+  double edge_ratio() const { return std::max(first_rmse, last_rmse) / middle_rmse; }
 };
 
 Cell measure(int64_t n, double snr, int seeds, bool uneven) {
-  Vector lr, fr, lk, fk;
+  Vector lr, first, last, middle, er, paired, fr, lk, fk;
+  const size_t size = static_cast<size_t>(n);
+  const size_t edge = static_cast<size_t>(kEdgeSamples);
   for (int seed = 1; seed <= seeds; ++seed) {
     const Spectrum s = make_spectrum(n, static_cast<uint64_t>(seed), snr, uneven);
-    const Vector denoised = library(s, uneven);
+    const Vector denoised = library(s, uneven, RAMAN_DENOISE_EDGES_MIRRORED);
+    const Vector exact = library(s, uneven, RAMAN_DENOISE_EDGES_EXACT);
     const Vector filtered = savitzky_golay_9_2(s.noisy);
     lr.push_back(rmse_percent(denoised, s));
+    first.push_back(rmse_percent(denoised, s, 0, edge));
+    last.push_back(rmse_percent(denoised, s, size - edge, size));
+    middle.push_back(rmse_percent(denoised, s, edge, size - edge));
+    er.push_back(rmse_percent(exact, s));
+    paired.push_back(lr.back() / er.back());
     fr.push_back(rmse_percent(filtered, s));
     lk.push_back(retention(denoised, s));
     fk.push_back(retention(filtered, s));
   }
-  return {median(lr), median(fr), median(lk), median(fk)};
+  return {median(lr), median(first),  median(last), median(middle), median(er),
+          median(paired), median(fr), median(lk),   median(fk)};
 }
 
 }  // namespace
 
-// Comma-separated lengths, each at least 16 (room for the bands' margins).
+// Comma-separated lengths, each at least 64 (the shortest the library
+// denoises).
 bool parse_lengths(const char *text, std::vector<int64_t> *lengths) {
   lengths->clear();
   while (*text != '\0') {
     char *end = nullptr;
     const long long n = std::strtoll(text, &end, 10);
-    if (end == text || n < 16 || (*end != ',' && *end != '\0')) return false;
+    if (end == text || n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES || (*end != ',' && *end != '\0')) {
+      return false;
+    }
     lengths->push_back(n);
     text = *end == ',' ? end + 1 : end;
   }
@@ -266,25 +297,31 @@ int main(int argc, char **argv) {
 
   std::printf("%s axis, %d seeds per cell; medians\n\n", uneven ? "uneven" : "equally spaced",
               seeds);
-  std::printf("| n | SNR | RMSE library | RMSE SG 9/2 | ratio | retained library | retained SG 9/2 |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| n | SNR | RMSE library | first 20 | last 20 | middle | edges | RMSE exact rule "
+              "| mirrored / exact | RMSE SG 9/2 | library / SG | retained library "
+              "| retained SG 9/2 |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   bool met = true;
-  double worst_ratio = 0.0;
+  double worst_ratio = 0.0, worst_edges = 0.0;
   for (const int64_t n : lengths) {
     for (const double snr : kSnrs) {
       const Cell c = measure(n, snr, seeds, uneven);
       const double ratio = c.library_rmse / c.filter_rmse;
       worst_ratio = std::max(worst_ratio, ratio);
-      if (!(ratio < 1.0)) met = false;
+      worst_edges = std::max(worst_edges, c.edge_ratio());
+      if (!(ratio < 1.0) || !(c.edge_ratio() <= kMostEdgeRatio)) met = false;
       if (snr == kRetentionSnr && !(c.library_retained >= kRequiredRetention)) met = false;
-      std::printf("| %lld | %.0f | %.2f %% | %.2f %% | %.2f | %.3f | %.3f |\n",
-                  static_cast<long long>(n), snr, c.library_rmse, c.filter_rmse, ratio,
+      std::printf("| %lld | %.0f | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f | %.2f %% | %.3f "
+                  "| %.2f %% | %.2f | %.3f | %.3f |\n",
+                  static_cast<long long>(n), snr, c.library_rmse, c.first_rmse, c.last_rmse,
+                  c.middle_rmse, c.edge_ratio(), c.exact_rmse, c.paired_ratio, c.filter_rmse, ratio,
                   c.library_retained, c.filter_retained);
       std::fflush(stdout);
     }
   }
-  std::printf("\nworst RMSE ratio %.2f; %s\n", worst_ratio,
-              met ? "every cell below SG 9/2, retention at SNR 30 >= 0.94"
-                  : "NOT MET: a cell at or above SG 9/2, or retention at SNR 30 below 0.94");
+  std::printf("\nworst RMSE ratio to SG 9/2 %.2f, worst edges %.2f; %s\n", worst_ratio, worst_edges,
+              met ? "every cell below SG 9/2 with edges <= 1.2, retention at SNR 30 >= 0.94"
+                  : "NOT MET: a cell at or above SG 9/2 or with edges above 1.2, or retention at "
+                    "SNR 30 below 0.94");
   return met ? 0 : 1;
 }
