@@ -39,6 +39,7 @@
 #include <cstring>
 #include <vector>
 
+#include "seeded_random.h"
 #include "wavelet_smooth_jni/any_length.h"
 
 namespace {
@@ -54,27 +55,7 @@ constexpr double kRequiredRetention = 0.94;
 constexpr int64_t kEdgeSamples = 20;
 constexpr double kMostEdgeRatio = 1.2;
 
-// splitmix64: the same stream on every platform.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  double uniform(double lo, double hi) {
-    state_ += 0x9E3779B97F4A7C15ULL;
-    uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    return lo + (hi - lo) * (static_cast<double>(z >> 11) * 0x1p-53);
-  }
-  double normal() {
-    const double u1 = uniform(0.0, 1.0) + 0x1p-60;
-    const double u2 = uniform(0.0, 1.0);
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
-  }
-
- private:
-  uint64_t state_;
-};
+using bench::Random;
 
 struct Band {
   double center;  // axis units (mean sample steps)

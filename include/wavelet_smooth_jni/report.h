@@ -66,6 +66,94 @@ WSJ_API int raman_denoise_quality_report(const double *in, const double *out, in
                                          int64_t spikes_removed, int peak_weight_safeguard,
                                          raman_denoise_report *report);
 
+/* Since 1.2: quality figures of one denoised spectrum that mean what they
+ * say, each measured against spectra of known truth (the README's section
+ * "Quality report" gives the accuracy of each).  raman_denoise_report keeps
+ * its 1.1 fields and meaning; this struct replaces its output_noise_sigma
+ * and peak_snr_after (the output's finest-level noise, which shows almost
+ * nothing of the error left in a smooth output) by what the denoiser
+ * removed and a warning of distortion.  Filled by raman_denoise_assess and
+ * raman_denoise_any_length_with_quality.  Non-finite figures (NaN) when the
+ * input or the output holds a NaN or an infinity. */
+typedef struct raman_denoise_quality {
+  /* Standard deviation of the noise of one sample of the input, typical of
+   * the spectrum (for noise that grows with the signal: at the spectrum's
+   * median level), from its three finest wavelet levels; noise correlated
+   * over neighbouring samples (a spectrum interpolated from detector pixels
+   * onto a finer grid) is counted in full. */
+  double noise_sigma;
+  /* How much of the noise is correlated over neighbouring samples: 1 - (the
+   * finest level's estimate for independent noise / noise_sigma)^2; 0 for
+   * independent noise, towards 1 when most of it is correlated.  An index. */
+  double noise_correlation;
+  /* Height of the tallest band of the output above its background (the
+   * lower envelope the bands are clipped down to), in the spectrum's
+   * units. */
+  double peak_height;
+  /* peak_height / noise_sigma: the signal-to-noise of the input, which does
+   * not grow with the background.  +Inf for a band with zero noise, 0 for a
+   * flat spectrum without noise. */
+  double peak_snr_before;
+  /* What the denoiser removed: the robust standard deviation of input -
+   * output (1.4826 times the median absolute deviation). */
+  double removed_sigma;
+  /* removed_sigma / noise_sigma: about 1 when the denoiser removed the
+   * noise and little else, well below 1 when it let noise through (noise
+   * correlated over many samples), above 1 when it took signal as well. */
+  double removed_to_noise;
+  /* Structure in input - output beyond noise: the energy by which the output
+   * likely departs from the signal (residual_structure in the README), in
+   * noise variances (noise_sigma^2).  An index. */
+  double distortion;
+  /* The narrowest band despiking kept (its default resolved); 0 when the
+   * spectrum was not despiked or the caller did not say. */
+  double narrowest_band;
+  /* As given by the caller: the spikes removed before denoising. */
+  int64_t spikes_removed;
+  /* Output samples below zero (-0.0 and NaN not counted). */
+  int64_t negative_samples;
+  /* As in raman_denoise_report: 1 when the pipeline scaled its peak weights
+   * by magnitude, 0 when not, -1 not known to the caller. */
+  int32_t peak_weight_safeguard;
+  /* 1 if the input or the output holds a NaN, else 0. */
+  int32_t has_nan;
+  /* 1 when distortion exceeds RAMAN_DENOISE_DISTORTION_LIMIT: the output
+   * likely departs from the signal by more than the noise; 0 otherwise (and
+   * for a spectrum with NaN). */
+  int32_t distortion_warning;
+  /* Always 0. */
+  int32_t reserved;
+} raman_denoise_quality;
+
+/* The distortion (in noise variances) above which raman_denoise_quality
+ * warns; calibrated on spectra of known truth (README). */
+#define RAMAN_DENOISE_DISTORTION_LIMIT 0.7
+
+/* Fewest samples raman_denoise_assess looks at: the three finest wavelet
+ * levels' filters span 50 samples. */
+#define RAMAN_DENOISE_ASSESS_MIN_SAMPLES 64
+
+/* Fills the quality figures of one denoised spectrum (since 1.2).
+ *   in    the n samples given to the denoiser (after despiking, if it ran);
+ *   out   the n denoised samples;
+ *   n     at least RAMAN_DENOISE_ASSESS_MIN_SAMPLES;
+ *   spikes_removed          >= 0, copied;
+ *   peak_weight_safeguard   -1, 0 or 1, copied;
+ *   quality                 written (narrowest_band 0).
+ * The figures depend on the order of the samples: give them in ascending
+ * axis order (the calls with a report do) for results that do not depend on
+ * how the axis is stored.
+ * Memory: about 7 n doubles from the heap, freed before it returns.
+ * Threads: re-entrant.
+ * Status (checked in this order, nothing written): RAMAN_DENOISE_OK;
+ * RAMAN_DENOISE_ERROR_NULL_POINTER; RAMAN_DENOISE_ERROR_TOO_SHORT;
+ * RAMAN_DENOISE_ERROR_BAD_ARGUMENT (spikes_removed negative,
+ * peak_weight_safeguard not -1, 0 or 1); RAMAN_DENOISE_ERROR_TOO_LONG (the
+ * work memory cannot be sized); RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+WSJ_API int raman_denoise_assess(const double *in, const double *out, int64_t n,
+                                 int64_t spikes_removed, int peak_weight_safeguard,
+                                 raman_denoise_quality *quality);
+
 /* Despikes (if asked) and denoises one spectrum of 1501 samples, and
  * reports on it.
  *   in       1501 samples, read only.
@@ -132,6 +220,35 @@ WSJ_API int raman_denoise_with_report(const double *in, int despike, double narr
 WSJ_API int raman_denoise_any_length_with_report(const double *in, const double *axis, int64_t n,
                                                  int despike, double narrowest_band, double *out,
                                                  uint8_t *mask, raman_denoise_report *report);
+
+/* raman_denoise_any_length_with_report under a chosen edge rule, with the
+ * quality figures of 1.2 (since 1.2): despiking (if asked), then
+ * raman_denoise_any_length_edges, then raman_denoise_assess of the despiked
+ * spectrum and the result in ascending axis order.
+ *   in, axis, n   as for raman_denoise_any_length (n at least
+ *                 RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES).
+ *   edges         a raman_denoise_edges (any_length.h): EXACT gives, for
+ *                 equally spaced 1501 samples, what raman_denoise gives for
+ *                 the despiked spectrum; MIRRORED margins around every
+ *                 spectrum.
+ *   despike, narrowest_band, out, mask
+ *                 as for raman_denoise_any_length_with_report.
+ *   quality       NULL, or the figures: spikes_removed, the pipeline's
+ *                 safeguard (1 when any window's pipeline used it) and the
+ *                 narrowest band despiking kept (0 without despiking) filled
+ *                 in.
+ * A descending axis gives exactly the mirror image, mask included, and the
+ * same figures.  Memory: that of raman_denoise_any_length_edges, about 300 n
+ * bytes more when despiking and 8 n doubles more for the figures.
+ * Threads: re-entrant.
+ * Returns RAMAN_DENOISE_OK, or (nothing written) the statuses of
+ * raman_denoise_any_length_with_report in its order, with
+ * RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an edges value that is not a
+ * raman_denoise_edges as well (checked after the axis, before despike). */
+WSJ_API int raman_denoise_any_length_with_quality(const double *in, const double *axis, int64_t n,
+                                                  int edges, int despike, double narrowest_band,
+                                                  double *out, uint8_t *mask,
+                                                  raman_denoise_quality *quality);
 
 /* raman_denoise_batch (batch.h: the same arguments, options, threads,
  * progress, cancellation and status codes), which also returns
