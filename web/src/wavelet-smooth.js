@@ -118,7 +118,8 @@ export class WaveletSmooth {
   denoise(values, options) {
     const o = checkOptions(options, ['axis', 'edges', 'despike', 'narrowestBand'], 'denoise');
     const edges = choice(EDGES, o.edges, 'edges', 0);
-    if ((o.despike ?? 'off') !== 'off' || edges === 0) {
+    // Despiking goes with the report's call; plain denoising makes no report.
+    if ((o.despike ?? 'off') !== 'off') {
       const { edges: _, ...rest } = o;
       if (edges !== 0) throw new TypeError('denoise: despiking is offered with exact edges only');
       return this.denoiseWithReport(values, rest).denoised;
