@@ -50,10 +50,11 @@ void BM_raman_denoise(benchmark::State &state) {
 BENCHMARK(BM_raman_denoise)->Unit(benchmark::kMillisecond);
 
 // raman_denoise of a build loaded as a module (RTLD_LOCAL: its names do not
-// mix with those of the library linked into this program), or null.
+// mix with those of the library linked into this program; `flags` may add
+// RTLD_DEEPBIND), or null.
 using Denoise = void (*)(double *, double *);
-Denoise module_denoise(const char *path) {
-  void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+Denoise module_denoise(const char *path, int flags = 0) {
+  void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL | flags);
   if (module == nullptr) return nullptr;
   return reinterpret_cast<Denoise>(dlsym(module, "raman_denoise"));
 }
@@ -105,6 +106,30 @@ void BM_raman_denoise_previous(benchmark::State &state) {
   time_denoise(state, denoise, "no previous build (configure with -DWSJ_PREVIOUS_COMMIT=<commit>)");
 }
 BENCHMARK(BM_raman_denoise_previous)->Unit(benchmark::kMillisecond);
+
+// The same sources with the library's internal calls bound in other ways
+// (bench/CMakeLists.txt, WSJ_BENCH_BINDINGS).
+#ifndef WSJ_BINDING_INTERPOSABLE_MODULE
+#define WSJ_BINDING_INTERPOSABLE_MODULE nullptr
+#define WSJ_BINDING_SYMBOLIC_FUNCTIONS_MODULE nullptr
+#define WSJ_BINDING_PROTECTED_MODULE nullptr
+#endif
+void time_binding(benchmark::State &state, const char *path, int flags) {
+  const Denoise denoise = path == nullptr ? nullptr : module_denoise(path, flags);
+  time_denoise(state, denoise, "no such module (configure with -DWSJ_BENCH_BINDINGS=ON)");
+}
+void BM_raman_denoise_interposable(benchmark::State &state) {
+  time_binding(state, WSJ_BINDING_INTERPOSABLE_MODULE, RTLD_DEEPBIND);
+}
+void BM_raman_denoise_symbolic_functions(benchmark::State &state) {
+  time_binding(state, WSJ_BINDING_SYMBOLIC_FUNCTIONS_MODULE, 0);
+}
+void BM_raman_denoise_protected(benchmark::State &state) {
+  time_binding(state, WSJ_BINDING_PROTECTED_MODULE, 0);
+}
+BENCHMARK(BM_raman_denoise_interposable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_raman_denoise_symbolic_functions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_raman_denoise_protected)->Unit(benchmark::kMillisecond);
 
 #ifdef WSJ_BENCH_FFTW
 // FFTW's complex double transform of n points, out of place, measured plan.
@@ -239,6 +264,10 @@ class RatioReporter : public MedianReporter {
     ratio("raman_denoise, previous build / this build", "BM_raman_denoise_previous", "BM_raman_denoise");
     ratio("raman_denoise, reference / this build", "BM_raman_denoise_uncached", "BM_raman_denoise");
     ratio("raman_denoise, 128-bit kernels / this build", "BM_raman_denoise_narrow", "BM_raman_denoise");
+    ratio("raman_denoise, interposable calls / this build", "BM_raman_denoise_interposable", "BM_raman_denoise");
+    ratio("raman_denoise, -Bsymbolic-functions / this build", "BM_raman_denoise_symbolic_functions",
+          "BM_raman_denoise");
+    ratio("raman_denoise, protected names / this build", "BM_raman_denoise_protected", "BM_raman_denoise");
     ratio("raman_denoise / FFTW 4096-point transform", "BM_raman_denoise", "BM_fftw/4096");
     ratio("4096-point transform, this library / FFTW", "BM_radix2_4096", "BM_fftw/4096");
     ratio("2^20-point run-time transform, this library / FFTW", "BM_fft_runtime_forward/1048576",

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the project in four configurations, the concurrency
 # tests in a fifth, the Python package's tests, then the fuzzers:
-#   1. aarch64 Linux cross-build, tests under qemu-user;
+#   1. aarch64 Linux cross-build (static library too), tests under qemu-user;
 #   2. host build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. host release build with clang (the Android NDK's compiler): the same
 #      bits, and kernels as wide as with GCC;
@@ -53,7 +53,7 @@ configure_and_test() {
 }
 
 mkdir -p "$root/build"
-configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release \
+configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
 configure_and_test clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

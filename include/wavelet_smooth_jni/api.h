@@ -10,10 +10,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Marks the library's exported names (the library's own build sets it). */
+#ifndef WSJ_API
 #if defined(WSJ_BUILDING_LIBRARY)
 #define WSJ_API __attribute__((visibility("default")))
 #else
 #define WSJ_API
+#endif
 #endif
 
 /* Samples in one spectrum of the fixed pipeline (raman_denoise, the batch

@@ -14,6 +14,13 @@
  *   #include <wavelet_smooth_jni.h>
  *   #include <wavelet_smooth_jni/blocks.h>
  *
+ * Whatever a program (or another library) defines under these names, the
+ * library's own calls and tables stay its own: raman_denoise and every other
+ * call give the same bits beside a program's own median, shared or static
+ * library alike (the static library's public names are weak symbols, so a
+ * program's own definition links beside it and wins for the program's own
+ * calls).
+ *
  * Usable from C (C11) and C++.
  */
 #ifndef WAVELET_SMOOTH_JNI_BLOCKS_H
