@@ -7,8 +7,8 @@
 //   (add --benchmark_enable_random_interleaving=true on a busy machine)
 //
 // With repetitions, the ratios of the medians to FFTW's 4096-point
-// transform are printed at the end.  Not part of the test run: the figures
-// depend on the machine.
+// transform, and of the 128-bit set to the 256-bit set, are printed at the
+// end.  Not part of the test run: the figures depend on the machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -117,6 +117,13 @@ class RatioReporter : public MedianReporter {
       ratio(std::string("4096-point transform, ") + wsj::kernel_set_name(set) + " / FFTW",
             "BM_transform_4096/set:" + std::to_string(static_cast<int>(set)), "BM_fftw_4096");
     }
+    // The 128-bit kernels (the phones') beside the widest this processor runs.
+    const auto narrow = std::to_string(static_cast<int>(wsj::KernelSet::kNarrow));
+    const auto wide = std::to_string(static_cast<int>(wsj::KernelSet::kWide));
+    ratio("4096-point transform, 128-bit / 256-bit", "BM_transform_4096/set:" + narrow,
+          "BM_transform_4096/set:" + wide);
+    ratio("1501-point Bluestein transforms, 128-bit / 256-bit", "BM_bluestein_1501/set:" + narrow,
+          "BM_bluestein_1501/set:" + wide);
   }
 };
 
