@@ -9,7 +9,10 @@
  * Every function returns a status code of wavelet_smooth_jni/status.h.  On
  * failure nothing is written to the outputs.  All functions are re-entrant
  * and thread-safe: they keep no state between calls and use only their
- * arguments and heap memory of their own (freed before they return).
+ * arguments and heap memory of their own (freed before they return), apart
+ * from read-only band tables for the usual narrowest bands (2, 2.5, 3, 4,
+ * 5, 6 and 8 samples; about 320 KB for 2), built once on first use and
+ * shared by every call and thread until the program ends.
  *
  * Non-finite samples (NaN, infinities) are treated as missing: they are
  * copied to the output unchanged, never flagged, and no test or prediction
@@ -73,7 +76,7 @@ enum raman_denoise_despike_mode {
  *   spikes  NULL, or receives the number of spikes removed: maximal runs
  *           of replaced samples (two spikes that touch count once).
  * Samples within four of either end are never flagged.  Work memory:
- * about 300 * n bytes.
+ * about 310 * n bytes.
  * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER (in or out
  * null); RAMAN_DENOISE_ERROR_TOO_SHORT (n below the minimum);
  * RAMAN_DENOISE_ERROR_TOO_LONG (n so large that the work memory cannot be

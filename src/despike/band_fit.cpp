@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "despike/elimination.h"
 #include "despike/nonnegative.h"
@@ -367,17 +368,21 @@ Window standard_window(int pattern) {
 
 }  // namespace
 
-void BandFitter::grid_point(const PreparedWindow &p, int width_index, double centre,
-                            GridPoint &point) const {
-  const double f = width_.get()[width_index];
-  const double *gt = gaussian_.get() + width_index * kTable;
-  const double *lt = lorentzian_.get() + width_index * kTable;
+namespace {
+
+// The columns of grid band width_index (of tables t) centred at `centre`
+// over window p.
+void grid_point(const BandTables &t, const PreparedWindow &p, int width_index, double centre,
+                GridPoint &point) {
+  const double f = t.width.get()[width_index];
+  const double *gt = t.gaussian.get() + width_index * BandTables::kTable;
+  const double *lt = t.lorentzian.get() + width_index * BandTables::kTable;
   double gv[kMaxWindow] = {};
   double lv[kMaxWindow] = {};
   for (int q = 0; q < p.count; ++q) {
     const int index = static_cast<int>(std::fabs(2.0 * (p.t[q] - centre)));
-    gv[q] = index < kTable ? gt[index] : gaussian_profile(p.t[q] - centre, f);
-    lv[q] = index < kTable ? lt[index] : lorentzian_profile(p.t[q] - centre, f);
+    gv[q] = index < BandTables::kTable ? gt[index] : gaussian_profile(p.t[q] - centre, f);
+    lv[q] = index < BandTables::kTable ? lt[index] : lorentzian_profile(p.t[q] - centre, f);
   }
   point.centre = centre;
   point.width = f;
@@ -390,38 +395,75 @@ void BandFitter::grid_point(const PreparedWindow &p, int width_index, double cen
   point.gl = g && l ? dot(p, point.gaussian.reduced, point.lorentzian.reduced) : 0.0;
 }
 
-bool BandFitter::prepare(double narrowest_band) {
-  narrowest_ = narrowest_band;
-  refinements_ = 0;
-  widths_ = 0;
-  for (double f = narrowest_band; f <= kWidest; f *= kWidthStep) ++widths_;
-  if (widths_ == 0) widths_ = 1;
-  if (!width_.allocate(widths_) || !gaussian_.allocate(widths_ * kTable) ||
-      !lorentzian_.allocate(widths_ * kTable)) {
+}  // namespace
+
+bool BandTables::build(double narrowest_band) {
+  narrowest = narrowest_band;
+  widths = 0;
+  for (double f = narrowest_band; f <= kWidest; f *= kWidthStep) ++widths;
+  if (widths == 0) widths = 1;
+  if (!width.allocate(widths) || !gaussian.allocate(widths * kTable) || !lorentzian.allocate(widths * kTable)) {
     return false;
   }
   double f = narrowest_band;
-  for (int k = 0; k < widths_; ++k, f *= kWidthStep) {
-    width_.get()[k] = f;
+  for (int k = 0; k < widths; ++k, f *= kWidthStep) {
+    width.get()[k] = f;
     for (int j = 0; j < kTable; ++j) {
-      gaussian_.get()[k * kTable + j] = gaussian_profile(0.5 * j, f);
-      lorentzian_.get()[k * kTable + j] = lorentzian_profile(0.5 * j, f);
+      gaussian.get()[k * kTable + j] = gaussian_profile(0.5 * j, f);
+      lorentzian.get()[k * kTable + j] = lorentzian_profile(0.5 * j, f);
     }
   }
   // The grid of each standard window (its size depends on the run width).
-  grid_size_ = 0;
+  grid_size = 0;
   for (int pattern = 0; pattern < kPatterns; ++pattern) {
     const PreparedWindow p = prepare_window(standard_window(pattern));
     int size = 0;
-    for_each_grid_point(p, width_.get(), widths_, [&](int, double) { ++size; });
-    grid_size_ = std::max(grid_size_, size);
+    for_each_grid_point(p, width.get(), widths, [&](int, double) { ++size; });
+    grid_size = std::max(grid_size, size);
   }
-  if (!grid_.allocate(static_cast<std::int64_t>(kPatterns) * grid_size_)) return false;
+  if (!grid.allocate(static_cast<std::int64_t>(kPatterns) * grid_size)) return false;
   for (int pattern = 0; pattern < kPatterns; ++pattern) {
     const PreparedWindow p = prepare_window(standard_window(pattern));
-    GridPoint *point = grid_.get() + pattern * grid_size_;
-    for_each_grid_point(p, width_.get(), widths_,
-                        [&](int w, double c) { grid_point(p, w, c, *point++); });
+    GridPoint *point = grid.get() + pattern * grid_size;
+    for_each_grid_point(p, width.get(), widths, [&](int w, double c) { grid_point(*this, p, w, c, *point++); });
+  }
+  return true;
+}
+
+namespace {
+
+// The usual narrowest bands, whose tables are shared.
+constexpr double kSharedBands[] = {2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0};
+constexpr int kShared = sizeof(kSharedBands) / sizeof(kSharedBands[0]);
+
+struct SharedTables {
+  std::once_flag once[kShared];
+  BandTables tables[kShared];
+  bool built[kShared] = {};
+};
+
+}  // namespace
+
+// Built on first use, once per width (std::call_once), then only read: a
+// call takes no lock once its width's tables exist.  They live until the
+// program ends.
+const BandTables *shared_band_tables(double narrowest_band) {
+  static SharedTables shared;
+  for (int k = 0; k < kShared; ++k) {
+    if (kSharedBands[k] != narrowest_band) continue;
+    std::call_once(shared.once[k], [&] { shared.built[k] = shared.tables[k].build(narrowest_band); });
+    return shared.built[k] ? &shared.tables[k] : nullptr;
+  }
+  return nullptr;
+}
+
+bool BandFitter::prepare(double narrowest_band) {
+  narrowest_ = narrowest_band;
+  refinements_ = 0;
+  tables_ = shared_band_tables(narrowest_band);
+  if (tables_ == nullptr) {
+    if (!own_.build(narrowest_band)) return false;
+    tables_ = &own_;
   }
   return true;
 }
@@ -442,13 +484,14 @@ int BandFitter::grid_starts(const PreparedWindow &p, int pattern, const double d
   double other = squares;
   double best_centre = 0.0, best_width = 0.0, other_centre = 0.0, other_width = 0.0;
   bool found = false, found_other = false;
-  const GridPoint *table = pattern >= 0 ? grid_.get() + pattern * grid_size_ : nullptr;
+  const BandTables &t = *tables_;
+  const GridPoint *table = pattern >= 0 ? t.grid.get() + pattern * t.grid_size : nullptr;
   int index = 0;
   GridPoint local;
-  for_each_grid_point(p, width_.get(), widths_, [&](int w, double c) {
+  for_each_grid_point(p, t.width.get(), t.widths, [&](int w, double c) {
     const GridPoint *point = table != nullptr ? table + index : &local;
     ++index;
-    if (table == nullptr) grid_point(p, w, c, local);
+    if (table == nullptr) grid_point(t, p, w, c, local);
     Gram gram;
     gram.m = 2;
     gram.a[0][0] = point->gg;

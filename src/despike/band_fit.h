@@ -72,8 +72,27 @@ struct PreparedWindow;  // the used samples of a window, line projected out
 struct GridPoint;       // a grid band's columns over a window, line projected out
 struct Shapes;          // centres and widths of a few bands
 
-// Fits windows for bands of at least a given width.  Holds the profiles of
-// the grid widths tabulated at half-sample steps.
+// The tables of a fitter for bands of at least `narrowest` samples: the
+// grid widths, their profiles tabulated at half-sample steps, and every grid
+// band's columns over each standard window.  Read only once built.
+struct BandTables {
+  static constexpr int kTable = 64;
+  bool build(double narrowest_band);  // false: out of memory
+  double narrowest = 0.0;
+  int widths = 0;
+  Block<double> width;     // grid widths
+  Block<double> gaussian;  // widths x kTable: G(j / 2; width), j = 0 .. kTable - 1
+  Block<double> lorentzian;
+  int grid_size = 0;       // most grid points of a standard window
+  Block<GridPoint> grid;   // kPatterns x grid_size (the first ones of each used)
+};
+
+// The tables of one of the usual narrowest bands (2, 2.5, 3, 4, 5, 6 and 8
+// samples), built on first use and shared by every call and thread; null for
+// another width, or when they cannot be built (out of memory).
+const BandTables *shared_band_tables(double narrowest_band);
+
+// Fits windows for bands of at least a given width.
 class BandFitter {
  public:
   // False when out of memory.
@@ -92,8 +111,6 @@ class BandFitter {
   // this window.
   BandFit extend(const Window &window, const BandFit &base, bool thorough) const;
 
-  static constexpr int kTable = 64;
-
   // Refinements run since prepare (each a bounded number of steps): the
   // unit of a despiking call's work.
   std::int64_t refinements() const { return refinements_; }
@@ -103,16 +120,11 @@ class BandFitter {
   int grid_starts(const PreparedWindow &p, int pattern, const double data[], const Shapes &base,
                   bool thorough, Start starts[]) const;
   BandFit polish(const PreparedWindow &p, const Start &start) const;
-  void grid_point(const PreparedWindow &p, int width_index, double centre, GridPoint &point) const;
 
   double narrowest_ = 0.0;
-  int widths_ = 0;
-  Block<double> width_;     // grid widths
-  Block<double> gaussian_;  // widths_ x kTable: G(j / 2; width), j = 0 .. kTable - 1
-  Block<double> lorentzian_;
+  const BandTables *tables_ = nullptr;  // shared, or own_
+  BandTables own_;
   mutable std::int64_t refinements_ = 0;
-  int grid_size_ = 0;      // most grid points of a standard window
-  Block<GridPoint> grid_;  // kPatterns x grid_size_ (the first ones of each used)
 };
 
 }  // namespace wsj::despike

@@ -68,7 +68,7 @@ struct SingleThresholds {
   double screen_misfit = 2.0;  // ... when the cubic's misfit rho is at most this
   double peak = 5.0;    // largest excess over the band fit of the surroundings
   double each = 1.0;    // every sample of the run above that fit
-  double significance[kMaxWidth] = {20.0, 23.0, 26.0};  // likelihood ratio, by run width
+  double significance[kMaxWidth] = {16.0, 23.0, 26.0};  // likelihood ratio, by run width
   double shape_error = 0.01;  // real band shapes differ from the model by this share of the height
   double one_sided = 1.0;     // apex above both one-sided straight continuations
   double score_offset = 2.0;   // a run's score: its excess minus this per sample

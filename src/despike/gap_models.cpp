@@ -168,6 +168,13 @@ CubicFit fit_cubic(const double x[], std::int64_t a, int w) {
   return fit;
 }
 
+double cubic_prediction(const double x[], std::int64_t i) {
+  const CubicWeights &weights = kCubicWeights[0];
+  double p = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) p += weights.predict[0][o] * x[outside_index(i, 1, o)];
+  return p;
+}
+
 NeighbourFit fit_neighbour(const double x[], const double r[], std::int64_t a, int w,
                            double lambda) {
   double xv[kSurrounding];

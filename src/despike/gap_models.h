@@ -40,6 +40,8 @@ struct CubicFit {
   double rho;
 };
 CubicFit fit_cubic(const double x[], std::int64_t a, int w);
+// fit_cubic(x, i, 1).prediction[0] alone, without the misfit.
+double cubic_prediction(const double x[], std::int64_t i);
 
 // Standard deviation of x_a - prediction_0 for a one-sample gap in white
 // noise of unit standard deviation: sqrt(1 + sum_o predict[0][o]^2).

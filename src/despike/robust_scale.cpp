@@ -89,17 +89,58 @@ double median_in_place(double v[], std::int64_t m) {
   return low + (high - low) / 2.0;
 }
 
+namespace {
+
+// The median of the finite values of a window sliding along a sequence, one
+// sample at a time: the window's values kept sorted, so that each step
+// removes one value and inserts one.  The median is median_in_place's.
+template <int Capacity>
+class SlidingMedian {
+ public:
+  void insert(double v) {
+    if (!std::isfinite(v)) return;
+    int j = size_++;
+    for (; j > 0 && sorted_[j - 1] > v; --j) sorted_[j] = sorted_[j - 1];
+    sorted_[j] = v;
+  }
+  void remove(double v) {
+    if (!std::isfinite(v)) return;
+    int j = 0;
+    while (j < size_ && !(sorted_[j] == v)) ++j;
+    for (; j + 1 < size_; ++j) sorted_[j] = sorted_[j + 1];
+    --size_;
+  }
+  int size() const { return size_; }
+  double median() const {
+    const int upper = size_ / 2;
+    const double high = sorted_[upper];
+    if (size_ % 2 == 1) return high;
+    const double low = sorted_[upper - 1];
+    return low + (high - low) / 2.0;
+  }
+
+ private:
+  double sorted_[Capacity];
+  int size_ = 0;
+};
+
+// Calls visit(i, median) with the median of the finite value(i - half ..
+// i + half) (clipped to 0 .. n - 1) for every i with at least one.
+template <int Half, typename Value, typename Visit>
+void sliding_medians(std::int64_t n, Value value, Visit visit) {
+  SlidingMedian<2 * Half + 1> window;
+  for (std::int64_t j = 0; j < std::min<std::int64_t>(n, Half); ++j) window.insert(value(j));
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (i - Half - 1 >= 0) window.remove(value(i - Half - 1));
+    if (i + Half < n) window.insert(value(i + Half));
+    if (window.size() > 0) visit(i, window.median());
+  }
+}
+
+}  // namespace
+
 // Median of a chi-square variable of one degree of freedom.
 constexpr double kChiSquareMedian = 0.454936423119573;
-
-// Median of the finite x[i-4..i+4] (clipped to the spectrum), NaN if none.
-double local_level(const double x[], std::int64_t n, std::int64_t i, double work[]) {
-  std::int64_t m = 0;
-  for (std::int64_t j = std::max<std::int64_t>(0, i - 4); j <= std::min(n - 1, i + 4); ++j) {
-    if (std::isfinite(x[j])) work[m++] = x[j];
-  }
-  return m == 0 ? std::numeric_limits<double>::quiet_NaN() : median_in_place(work, m);
-}
 
 void robust_scale(const double e[], std::int64_t n, double floor, const LocalSpread &spread,
                   double work[], double scale[]) {
@@ -117,25 +158,20 @@ void robust_scale(const double e[], std::int64_t n, double floor, const LocalSpr
 
 void smoothed_level(const double x[], std::int64_t n, double level[]) {
   double lowest = std::numeric_limits<double>::infinity();
-  for (std::int64_t i = 0; i < n; ++i) {
-    double scratch[9];
-    level[i] = local_level(x, n, i, scratch);
-    if (std::isfinite(level[i])) lowest = std::min(lowest, level[i]);
-  }
+  for (std::int64_t i = 0; i < n; ++i) level[i] = std::numeric_limits<double>::quiet_NaN();
+  sliding_medians<4>(n, [&](std::int64_t j) { return x[j]; }, [&](std::int64_t i, double median) {
+    level[i] = median;
+    lowest = std::min(lowest, median);
+  });
   for (std::int64_t i = 0; i < n; ++i) level[i] = level[i] - lowest;
 }
 
 void mark_local_outliers(const double e[], std::int64_t n, std::uint8_t flags[]) {
-  for (std::int64_t i = 0; i < n; ++i) {
-    flags[i] = 0;
-    if (!std::isfinite(e[i])) continue;
-    double around[2 * kOutlierHalfWindow + 1];
-    const std::int64_t first = std::max<std::int64_t>(0, i - kOutlierHalfWindow);
-    const std::int64_t last = std::min(n, i + kOutlierHalfWindow + 1);
-    const std::int64_t m = finite_magnitudes(e, first, last, around);
-    const double typical = median_in_place(around, m);
-    flags[i] = std::fabs(e[i]) > kLocalOutlier * typical ? 1 : 0;
-  }
+  for (std::int64_t i = 0; i < n; ++i) flags[i] = 0;
+  sliding_medians<kOutlierHalfWindow>(n, [&](std::int64_t j) { return std::fabs(e[j]); },
+                                      [&](std::int64_t i, double typical) {
+                                        if (std::isfinite(e[i])) flags[i] = std::fabs(e[i]) > kLocalOutlier * typical ? 1 : 0;
+                                      });
 }
 
 void raise_for_signal(const double level[], const double e[], std::int64_t n, double work[],

@@ -120,7 +120,7 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
     const std::int64_t first = std::max<std::int64_t>(0, i - reach);
     const std::int64_t last = std::min(n, i + reach + 1);
     if (inside && all_finite(bad, i - kOutside, i + 1 + kOutside) && outliers[last] == outliers[first]) {
-      e[i] = x[i] - fit_cubic(x, i, 1).prediction[0];
+      e[i] = x[i] - cubic_prediction(x, i);
     }
   }
   // What is left of the band's curvature in the excess changes little from
