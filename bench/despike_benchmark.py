@@ -1,49 +1,42 @@
 #!/usr/bin/python3
-"""Despiking and noise-estimate benchmark of libwavelet_smooth_jni.
+"""Despiking benchmark of libwavelet_smooth_jni on a realistic spike mix.
 
-Adds spikes of known place, width and height to clean spectra, runs the
-library's despiking (through its C interface, with ctypes) and reports:
-  - recall: the share of spikes removed, where a spike counts as removed when
-    every sample of it that carries 5 sigma or more was flagged, by height
-    class, width and place (anywhere, band top, band flank);
-  - precision: flagged runs that hit a spike / all flagged runs, by the
-    height class of the spikes in the spectrum;
-  - false detections per spectrum: flagged runs that hold no spike sample;
-  - real bands: for bands at least 2 samples wide without a spike in their
-    core (within max(1, FWHM/2) of the centre), the change of their height
-    max(core) relative to the band height; for bands with a spike in the core,
-    how well the despiked top matches the spike-free one;
-  - the report's noise sigma against the true sigma of synthetic noise.
+Adds spikes like those a CCD produces to clean spectra, runs the library's
+despiking (through its C interface, with ctypes) and reports:
+  - recall: the share of spikes found, where a spike counts as found when
+    every sample of it carrying 5 sd or more was flagged; by width, height
+    class and place (anywhere, band top, band flank), and for scenes by how
+    many neighbouring spectra carry a spike within 8 samples;
+  - full removal: the share of spikes >= 50 sd of which no sample carrying
+    3 sd or more was left unflagged;
+  - false runs per spectrum: flagged runs that hold no spike sample;
+  - clear bands changed: bands at least as wide as the narrowest band kept,
+    at least 10 sd high and without a spike in their core (within
+    max(1, FWHM / 2) of the centre), whose top max(core) changed by more than
+    1 % of the band's height; in maps also the local bands (inclusions and
+    phase boundaries) apart;
+  - cost: despiking time over the time of one raman_denoise call on the same
+    spectra, measured side by side in this run (lone calls interleaved call
+    by call; a scene against as many denoise calls as it has spectra).
 
-Data sets:
-  synthetic   5-15 Lorentzian / Gaussian / pseudo-Voigt bands, FWHM 2-30
-              samples (log-uniform), heights 10-1000 sigma, on smooth
-              backgrounds, white Gaussian noise sigma = 1;
-  measured    the measured spectra of tests/data.  They are noisy, so their
-              clean version is the library's own denoised output
-              (raman_denoise); sigma is 1.4826 * MAD(measured - clean), the
-              spikes go onto the measured spectrum itself (its real noise is
-              kept), and its bands are the peaks of the clean version with a
-              prominence of at least 10 sigma;
-  sequence    scenes of 64 spectra sharing their bands (a line scan or
-              repeated acquisitions): intensity drifting by 2 %, background
-              by 2 %, independent noise;
-  map         8 x 8 maps whose band intensities vary smoothly across the map
-              (30 % log-normal, correlated over about ten spectra), with one
-              band in ten present in part of the map only (a phase boundary
-              two to three spectra wide);
-  measured sequence
-              16 copies of each measured spectrum's clean version with 2 %
-              intensity drift and new noise like the measured one: white
-              noise at the instrument's own points, resampled linearly onto
-              the 1 cm^-1 grid as the data were, with a variance growing with
-              the signal as a photon-counting detector's (a + b * clean,
-              fitted to the measured residual, median sigma).
-Spikes: three per spectrum, width 1-3 samples (the middle sample of a 3-wide
-spike is the highest, the others 20-100 % of it), height log-uniform in the
-spectrum's class (5-10, 10-20, 20-50, 50-100 sigma), placed at random, on a
-band top (within FWHM/4 of a centre) or on a band flank (0.4-1 FWHM from a
-centre) with equal odds, at least 8 samples apart.
+The mix: widths 1 / 2 / 3 samples in the ratio 60 / 30 / 10 (the middle
+sample of a 3-wide spike highest, the other samples 20-100 % of the
+highest), heights log-uniform from 5 to 1000 noise sd (the noise sd at the
+spike), 40 % placed anywhere, 30 % on band tops (within FWHM / 4 of a
+centre), 30 % on band flanks (0.4-1 FWHM from a centre), at least 8 samples
+apart, three per spectrum.  Noise: shot plus read noise, variance
+read^2 + signal (the signal in photo-electrons over a background of 200 to
+2000).  Data sets:
+  synthetic    5-15 Gaussian to Lorentzian bands, FWHM 3-30 samples
+               (log-uniform), 10-1000 read-noise sd high;
+  narrow lines the same with every band of FWHM 1.8-3 samples;
+  measured     the measured spectra of tests/data with spikes added (their
+               noise is their own: sd from the library's denoised version);
+  maps         20 x 20 maps of one sample: bands shared by every spectrum
+               with smoothly varying intensity, inclusions (a band present
+               in a blob of 2-6 spectra only) and phase boundaries (a band
+               present on one side of a line only);
+  sequences    64 spectra of one sample with 2 % drift.
 
 Usage: bench/despike_benchmark.py [--library build/host/src/libwavelet_smooth_jni.so]
                                   [--data tests/data] [--seed 1] [--quick]
@@ -54,23 +47,25 @@ import argparse
 import ctypes
 import pathlib
 import sys
+import time
 
 import numpy as np
 
 N = 1501
-HEIGHT_CLASSES = ((5.0, 10.0), (10.0, 20.0), (20.0, 50.0), (50.0, 100.0))
+HEIGHT_CLASSES = ((5.0, 10.0), (10.0, 20.0), (20.0, 50.0), (50.0, 100.0), (100.0, 1000.0))
 PLACES = ("anywhere", "band top", "band flank")
-REMOVED_ABOVE = 5.0  # spike samples carrying this many sigma must be flagged
-# Measured spectra and the spacing (cm^-1) of the instrument's own points
-# before their resampling onto the 1 cm^-1 grid (tests/data/README.md).
+FOUND_ABOVE = 5.0     # spike samples carrying this many sd must be flagged to find it
+REMOVED_ABOVE = 3.0   # ... and these to remove it fully
+WIDTH_ODDS = (0.6, 0.3, 0.1)
+PLACE_ODDS = (0.4, 0.3, 0.3)
 MEASURED = (
-    ("mineral_diamond_R050206_532.txt", 0.48),
-    ("organic_acetonitrile_renishaw.txt", 0.95),
-    ("organic_acetonitrile_wasatch532.txt", 2.6),
-    ("pharma_paracetamol_D10_532.txt", 1.64),
-    ("pharma_paracetamol_A2_785.txt", 0.69),
-    ("bio_chlamy_cc124_horiba785.txt", 1.66),
-    ("rock_basalt_ipgp_G2_phase3.txt", 2.0),
+    "mineral_diamond_R050206_532.txt",
+    "organic_acetonitrile_renishaw.txt",
+    "organic_acetonitrile_wasatch532.txt",
+    "pharma_paracetamol_D10_532.txt",
+    "pharma_paracetamol_A2_785.txt",
+    "bio_chlamy_cc124_horiba785.txt",
+    "rock_basalt_ipgp_G2_phase3.txt",
 )
 
 
@@ -85,22 +80,29 @@ class Library:
         self.lib.raman_denoise_despike.argtypes = [d, ctypes.c_int64, ctypes.c_double, d, u8, i64]
         self.lib.raman_denoise_despike_scene.argtypes = [
             d, ctypes.c_int64, ctypes.c_int64, ctypes.c_int64, ctypes.c_double, d, u8, i64]
-        self.lib.raman_denoise_noise_sigma.argtypes = [d, ctypes.c_int64, d]
         self.lib.raman_denoise.argtypes = [d, d]
         self.lib.raman_denoise.restype = None
+        self.despike_seconds = 0.0
+        self.denoise_seconds = 0.0
+        self.scene_seconds = 0.0
+        self.scene_denoise_seconds = 0.0
 
     @staticmethod
     def _ptr(a, kind=ctypes.c_double):
         return a.ctypes.data_as(ctypes.POINTER(kind))
 
-    def despike(self, x, band=0.0):
+    def despike(self, x, band=0.0, timed=False):
         x = np.ascontiguousarray(x, dtype=np.float64)
         out = np.empty_like(x)
         mask = np.zeros(x.size, dtype=np.uint8)
         count = np.zeros(1, dtype=np.int64)
+        start = time.perf_counter()
         status = self.lib.raman_denoise_despike(self._ptr(x), x.size, band, self._ptr(out),
                                                 self._ptr(mask, ctypes.c_uint8),
                                                 self._ptr(count, ctypes.c_int64))
+        if timed:
+            self.despike_seconds += time.perf_counter() - start
+            self.denoise_seconds += self.time_denoise(x)
         if status != 0:
             raise RuntimeError("raman_denoise_despike failed: %d" % status)
         return out, mask.astype(bool)
@@ -111,9 +113,13 @@ class Library:
         out = np.empty_like(spectra)
         mask = np.zeros(spectra.shape, dtype=np.uint8)
         spikes = np.zeros(count, dtype=np.int64)
+        start = time.perf_counter()
         status = self.lib.raman_denoise_despike_scene(
             self._ptr(spectra), count, n, map_width, band, self._ptr(out),
             self._ptr(mask, ctypes.c_uint8), self._ptr(spikes, ctypes.c_int64))
+        self.scene_seconds += time.perf_counter() - start
+        if n == N:
+            self.scene_denoise_seconds += sum(self.time_denoise(row) for row in spectra)
         if status != 0:
             raise RuntimeError("raman_denoise_despike_scene failed: %d" % status)
         return out, mask.astype(bool)
@@ -124,13 +130,12 @@ class Library:
         self.lib.raman_denoise(self._ptr(work), self._ptr(out))
         return out
 
-    def noise_sigma(self, x):
-        x = np.ascontiguousarray(x, dtype=np.float64)
-        sigma = np.zeros(1)
-        status = self.lib.raman_denoise_noise_sigma(self._ptr(x), x.size, self._ptr(sigma))
-        if status != 0:
-            raise RuntimeError("raman_denoise_noise_sigma failed: %d" % status)
-        return sigma[0]
+    def time_denoise(self, x):
+        work = np.array(x[:N], dtype=np.float64)
+        out = np.empty(N)
+        start = time.perf_counter()
+        self.lib.raman_denoise(self._ptr(work), self._ptr(out))
+        return time.perf_counter() - start
 
 
 # ---- Spectra -------------------------------------------------------------------
@@ -141,85 +146,57 @@ def profile(t, fwhm, eta):
     return eta / (1.0 + (2.0 * t / fwhm) ** 2) + (1.0 - eta) * np.exp(-t * t / (2.0 * sigma * sigma))
 
 
-def random_bands(rng, min_fwhm=2.0):
+class Band:
+    """A band: centre, FWHM, height (in photo-electrons), Gaussian-Lorentzian
+    mix; `local` marks a band of only part of a map."""
+
+    def __init__(self, centre, fwhm, height, eta, local=False):
+        self.centre, self.fwhm, self.height, self.eta, self.local = centre, fwhm, height, eta, local
+
+
+def random_bands(rng, fwhm_range, read):
     bands = []
     for _ in range(rng.integers(5, 16)):
-        fwhm = np.exp(rng.uniform(np.log(min_fwhm), np.log(30.0)))
+        fwhm = np.exp(rng.uniform(np.log(fwhm_range[0]), np.log(fwhm_range[1])))
         centre = rng.uniform(20.0, N - 20.0)
-        height = np.exp(rng.uniform(np.log(10.0), np.log(1000.0)))
-        eta = rng.choice([0.0, 1.0, rng.uniform()])
-        bands.append((centre, fwhm, height, eta))
+        height = read * np.exp(rng.uniform(np.log(10.0), np.log(1000.0)))
+        bands.append(Band(centre, fwhm, height, rng.choice([0.0, 1.0, rng.uniform()])))
     return bands
 
 
 def random_background(rng):
     u = (np.arange(N) - N / 2) / (N / 2)
     c = rng.normal(0.0, 1.0, 4)
-    hump = 100.0 * abs(c[3]) * np.exp(-((np.arange(N) - rng.uniform(0, N)) / rng.uniform(150, 500)) ** 2)
-    return 50.0 * (1.0 + 0.5 * c[0] * u + 0.3 * c[1] * u * u + 0.2 * c[2] * u ** 3) + hump
+    level = np.exp(rng.uniform(np.log(200.0), np.log(2000.0)))
+    hump = 0.5 * level * abs(c[3]) * np.exp(-((np.arange(N) - rng.uniform(0, N)) / rng.uniform(150, 500)) ** 2)
+    return level * (1.0 + 0.3 * c[0] * u + 0.2 * c[1] * u * u + 0.1 * c[2] * u ** 3) + hump
 
 
-def synthetic(rng, min_fwhm=2.0):
-    """Clean spectrum and its bands (centre, fwhm, height) for noise sigma 1."""
+def render(background, bands, scale=None):
     i = np.arange(N)
-    clean = random_background(rng)
-    bands = random_bands(rng, min_fwhm)
-    for centre, fwhm, height, eta in bands:
-        clean = clean + height * profile(i - centre, fwhm, eta)
-    return clean, [(c, f, h) for c, f, h, _ in bands]
+    clean = background.copy()
+    for k, b in enumerate(bands):
+        clean += (b.height if scale is None else scale[k]) * profile(i - b.centre, b.fwhm, b.eta)
+    return clean
 
 
-def smooth_field(rng, rows, cols, kmax):
-    r, c = np.meshgrid(np.arange(rows), np.arange(cols), indexing="ij")
-    f = np.zeros((rows, cols))
-    for _ in range(3):
-        kx, ky = rng.uniform(-kmax, kmax, 2)
-        f += np.cos(2 * np.pi * (kx * r + ky * c) + rng.uniform(0, 2 * np.pi))
-    return f / np.sqrt(1.5)
+def shot_and_read(rng, clean, read):
+    """Noise of a CCD: shot noise of the signal in photo-electrons plus read noise."""
+    sd = np.sqrt(read * read + np.maximum(clean, 0.0))
+    return sd * rng.normal(0.0, 1.0, clean.shape), sd
 
 
-def scene(rng, rows, cols, kind):
-    """count x N clean spectra of one scene and each one's bands."""
-    i = np.arange(N)
-    u = (i - N / 2) / (N / 2)
-    background = random_background(rng)
-    bands = random_bands(rng)
-    r, c = np.meshgrid(np.arange(rows), np.arange(cols), indexing="ij")
-    amplitudes = []
-    for _ in bands:
-        if kind == "sequence":
-            amplitudes.append(np.ones((rows, cols)))
-            continue
-        a = np.exp(0.3 * smooth_field(rng, rows, cols, 0.05))
-        if rng.uniform() < 0.1:
-            angle = rng.uniform(0, 2 * np.pi)
-            r0, c0 = rng.uniform(0.3, 0.7) * rows, rng.uniform(0.3, 0.7) * cols
-            distance = (r - r0) * np.cos(angle) + (c - c0) * np.sin(angle)
-            a = a / (1.0 + np.exp(-distance / 0.7))
-        amplitudes.append(a)
-    if kind == "sequence":
-        scale = 1.0 + 0.02 * smooth_field(rng, rows, cols, 0.05)
-        tilt = 0.02 * smooth_field(rng, rows, cols, 0.05)
-    else:
-        scale = np.exp(0.05 * smooth_field(rng, rows, cols, 0.05))
-        tilt = 0.1 * smooth_field(rng, rows, cols, 0.05)
-    spectra, band_lists = [], []
-    for row in range(rows):
-        for col in range(cols):
-            y = background * scale[row, col] * (1.0 + tilt[row, col] * u)
-            listed = []
-            for (centre, fwhm, height, eta), a in zip(bands, amplitudes):
-                h = height * a[row, col] * scale[row, col]
-                y = y + h * profile(i - centre, fwhm, eta)
-                listed.append((centre, fwhm, h))
-            spectra.append(y)
-            band_lists.append(listed)
-    return np.array(spectra), band_lists
+def synthetic(rng, fwhm_range):
+    read = rng.uniform(5.0, 15.0)
+    bands = random_bands(rng, fwhm_range, read)
+    clean = render(random_background(rng), bands)
+    noise, sd = shot_and_read(rng, clean, read)
+    return clean, noise, sd, bands
 
 
-def peaks_of(clean, sigma, min_prominence=10.0):
-    """Peaks of a clean spectrum: (position, FWHM, prominence) with
-    prominence >= min_prominence sigma and FWHM >= 2 samples."""
+def peaks_of(clean, sd, min_prominence=10.0):
+    """Bands of a clean measured spectrum: its peaks with a prominence of at
+    least min_prominence sd, FWHM from the half-prominence crossings."""
     found = []
     for i in range(1, N - 1):
         if not (clean[i] > clean[i - 1] and clean[i] >= clean[i + 1]):
@@ -232,7 +209,7 @@ def peaks_of(clean, sigma, min_prominence=10.0):
             right += 1
         base = max(clean[left:i + 1].min(), clean[i:right + 1].min())
         prominence = clean[i] - base
-        if prominence < min_prominence * sigma:
+        if prominence < min_prominence * sd:
             continue
         half = clean[i] - prominence / 2.0
         lo = i
@@ -243,71 +220,47 @@ def peaks_of(clean, sigma, min_prominence=10.0):
             hi += 1
         lo_edge = lo - 1 + (half - clean[lo - 1]) / (clean[lo] - clean[lo - 1]) if lo > left else lo
         hi_edge = hi + (clean[hi] - half) / (clean[hi] - clean[hi + 1]) if hi < right else hi
-        fwhm = hi_edge - lo_edge
-        if fwhm >= 2.0:
-            found.append((float(i), fwhm, prominence))
+        found.append(Band(float(i), hi_edge - lo_edge, prominence, 0.5))
     return found
 
 
-def measured(lib, path, step):
-    """The spectrum, its clean version, sigma, bands, and a noise maker."""
+def measured(lib, path):
     x = np.loadtxt(path)
     clean = lib.denoise(x)
     residual = x - clean
-    sigma = 1.4826 * np.median(np.abs(residual - np.median(residual)))
-    # Noise level of a photon-counting detector, variance a + b * signal:
-    # fitted to the squared residual by least squares on the clean signal
-    # above its minimum (b >= 0), scaled so that its median is sigma.
-    signal = clean - clean.min()
-    design = np.vstack([np.ones(N), signal]).T
-    a, b = np.linalg.lstsq(design, residual ** 2, rcond=None)[0]
-    variance = max(a, 0.0) + max(b, 0.0) * signal
-    if not np.any(variance > 0):
-        variance = np.ones(N)
-    level = np.sqrt(variance) * (sigma / np.median(np.sqrt(variance)))
-
-    def noise(rng):
-        """Noise of this instrument: white at its own points, resampled
-        linearly onto the grid like the data, at the local level."""
-        nodes = np.arange(0.0, N + step, step)
-        values = rng.normal(0.0, 1.0, nodes.size)
-        grid = np.arange(N, dtype=float)
-        f = (grid / step) % 1.0
-        return level * np.interp(grid, nodes, values) / np.sqrt((1.0 - f) ** 2 + f ** 2)
-
-    return x, clean, sigma, peaks_of(clean, sigma), noise
+    sd = 1.4826 * np.median(np.abs(residual - np.median(residual)))
+    return x, np.full(N, sd), peaks_of(clean, sd)
 
 
 # ---- Spikes --------------------------------------------------------------------
 
-def add_spikes(rng, bands, sigma, heights, count=3):
-    """Spike array and spikes (start, width, height in sigma, place)."""
+def add_spikes(rng, bands, sd, count=3):
+    """Spike array and spikes (start, width, height in sd, place)."""
     spikes_at = np.zeros(N)
     spikes = []
     taken = np.zeros(N, dtype=bool)
-    usable = [b for b in bands if b[1] >= 2.0]
     for _ in range(count):
         for _attempt in range(200):
-            place = rng.integers(0, 3)
-            width = int(rng.integers(1, 4))
-            if place == 0 or not usable:
+            place = int(rng.choice(3, p=PLACE_ODDS))
+            width = int(rng.choice(3, p=WIDTH_ODDS)) + 1
+            if place == 0 or not bands:
                 place = 0
                 start = int(rng.integers(5, N - 5 - width))
             else:
-                centre, fwhm, _ = usable[rng.integers(len(usable))]
+                b = bands[rng.integers(len(bands))]
                 if place == 1:
-                    position = centre + rng.uniform(-fwhm / 4, fwhm / 4)
+                    position = b.centre + rng.uniform(-b.fwhm / 4, b.fwhm / 4)
                 else:
-                    position = centre + rng.choice([-1, 1]) * rng.uniform(0.4 * fwhm, 1.0 * fwhm)
+                    position = b.centre + rng.choice([-1, 1]) * rng.uniform(0.4 * b.fwhm, 1.0 * b.fwhm)
                 start = int(round(position)) - int(rng.integers(0, width))
                 if start < 5 or start + width > N - 5:
                     continue
             if taken[max(0, start - 8):start + width + 8].any():
                 continue
-            height = np.exp(rng.uniform(np.log(heights[0]), np.log(heights[1])))
+            height = np.exp(rng.uniform(np.log(5.0), np.log(1000.0)))
             values = rng.uniform(0.2, 1.0, width) * height
             values[1 if width == 3 else rng.integers(0, width)] = height
-            spikes_at[start:start + width] = values * sigma
+            spikes_at[start:start + width] = values * sd[start:start + width]
             taken[start:start + width] = True
             spikes.append((start, width, height, place))
             break
@@ -322,146 +275,130 @@ def runs(flags):
     return list(zip(np.flatnonzero(edges == 1), np.flatnonzero(edges == -1)))
 
 
+def height_class(height):
+    for k, (lo, hi) in enumerate(HEIGHT_CLASSES):
+        if lo <= height < hi:
+            return k
+    return len(HEIGHT_CLASSES) - 1
+
+
 class Score:
-    def __init__(self):
-        self.spikes = {}        # (class, width, place) -> [count, removed]
-        self.coincident = [[0, 0], [0, 0]]  # >= 10 sigma, [isolated, coincident]: [count, removed]
-        self.bands_coincident = [[0, 0], [0, 0]]  # [isolated, coincident]: [bands, changed > 1 %]
-        self.runs = [[0, 0] for _ in HEIGHT_CLASSES]  # per class: [runs, runs on a spike]
+    def __init__(self, narrowest):
+        self.narrowest = narrowest
+        self.spikes = []        # (height class, width, place, near, found, fully removed)
         self.false = 0
         self.spectra = 0
-        self.bands = 0
-        self.bands_changed = 0
-        self.worst_change = 0.0
-        self.restored = []      # |top after - top without spike| / height, spike-hit bands
+        self.bands = [0, 0]     # shared bands: [counted, changed > 1 %]
+        self.local = [0, 0]     # local bands (part of a map only)
 
-    def add(self, height_class, x, spikes_at, spikes, bands, y, flags, sigma, near=None):
-        """near: samples within 8 of a spike of a neighbouring spectrum
-        (scenes only)."""
+    def add(self, x, spikes_at, spikes, bands, y, flags, sd, near=None):
+        """near: per sample, how many neighbouring spectra carry a spike
+        within 8 samples (scenes only)."""
         self.spectra += 1
         spike_samples = spikes_at > 0
-        if near is None:
-            near = np.zeros(N, dtype=bool)
         for first, last in runs(flags):
-            on_spike = bool(spike_samples[first:last].any())
-            self.runs[height_class][0] += 1
-            self.runs[height_class][1] += on_spike
-            self.false += not on_spike
+            self.false += not spike_samples[first:last].any()
         for start, width, height, place in spikes:
-            must = spikes_at[start:start + width] >= REMOVED_ABOVE * sigma
-            removed = bool(flags[start:start + width][must].all())
-            entry = self.spikes.setdefault((height_class, width, place), [0, 0])
-            entry[0] += 1
-            entry[1] += removed
-            if height_class >= 1:
-                both = self.coincident[int(near[start:start + width].any())]
-                both[0] += 1
-                both[1] += removed
-        spike_free = x - spikes_at
-        for centre, fwhm, height in bands:
-            if fwhm < 2.0 or height <= 0.0:
+            carried = spikes_at[start:start + width] / sd[start:start + width]
+            got = flags[start:start + width]
+            found = bool(got[carried >= FOUND_ABOVE].all())
+            removed = bool(got[carried >= REMOVED_ABOVE].all())
+            neighbours = 0 if near is None else int(near[start:start + width].max())
+            self.spikes.append((height_class(height), width, place, neighbours, found, removed))
+        for b in bands:
+            if b.fwhm < self.narrowest or b.height <= 10.0 * sd[int(round(np.clip(b.centre, 0, N - 1)))]:
                 continue
-            half = max(1.0, fwhm / 2.0)
-            core = np.arange(int(np.ceil(centre - half)), int(np.floor(centre + half)) + 1)
+            half = max(1.0, b.fwhm / 2.0)
+            core = np.arange(int(np.ceil(b.centre - half)), int(np.floor(b.centre + half)) + 1)
             core = core[(core >= 0) & (core < N)]
-            if core.size == 0:
+            if core.size == 0 or spike_samples[core].any():
                 continue
-            if spike_samples[core].any():
-                self.restored.append(abs(y[core].max() - spike_free[core].max()) / height)
-                continue
-            self.bands += 1
-            change = abs(y[core].max() - x[core].max()) / height
-            self.worst_change = max(self.worst_change, change)
-            self.bands_changed += change > 0.01
-            both = self.bands_coincident[int(near[core].any())]
-            both[0] += 1
-            both[1] += change > 0.01
+            change = abs(y[core].max() - x[core].max()) / b.height
+            tally = self.local if b.local else self.bands
+            tally[0] += 1
+            tally[1] += change > 0.01
 
-    def recall(self, keep):
-        counted = [v for k, v in self.spikes.items() if keep(*k)]
-        total = sum(v[0] for v in counted)
-        return (sum(v[1] for v in counted) / total, total) if total else (float("nan"), 0)
+    def recall(self, keep=lambda c, w, p, n: True, removed=False):
+        chosen = [s for s in self.spikes if keep(*s[:4])]
+        if not chosen:
+            return float("nan"), 0
+        return sum(s[5 if removed else 4] for s in chosen) / len(chosen), len(chosen)
 
 
 def percent(value):
     return "—" if value != value else "%.1f %%" % (100.0 * value)
 
 
-def report_coincidence(score):
-    """Scenes: spikes and bands with and without a spike of a neighbouring
-    spectrum within 8 samples."""
-    print("\n| spikes >= 10 sigma | removed | bands changed > 1 % |")
-    print("|---|---|---|")
-    for label, k in (("no spike of a neighbour within 8 samples", 0), ("a neighbour's spike within 8 samples", 1)):
-        count, removed = score.coincident[k]
-        bands, changed = score.bands_coincident[k]
-        print("| %s: %d | %s | %d of %d |" % (label, count, percent(removed / count) if count else "—", changed, bands))
+def cell(score, keep, removed=False):
+    value, count = score.recall(keep, removed)
+    return "%s (%d)" % (percent(value), count) if count else "—"
 
 
-def report(title, score):
+def report(title, score, scene=False):
     print("\n#### %s (%d spectra)\n" % (title, score.spectra))
-    r10, n10 = score.recall(lambda c, w, p: c >= 1)
-    print("| spikes >= 10 sigma removed | false detections / spectrum | bands changed > 1 % | worst band change | spike-hit band tops within 1 % / 5 % |")
-    print("|---|---|---|---|---|")
-    restored = np.array(score.restored) if score.restored else np.array([np.nan])
-    print("| %s of %d | %.3f | %d of %d | %s | %s / %s |" % (
-        percent(r10), n10, score.false / max(1, score.spectra), score.bands_changed, score.bands,
-        percent(score.worst_change), percent(np.mean(restored <= 0.01)), percent(np.mean(restored <= 0.05))))
-    print("\n| height (sigma) | removed | width 1 | width 2 | width 3 | anywhere | band top | band flank | precision |")
+    print("| spikes >= 10 sd found | >= 20 sd | >= 50 sd fully removed | false runs / spectrum | clear bands changed > 1 % |"
+          + (" local bands changed > 1 % |" if scene else ""))
+    print("|---|---|---|---|---|" + ("---|" if scene else ""))
+    row = "| %s | %s | %s | %.3f | %d of %d (%s) |" % (
+        cell(score, lambda c, w, p, n: c >= 1), cell(score, lambda c, w, p, n: c >= 2),
+        cell(score, lambda c, w, p, n: c >= 3, removed=True), score.false / max(1, score.spectra),
+        score.bands[1], score.bands[0], percent(score.bands[1] / max(1, score.bands[0])))
+    if scene:
+        row += " %d of %d (%s) |" % (score.local[1], score.local[0], percent(score.local[1] / max(1, score.local[0])))
+    print(row)
+    print("\n| height (sd) | found | width 1 | width 2 | width 3 | anywhere | band top | band flank | fully removed |")
     print("|---|---|---|---|---|---|---|---|---|")
     for k, (lo, hi) in enumerate(HEIGHT_CLASSES):
-        cells = [percent(score.recall(lambda c, w, p: c == k)[0])]
-        cells += [percent(score.recall(lambda c, w, p, W=W: c == k and w == W)[0]) for W in (1, 2, 3)]
-        cells += [percent(score.recall(lambda c, w, p, P=P: c == k and p == P)[0]) for P in range(3)]
-        hits = score.runs[k]
-        cells.append(percent(hits[1] / hits[0]) if hits[0] else "—")
+        cells = [cell(score, lambda c, w, p, n, K=k: c == K)]
+        cells += [cell(score, lambda c, w, p, n, K=k, W=W: c == K and w == W) for W in (1, 2, 3)]
+        cells += [cell(score, lambda c, w, p, n, K=k, P=P: c == K and p == P) for P in range(3)]
+        cells.append(cell(score, lambda c, w, p, n, K=k: c == K, removed=True))
         print("| %g-%g | %s |" % (lo, hi, " | ".join(cells)))
+    print("\n| spikes >= 10 sd, next to bands (top or flank) | found |")
+    print("|---|---|")
+    print("| all | %s |" % cell(score, lambda c, w, p, n: c >= 1 and p > 0))
+    if scene:
+        for label, test in (("no neighbour with a spike within 8 samples", lambda n: n == 0),
+                            ("one neighbour", lambda n: n == 1), ("two or more", lambda n: n >= 2)):
+            print("| %s | %s |" % (label, cell(score, lambda c, w, p, n, T=test: c >= 1 and T(n))))
 
 
 # ---- Benchmarks ----------------------------------------------------------------
 
-def single_synthetic(lib, rng, count, band=0.0, min_fwhm=2.0):
-    score = Score()
-    for k in range(count):
-        clean, bands = synthetic(rng, min_fwhm)
-        height_class = k % len(HEIGHT_CLASSES)
-        spikes_at, spikes = add_spikes(rng, bands, 1.0, HEIGHT_CLASSES[height_class])
-        x = clean + rng.normal(0.0, 1.0, N) + spikes_at
-        y, flags = lib.despike(x, band)
-        score.add(height_class, x, spikes_at, spikes, bands, y, flags, 1.0)
+def lone_synthetic(lib, rng, count, fwhm_range, band, narrowest):
+    score = Score(narrowest)
+    for _ in range(count):
+        clean, noise, sd, bands = synthetic(rng, fwhm_range)
+        spikes_at, spikes = add_spikes(rng, bands, sd)
+        x = clean + noise + spikes_at
+        y, flags = lib.despike(x, band, timed=True)
+        score.add(x, spikes_at, spikes, bands, y, flags, sd)
     return score
 
 
-def single_measured(lib, rng, sets, repeats):
-    score = Score()
-    for x0, clean, sigma, bands, _ in sets:
-        for k in range(repeats):
-            height_class = k % len(HEIGHT_CLASSES)
-            spikes_at, spikes = add_spikes(rng, bands, sigma, HEIGHT_CLASSES[height_class])
+def lone_measured(lib, rng, sets, repeats, band):
+    score = Score(2.0)
+    for x0, sd, bands in sets:
+        for _ in range(repeats):
+            spikes_at, spikes = add_spikes(rng, bands, sd)
             x = x0 + spikes_at
-            y, flags = lib.despike(x)
-            score.add(height_class, x, spikes_at, spikes, bands, y, flags, sigma)
+            y, flags = lib.despike(x, band)
+            score.add(x, spikes_at, spikes, bands, y, flags, sd)
     return score
 
 
-def score_scene(lib, rng, clean, band_lists, sigma, noise, map_width, score):
-    count = clean.shape[0]
-    classes = [k % len(HEIGHT_CLASSES) for k in range(count)]
-    spikes_at, spikes = zip(*[add_spikes(rng, band_lists[k], sigma, HEIGHT_CLASSES[classes[k]])
-                             for k in range(count)])
-    x = clean + noise + np.array(spikes_at)
-    y, flags = lib.despike_scene(x, map_width)
-    for k in range(count):
-        near = np.zeros(N, dtype=bool)
-        for j in scene_neighbours(k, count, map_width):
-            for start, width, _, _ in spikes[j]:
-                near[max(0, start - 8):start + width + 8] = True
-        score.add(classes[k], x[k], spikes_at[k], spikes[k], band_lists[k], y[k], flags[k], sigma, near)
+def smooth_field(rng, rows, cols, kmax):
+    r, c = np.meshgrid(np.arange(rows), np.arange(cols), indexing="ij")
+    f = np.zeros((rows, cols))
+    for _ in range(3):
+        kx, ky = rng.uniform(-kmax, kmax, 2)
+        f += np.cos(2 * np.pi * (kx * r + ky * c) + rng.uniform(0, 2 * np.pi))
+    return f / np.sqrt(1.5)
 
 
 def scene_neighbours(k, count, map_width):
-    """The neighbours the library uses: previous and next in a sequence,
-    above, below, left and right in a map."""
+    """The nearest neighbours: previous and next in a sequence, above, below,
+    left and right in a map."""
     if map_width == 0:
         return [j for j in (k - 1, k + 1) if 0 <= j < count]
     column = k % map_width
@@ -473,52 +410,62 @@ def scene_neighbours(k, count, map_width):
     return found
 
 
-def scenes_synthetic(lib, rng, scenes, kind):
-    score = Score()
-    rows, cols, width = (1, 64, 0) if kind == "sequence" else (8, 8, 8)
-    for _ in range(scenes):
-        clean, band_lists = scene(rng, rows, cols, kind)
-        score_scene(lib, rng, clean, band_lists, 1.0, rng.normal(0.0, 1.0, clean.shape), width, score)
+def scene(rng, rows, cols, kind):
+    """rows x cols clean spectra of one scene, their noise sd, each one's
+    bands (local bands marked)."""
+    read = rng.uniform(5.0, 15.0)
+    background = random_background(rng)
+    bands = random_bands(rng, (3.0, 30.0), read)
+    r, c = np.meshgrid(np.arange(rows), np.arange(cols), indexing="ij")
+    amplitudes = []
+    for k, b in enumerate(bands):
+        if kind == "sequence":
+            amplitudes.append(1.0 + 0.02 * smooth_field(rng, rows, cols, 0.05))
+            continue
+        a = np.exp(0.3 * smooth_field(rng, rows, cols, 0.05))
+        if k % 4 == 1:   # an inclusion: a blob of a few spectra
+            r0, c0 = rng.uniform(2, rows - 2), rng.uniform(2, cols - 2)
+            radius = rng.uniform(0.8, 1.4)
+            a = a * (((r - r0) ** 2 + (c - c0) ** 2) <= radius * radius)
+            b.local = True
+        elif k % 4 == 2:  # a phase boundary
+            angle = rng.uniform(0, 2 * np.pi)
+            r0, c0 = rng.uniform(0.3, 0.7) * rows, rng.uniform(0.3, 0.7) * cols
+            a = a * (((r - r0) * np.cos(angle) + (c - c0) * np.sin(angle)) > 0)
+            b.local = True
+        amplitudes.append(a)
+    tilt = (0.02 if kind == "sequence" else 0.1) * smooth_field(rng, rows, cols, 0.05)
+    u = (np.arange(N) - N / 2) / (N / 2)
+    spectra, band_lists = [], []
+    for row in range(rows):
+        for col in range(cols):
+            heights = [b.height * a[row, col] for b, a in zip(bands, amplitudes)]
+            spectra.append(render(background * (1.0 + tilt[row, col] * u), bands, heights))
+            band_lists.append([Band(b.centre, b.fwhm, h, b.eta, b.local) for b, h in zip(bands, heights) if h > 0])
+    clean = np.array(spectra)
+    noise, sd = shot_and_read(rng, clean, read)
+    return clean, noise, sd, band_lists
+
+
+def scenes(lib, rng, count, kind, band):
+    score = Score(2.0)
+    rows, cols, width = (1, 64, 0) if kind == "sequence" else (20, 20, 20)
+    for _ in range(count):
+        clean, noise, sd, band_lists = scene(rng, rows, cols, kind)
+        spectra = rows * cols
+        made = [add_spikes(rng, band_lists[k], sd[k]) for k in range(spectra)]
+        spikes_at = np.array([m[0] for m in made])
+        x = clean + noise + spikes_at
+        y, flags = lib.despike_scene(x, width, band)
+        for k in range(spectra):
+            near = np.zeros(N, dtype=int)
+            for j in scene_neighbours(k, spectra, width):
+                carries = np.zeros(N, dtype=bool)
+                for start, w, _, _ in made[j][1]:
+                    carries[max(0, start - 8):start + w + 8] = True
+                near += carries
+            score.add(x[k], spikes_at[k], made[k][1], band_lists[k], y[k], flags[k], sd[k], near)
     return score
-
-
-def scenes_measured(lib, rng, sets, copies):
-    score = Score()
-    for _, clean, sigma, bands, noise_of in sets:
-        drift = 1.0 + 0.02 * smooth_field(rng, 1, copies, 0.05)[0]
-        spectra = np.array([clean * d for d in drift])
-        noise = np.array([noise_of(rng) for _ in range(copies)])
-        band_lists = [[(c, f, h * d) for c, f, h in bands] for d in drift]
-        score_scene(lib, rng, spectra, band_lists, sigma, noise, 0, score)
-    return score
-
-
-def sigma_accuracy(lib, rng, count):
-    """Largest relative error of the report's sigma over synthetic spectra."""
-    rows = []
-    for label, with_spikes in (("noise only", False), ("bands and background", False),
-                               ("bands, background and spikes", True)):
-        errors = []
-        for _ in range(count):
-            true_sigma = np.exp(rng.uniform(np.log(0.1), np.log(100.0)))
-            if label == "noise only":
-                clean, bands = np.zeros(N), []
-            else:
-                clean, bands = synthetic(rng)
-            x = (clean + rng.normal(0.0, 1.0, N)) * true_sigma
-            if with_spikes:
-                spikes_at, _ = add_spikes(rng, bands, true_sigma, (5.0, 100.0))
-                x = x + spikes_at
-            errors.append(lib.noise_sigma(x) / true_sigma - 1.0)
-        errors = np.abs(errors)
-        rows.append((label, np.mean(errors <= 0.1), np.median(errors), np.percentile(errors, 95),
-                     errors.max()))
-    print("\n#### Noise sigma of the report (%d spectra each, true sigma 0.1-100)\n" % count)
-    print("| spectra | within 10 % | median error | 95th percentile | largest error |")
-    print("|---|---|---|---|---|")
-    for label, within, median, p95, largest in rows:
-        print("| %s | %s | %s | %s | %s |" % (label, percent(within), percent(median), percent(p95),
-                                             percent(largest)))
 
 
 def main():
@@ -531,21 +478,32 @@ def main():
     args = parser.parse_args()
     lib = Library(args.library)
     rng = np.random.default_rng(args.seed)
-    single, repeats, scenes, copies, sigmas = (8, 4, 1, 8, 8) if args.quick else (400, 60, 6, 16, 300)
+    lone, narrow, repeats, maps, sequences = (6, 4, 2, 1, 1) if args.quick else (1000, 400, 60, 6, 6)
+    if args.quick:
+        maps = 0
 
-    sets = [measured(lib, pathlib.Path(args.data) / name, step) for name, step in MEASURED]
+    sets = [measured(lib, pathlib.Path(args.data) / name) for name in MEASURED]
     print("### One spectrum alone (`raman_denoise_despike`)")
-    report("synthetic", single_synthetic(lib, rng, single))
-    report("measured", single_measured(lib, rng, sets, repeats))
-    report("synthetic, every band at least 4 samples wide, narrowest_band = 4",
-           single_synthetic(lib, rng, single, band=4.0, min_fwhm=4.0))
+    report("synthetic, bands FWHM 3-30, narrowest_band 2",
+           lone_synthetic(lib, rng, lone, (3.0, 30.0), 2.0, 2.0))
+    report("synthetic, bands FWHM 3-30, narrowest_band 3",
+           lone_synthetic(lib, rng, lone, (3.0, 30.0), 3.0, 3.0))
+    report("synthetic, bands FWHM 3-30, narrowest_band 0 (default)",
+           lone_synthetic(lib, rng, lone, (3.0, 30.0), 0.0, 2.0))
+    report("narrow lines, FWHM 1.8-3, narrowest_band 0 (default)",
+           lone_synthetic(lib, rng, narrow, (1.8, 3.0), 0.0, 1.8))
+    report("measured spectra of tests/data, narrowest_band 0 (default)", lone_measured(lib, rng, sets, repeats, 0.0))
+    lone_cost = lib.despike_seconds / lib.denoise_seconds
     print("\n### Spectra of one scene (`raman_denoise_despike_scene`)")
-    for title, score in (("synthetic sequences of 64", scenes_synthetic(lib, rng, scenes, "sequence")),
-                         ("synthetic 8 x 8 maps", scenes_synthetic(lib, rng, scenes, "map")),
-                         ("measured sequences of %d" % copies, scenes_measured(lib, rng, sets, copies))):
-        report(title, score)
-        report_coincidence(score)
-    sigma_accuracy(lib, rng, sigmas)
+    if maps:
+        report("20 x 20 maps with inclusions and phase boundaries", scenes(lib, rng, maps, "map", 0.0), scene=True)
+    report("sequences of 64", scenes(lib, rng, sequences, "sequence", 0.0), scene=True)
+    scene_cost = lib.scene_seconds / lib.scene_denoise_seconds
+    print("\n### Cost, in raman_denoise calls of the same spectra (side by side in this run)\n")
+    print("| despiking | denoise calls per spectrum |")
+    print("|---|---|")
+    print("| one spectrum alone (synthetic sets) | %.2f |" % lone_cost)
+    print("| scenes (maps and sequences) | %.2f |" % scene_cost)
     return 0
 
 
