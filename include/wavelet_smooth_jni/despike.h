@@ -38,8 +38,9 @@ extern "C" {
  * report.h): one 8-tap finest-level wavelet coefficient. */
 #define RAMAN_DENOISE_NOISE_MIN_SAMPLES 8
 
-/* Narrowest band (full width at half maximum, in samples) that despiking
- * keeps intact when the caller passes 0. */
+/* Smallest narrowest band (full width at half maximum, in samples) a
+ * caller may pass; also the band kept when narrowest_band is 0 and the
+ * spectrum holds no band found with confidence. */
 #define RAMAN_DENOISE_DESPIKE_DEFAULT_BAND 2.0
 
 /* How spectra are despiked before they are denoised (the calls of report.h
@@ -63,12 +64,12 @@ enum raman_denoise_despike_mode {
  *   narrowest_band
  *           full width at half maximum, in samples, of the narrowest real
  *           band the spectrum may hold; no band at least this wide is
- *           touched.  0 selects RAMAN_DENOISE_DESPIKE_DEFAULT_BAND (2).
- *           Values from 2 up are accepted; the tests are tabulated at 2,
- *           2.5, 3 and 4 samples and a value in between uses the entry
- *           below it (so 3.7 behaves as 3, anything from 4 up as 4).
- *           A larger value finds more spikes, and may cut bands narrower
- *           than it.
+ *           touched.  0: estimated from the spectrum itself, as
+ *           raman_denoise_despike_narrowest_band tells (the narrowest band
+ *           found with confidence, rounded down to 1.5, 2, 2.5 or 3
+ *           samples; 2 when none is found).  An explicit value from 2
+ *           up wins over the estimate.  A larger value finds more spikes,
+ *           and may cut bands narrower than it.
  *   out     n samples: in, with every flagged sample replaced.  out may be
  *           the same array as in (in-place despiking); otherwise the two
  *           must not overlap.
@@ -85,6 +86,30 @@ enum raman_denoise_despike_mode {
 WSJ_API int raman_denoise_despike(const double *in, int64_t n, double narrowest_band, double *out,
                                   uint8_t *mask, int64_t *spikes);
 
+/* The narrowest band that despiking with narrowest_band 0 keeps, for each
+ * of count spectra of n samples (spectrum k at in + k * n): what
+ * raman_denoise_despike, raman_denoise_despike_scene and the batches use for
+ * it.  Bands found with confidence are local maxima at least 10 noise
+ * standard deviations above their surroundings whose full width at half
+ * that height can be measured within 15 samples and which a line plus one
+ * band fits within noise (so a spike is none); the narrowest of them,
+ * times 0.9, rounded down to 1.5, 2, 2.5 or 3 samples, is the band kept, 2
+ * when none is found.  One band alone narrower than 2.2 samples may be a
+ * spike shaped like a band: then the next narrowest counts.
+ *   in, count, n   count >= 1 spectra of n samples.
+ *   band           count values: the band kept for each spectrum.
+ *   narrowest_width, narrowest_at
+ *                  NULL, or count values: the narrowest band that counted,
+ *                  its measured width in samples and the sample of its top
+ *                  (0 and -1 when none).
+ * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER (in or band
+ * null); RAMAN_DENOISE_ERROR_BAD_COUNT (count below 1);
+ * RAMAN_DENOISE_ERROR_TOO_SHORT; RAMAN_DENOISE_ERROR_TOO_LONG;
+ * RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+WSJ_API int raman_denoise_despike_narrowest_band(const double *in, int64_t count, int64_t n,
+                                                 double *band, double *narrowest_width,
+                                                 int64_t *narrowest_at);
+
 /* Removes spikes from count spectra of one scene, each of n samples,
  * stored one after another (spectrum k at in + k * n).  A spike shows in
  * one spectrum only, a real band in the neighbouring spectra as well, so
@@ -99,7 +124,8 @@ WSJ_API int raman_denoise_despike(const double *in, int64_t n, double narrowest_
  * neighbours share are kept, at intensities that differ from spectrum to
  * spectrum; a band that the neighbours lack (a phase boundary in a map) and
  * that is at most about 5 samples wide can be taken for a spike.
- *   in, n, narrowest_band   as for raman_denoise_despike; count >= 0.
+ *   in, n, narrowest_band   as for raman_denoise_despike (0: each
+ *                           spectrum its own estimate); count >= 0.
  *   out     count * n samples; may be the same array as in, otherwise no
  *           overlap.
  *   mask    NULL, or count * n bytes (1 = replaced).

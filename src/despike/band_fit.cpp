@@ -433,7 +433,7 @@ bool BandTables::build(double narrowest_band) {
 namespace {
 
 // The usual narrowest bands, whose tables are shared.
-constexpr double kSharedBands[] = {2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0};
+constexpr double kSharedBands[] = {1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0};
 constexpr int kShared = sizeof(kSharedBands) / sizeof(kSharedBands[0]);
 
 struct SharedTables {

@@ -87,8 +87,8 @@ struct BandTables {
   Block<GridPoint> grid;   // kPatterns x grid_size (the first ones of each used)
 };
 
-// The tables of one of the usual narrowest bands (2, 2.5, 3, 4, 5, 6 and 8
-// samples), built on first use and shared by every call and thread; null for
+// The tables of one of the usual narrowest bands (1.5, 2, 2.5, 3, 4, 5, 6
+// and 8 samples: the ones an estimate gives, and the default), built on first use and shared by every call and thread; null for
 // another width, or when they cannot be built (out of memory).
 const BandTables *shared_band_tables(double narrowest_band);
 

@@ -20,6 +20,9 @@ struct Candidate {
   double prediction[kMaxWidth];
   int rank = 0;
   bool dropped = false;  // set while candidates are weighed against each other
+  // How far the samples just before and after the gap lie above the model
+  // that predicted it (lone spectra).
+  double beside[2] = {0.0, 0.0};
 };
 
 // The candidates of one pass.  A spectrum of n samples has fewer than

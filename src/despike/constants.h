@@ -76,7 +76,9 @@ struct SingleThresholds {
   double pair_spread = 2.0;    // one band leaves this many sd above noise: try two
   double misfit_spread = 3.0;  // misfit of the surroundings beyond this many sd above noise ...
   double misfit_weight = 1.0;  // ... raises the needed ratio with this weight
-  double side = 6.0;  // a spike's side sample stands this far above its surroundings' model
+  double side = 6.0;  // a spike's side sample stands this far above its surroundings' model ...
+  double side_share = 0.1;   // ... and this share of the spike's largest excess,
+  double beyond_side = 3.0;  // ... and the sample beyond it less than this
 };
 
 // Parameters of a line-plus-band fit: the line, centre, width and the two

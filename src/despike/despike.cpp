@@ -162,3 +162,23 @@ extern "C" int raman_denoise_despike_batch(const double *in, int64_t n, int64_t 
   return despike_spectra(in, Scene{count, n, choice.map_width}, choice, options->threads,
                          {options->progress, options->user}, {out, mask, spikes}, finished);
 }
+
+extern "C" int raman_denoise_despike_narrowest_band(const double *in, int64_t count, int64_t n,
+                                                    double *band, double *narrowest_width,
+                                                    int64_t *narrowest_at) {
+  if (in == nullptr || band == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  if (count < 1) return RAMAN_DENOISE_ERROR_BAD_COUNT;
+  if (n < RAMAN_DENOISE_DESPIKE_MIN_SAMPLES) return RAMAN_DENOISE_ERROR_TOO_SHORT;
+  if (!SpectrumWork::sizable(n) || !addressable(count, n, static_cast<std::int64_t>(sizeof(double)))) {
+    return RAMAN_DENOISE_ERROR_TOO_LONG;
+  }
+  Despiker despiker;
+  if (!despiker.allocate(n, 0.0)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const NarrowestBand narrowest = despiker.narrowest_clear_band_of(in + k * n, 1).counted();
+    band[k] = band_to_keep(narrowest);
+    if (narrowest_width != nullptr) narrowest_width[k] = narrowest.at < 0 ? 0.0 : narrowest.width;
+    if (narrowest_at != nullptr) narrowest_at[k] = narrowest.at;
+  }
+  return RAMAN_DENOISE_OK;
+}

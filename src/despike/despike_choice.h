@@ -12,7 +12,7 @@ namespace wsj::despike {
 // A despiking choice whose arguments were checked.
 struct DespikeChoice {
   int mode;                // a raman_denoise_despike_mode
-  double narrowest_band;   // the band kept (the default resolved); 0 when mode is OFF
+  double narrowest_band;   // the band kept, 0: estimated from each spectrum
   std::int64_t map_width;  // RAMAN_DENOISE_DESPIKE_MAP: >= 1; otherwise 0
   bool despiking() const { return mode != RAMAN_DENOISE_DESPIKE_OFF; }
   bool scene() const { return mode == RAMAN_DENOISE_DESPIKE_SEQUENCE || mode == RAMAN_DENOISE_DESPIKE_MAP; }

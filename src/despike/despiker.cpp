@@ -39,7 +39,7 @@ Neighbours neighbours_of(const Scene &scene, std::int64_t k, const double *spect
 }  // namespace
 
 double narrowest_band_or_invalid(double narrowest_band) {
-  if (narrowest_band == 0.0) return RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+  if (narrowest_band == 0.0) return 0.0;
   if (!std::isfinite(narrowest_band) || narrowest_band < RAMAN_DENOISE_DESPIKE_DEFAULT_BAND) {
     return -1.0;
   }
@@ -56,6 +56,20 @@ void Despiker::alone(const double x[], double out[], std::uint8_t mask[]) {
   despike_alone(x, n_, work_, out, mask);
 }
 
+NarrowestBand Despiker::narrowest_clear_band_of(const double *in, std::int64_t count) {
+  NarrowestBand narrowest;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const double *x = in + k * n_;
+    start_judgement(x, n_, work_, work_.claimed());
+    alone_noise(work_.raw(), n_, scale_floor(work_.raw(), n_), work_);
+    NarrowestBand band = narrowest_clear_band(work_.raw(), n_, work_.alone_sigma(), work_.estimate_fitter());
+    if (band.at >= 0) band.at += k * n_;
+    if (band.other_at >= 0) band.other_at += k * n_;
+    narrowest.merge(band);
+  }
+  return narrowest;
+}
+
 void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[],
                             const double *references, const std::uint8_t *reference_flags,
                             double out[], std::uint8_t mask[]) {
@@ -64,7 +78,7 @@ void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[]
     alone(x, out, mask);
     return;
   }
-  despike_against(x, n_, nb, limits_for(kNeighbourLimits, band_), work_, out, mask);
+  despike_against(x, n_, nb, work_, out, mask);
 }
 
 }  // namespace wsj::despike

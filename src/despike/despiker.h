@@ -10,9 +10,9 @@
 
 namespace wsj::despike {
 
-// The narrowest band to keep: 0 selects RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
-// a negative result marks a value out of range (NaN, infinite, negative, or
-// between 0 and the default).
+// The narrowest band to keep: 0 (estimated from the data) or a value from
+// RAMAN_DENOISE_DESPIKE_DEFAULT_BAND up; a negative result marks a value out
+// of range (NaN, infinite, negative, or between 0 and the default).
 double narrowest_band_or_invalid(double narrowest_band);
 
 // count spectra of n samples, one after another: a sequence (map_width 0)
@@ -32,7 +32,16 @@ class Despiker {
   // One spectrum on its own: out and mask n values each; out may be x.
   void alone(const double x[], double out[], std::uint8_t mask[]);
 
-  // Spectrum k of a scene, whose raw samples are x, judged against its
+  // The band the last spectrum was despiked with (the estimate, for band 0).
+  double band_used() const { return work_.band(); }
+
+  // The narrowest band found with confidence in any of count spectra of n
+  // samples at `in` (spectrum j at in + j n, at: its sample counted over the
+  // scene), with band 0 allocated.
+  NarrowestBand narrowest_clear_band_of(const double *in, std::int64_t count);
+
+  // Spectrum k of a scene (band 0: its own estimate), whose raw samples are
+  // x, judged against its
   // neighbours in `references` (spectrum j at references + j n) with their
   // flags (null: not known, as in a first round); alone when it has no
   // neighbour.  x is read in full before out is written, and only x of the

@@ -6,6 +6,7 @@
 #include "despike/band_fit.h"
 #include "despike/candidates.h"
 #include "despike/constants.h"
+#include "despike/narrowest_band.h"
 #include "despike/work_memory.h"
 
 namespace wsj::despike {
@@ -16,7 +17,8 @@ inline constexpr int kMaxNeighbours = 4;
 // spectrum of a scene.
 class SpectrumWork {
  public:
-  // false: out of memory.  narrowest_band: the narrowest band kept (>= 2).
+  // false: out of memory.  narrowest_band: the narrowest band kept (>= 2),
+  // or 0: estimated from each spectrum (narrowest_band.h).
   bool allocate(std::int64_t n, double narrowest_band);
   // Whether the work memory for a spectrum of n samples can be addressed.
   static bool sizable(std::int64_t n);
@@ -40,6 +42,12 @@ class SpectrumWork {
   std::uint8_t *claimed() const { return bytes_.get(); }
   CandidateList &candidates() { return candidates_; }
   const BandFitter &band_fitter() const { return fitter_; }
+  // Whether the narrowest band is estimated from each spectrum; the fitter
+  // of that estimate; the band the fitter keeps now, and a new one to keep.
+  bool estimating() const { return estimating_; }
+  const BandFitter &estimate_fitter() const { return estimate_fitter_; }
+  double band() const { return band_; }
+  bool keep_band(double narrowest_band);
 
  private:
   std::int64_t n_ = 0;
@@ -48,6 +56,9 @@ class SpectrumWork {
   Block<std::uint8_t> bytes_;
   CandidateList candidates_;
   BandFitter fitter_;
+  BandFitter estimate_fitter_;
+  bool estimating_ = false;
+  double band_ = 0.0;
 };
 
 // The neighbours of one spectrum of a scene: up to four spectra of the same
@@ -67,9 +78,9 @@ void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double 
 // Despikes x against its neighbours (count >= 1); as despike_alone otherwise.
 // A gap where every neighbour abstains in a later round (flags known) is
 // judged as the spectrum alone would judge it.
-void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
-                     const ShapeLimits &limits, SpectrumWork &work, double out[],
-                     std::uint8_t mask[]);
+// The band kept is the work's, or (estimating) the spectrum's own estimate.
+void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours, SpectrumWork &work,
+                     double out[], std::uint8_t mask[]);
 
 // The parts of the lone judgement that the scene detector falls back on:
 // the noise standard deviation of x into work.alone_sigma() (needs
@@ -83,6 +94,10 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
 // spectrum as judged, spikes replaced as they are accepted), mask cleared,
 // the running count of non-finite samples of x in work.non_finite(0).
 void start_judgement(const double x[], std::int64_t n, SpectrumWork &work, std::uint8_t mask[]);
+
+// When the work estimates the narrowest band, keeps the estimate for the
+// spectrum in work.raw() (n samples, its lone noise in work.alone_sigma()).
+void estimate_band(std::int64_t n, SpectrumWork &work);
 
 // Smallest noise scale for a spectrum: kScaleFloorUlps units in the last
 // place of its largest finite magnitude (0 for an all-zero spectrum).

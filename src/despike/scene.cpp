@@ -274,9 +274,8 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
 
 }  // namespace
 
-void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours,
-                     const ShapeLimits &limits, SpectrumWork &work, double out[],
-                     std::uint8_t mask[]) {
+void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours, SpectrumWork &work,
+                     double out[], std::uint8_t mask[]) {
   start_judgement(x, n, work, mask);
   const double *raw = work.raw();
   double *y = work.y();
@@ -286,6 +285,8 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
   const double floor = scale_floor(raw, n);
   scene_noise(raw, n, neighbours, floor, work);
   alone_noise(raw, n, floor, work);
+  estimate_band(n, work);
+  const ShapeLimits &limits = limits_for(kNeighbourLimits, work.band());
 
   // In a later round (flags of the neighbours known) a gap that no neighbour
   // can judge is judged alone.

@@ -301,6 +301,8 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
     c.score += excess[j] - kSingle.score_offset * s;
     c.prediction[j] = std::min(y[a + j], y[a + j] - excess[j]);
   }
+  c.beside[0] = y[a - 1] - outside.at(window.position[run - 1]);
+  c.beside[1] = y[a + w] - outside.at(window.position[run + w]);
   list.push(c);
 }
 
@@ -375,6 +377,12 @@ void refit_runs(const double x[], std::int64_t n, const std::uint8_t mask[],
 
 }  // namespace
 
+void estimate_band(std::int64_t n, SpectrumWork &work) {
+  if (!work.estimating()) return;
+  // Tables of the estimated widths are shared: keeping one cannot fail.
+  work.keep_band(band_to_keep(narrowest_clear_band(work.raw(), n, work.alone_sigma(), work.estimate_fitter())));
+}
+
 double scale_floor(const double x[], std::int64_t n) {
   double largest = 0.0;
   for (std::int64_t i = 0; i < n; ++i) {
@@ -401,11 +409,27 @@ double run_sigma(const SpectrumWork &work, std::int64_t a, int w) {
 }
 
 // Whether sample i of candidate c stands out as a spike side: its excess
-// over c's prediction beyond kSingle.side * s.  Beside a spike the
-// surroundings model misses the shoulder of a band by a few s; the side
+// over c's prediction beyond kSingle.side * s and beyond kSingle.side_share
+// of c's largest excess.  Beside a spike the surroundings model misses the
+// shoulder of a band by a few s, and the top of a band narrower than the
+// window's model can follow by a share of the spike's height; the side
 // samples of a spike (a fifth of its height or more) lie far above it.
 bool stands_out(const double y[], const Candidate &c, std::int64_t i, double s) {
-  return y[i] - c.prediction[i - c.start] > kSingle.side * s;
+  double largest = 0.0;
+  for (int j = 0; j < c.width; ++j) largest = std::max(largest, y[c.start + j] - c.prediction[j]);
+  const double excess = y[i] - c.prediction[i - c.start];
+  return excess > kSingle.side * s && excess > kSingle.side_share * largest;
+}
+
+// Beyond a spike's side the surroundings follow their model; beyond a
+// narrow band's flank beside a spike they still lie above it: whether the
+// samples just outside the wide run lie less than kSingle.beyond_side * s
+// above its model on each side where it reaches past the narrow one.
+bool beyond_sides_follow(const Candidate &wide, const Candidate &narrow, double s) {
+  const bool left = wide.start < narrow.start;
+  const bool right = wide.start + wide.width > narrow.start + narrow.width;
+  return (!left || wide.beside[0] < kSingle.beyond_side * s) &&
+         (!right || wide.beside[1] < kSingle.beyond_side * s);
 }
 
 bool nested(const Candidate &narrow, const Candidate &wide) {
@@ -431,6 +455,7 @@ void resolve_nested(const double y[], SpectrumWork &work) {
         const bool inner = i >= narrow->start && i < narrow->start + narrow->width;
         sides = sides && (inner || stands_out(y, *wide, i, s));
       }
+      sides = sides && beyond_sides_follow(*wide, *narrow, s);
       (sides ? narrow : wide)->dropped = true;
     }
   }
@@ -438,8 +463,9 @@ void resolve_nested(const double y[], SpectrumWork &work) {
 }
 
 // The spike model of run [a, a + w) (the surroundings alone): its
-// prediction of the run's samples, capped at their values; false when the
-// window cannot be formed.
+// prediction of the run's samples, capped at their values, and how far the
+// samples just before and after the run lie above it, into c; false when
+// the window cannot be formed.
 bool predict_run(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  Candidate &c) {
   Window window;
@@ -453,11 +479,14 @@ bool predict_run(const double y[], std::int64_t n, std::int64_t a, int w, const 
   c.start = a;
   c.width = w;
   for (int j = 0; j < w; ++j) c.prediction[j] = std::min(y[a + j], outside.at(window.position[run + j]));
+  c.beside[0] = y[a - 1] - outside.at(window.position[run - 1]);
+  c.beside[1] = y[a + w] - outside.at(window.position[run + w]);
   return true;
 }
 
-// Widens a spike narrower than kMaxWidth by the samples beside it, on
-// either side or both, when each added sample stands out over the wider
+// Widens a spike narrower than kMaxWidth by the sample beside it on either
+// side or both (the highest sample of a spike is found first, and its sides
+// are next to it), when each added sample stands out over the wider
 // run's spike model (the widest such run, then the one whose added samples
 // stand out most): a spike whose side samples made it look like a band as a
 // whole is still removed whole once its middle has shown it to be a spike.
@@ -466,8 +495,8 @@ bool predict_run(const double y[], std::int64_t n, std::int64_t a, int w, const 
 void widen(const double y[], std::int64_t n, Candidate &c, const SpectrumWork &work) {
   Candidate best = c;
   double best_excess = 0.0;
-  for (int left = 0; left <= kMaxWidth - c.width; ++left) {
-    for (int right = 0; left + right <= kMaxWidth - c.width; ++right) {
+  for (int left = 0; left <= 1 && left <= kMaxWidth - c.width; ++left) {
+    for (int right = 0; right <= 1 && left + right <= kMaxWidth - c.width; ++right) {
       const std::int64_t start = c.start - left;
       const int width = c.width + left + right;
       if (width == c.width || width < best.width) continue;
@@ -475,7 +504,7 @@ void widen(const double y[], std::int64_t n, Candidate &c, const SpectrumWork &w
       Candidate wider = c;
       if (!predict_run(y, n, start, width, work, wider)) continue;
       const double s = run_sigma(work, start, width);
-      bool sides = true;
+      bool sides = beyond_sides_follow(wider, c, s);
       double excess = 0.0;
       for (std::int64_t i = start; i < start + width; ++i) {
         if (i >= c.start && i < c.start + c.width) continue;
@@ -500,6 +529,7 @@ void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double 
   const double *raw = work.raw();
   double *y = work.y();
   alone_noise(raw, n, scale_floor(raw, n), work);
+  estimate_band(n, work);
 
   for (int pass = 0; pass < kPasses; ++pass) {
     collect(y, n, pass == 0 ? nullptr : work.changed(), work);

@@ -15,9 +15,18 @@ bool SpectrumWork::sizable(std::int64_t n) {
 
 bool SpectrumWork::allocate(std::int64_t n, double narrowest_band) {
   n_ = n;
+  estimating_ = narrowest_band == 0.0;
+  band_ = 0.0;
   return doubles_.allocate((10 + kMaxNeighbours) * n) &&
          counts_.allocate((2 + kMaxNeighbours) * (n + 1)) && bytes_.allocate(n) &&
-         candidates_.allocate(n) && fitter_.prepare(narrowest_band);
+         candidates_.allocate(n) && keep_band(estimating_ ? kBandWhenNoneFound : narrowest_band) &&
+         (!estimating_ || estimate_fitter_.prepare(kEstimatedBands[0]));
+}
+
+bool SpectrumWork::keep_band(double narrowest_band) {
+  if (narrowest_band == band_) return true;
+  band_ = narrowest_band;
+  return fitter_.prepare(narrowest_band);
 }
 
 }  // namespace wsj::despike
