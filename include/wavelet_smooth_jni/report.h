@@ -105,8 +105,9 @@ typedef struct raman_denoise_quality {
    * likely departs from the signal (residual_structure in the README), in
    * noise variances (noise_sigma^2).  An index. */
   double distortion;
-  /* The narrowest band despiking kept (its default resolved); 0 when the
-   * spectrum was not despiked or the caller did not say. */
+  /* The narrowest band despiking kept: the value given, or for 0 the one
+   * estimated from the spectrum (raman_denoise_despike_narrowest_band); 0
+   * when the spectrum was not despiked or the caller did not say. */
   double narrowest_band;
   /* As given by the caller: the spikes removed before denoising. */
   int64_t spikes_removed;

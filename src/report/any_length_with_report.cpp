@@ -89,7 +89,8 @@ int despike_denoise_report(const double *in, const double *axis, int64_t n, Edge
       fill_report(ascending, result_ascending, n, spikes, safeguard ? 1 : 0, work.report_work.get(),
                   target.report);
     } else {
-      assess_quality(ascending, result_ascending, n, {spikes, safeguard ? 1 : 0, choice.narrowest_band},
+      const double band = choice.despiking() ? work.despiker.band_used() : 0.0;
+      assess_quality(ascending, result_ascending, n, {spikes, safeguard ? 1 : 0, band},
                      work.report_work.get(), target.quality);
     }
   }

@@ -339,7 +339,10 @@ TEST(AnyLengthWithQuality, EqualsItsPartsCalledOneAfterAnother) {
         ASSERT_EQ(raman_denoise_assess(despiked.data(), out.data(), n, spikes, r.quality.peak_weight_safeguard,
                                        &expected),
                   RAMAN_DENOISE_OK);
-        expected.narrowest_band = despike == RAMAN_DENOISE_DESPIKE_ALONE ? RAMAN_DENOISE_DESPIKE_DEFAULT_BAND : 0.0;
+        double estimated = 0.0;
+        ASSERT_EQ(raman_denoise_despike_narrowest_band(spectrum.data(), 1, n, &estimated, nullptr, nullptr),
+                  RAMAN_DENOISE_OK);
+        expected.narrowest_band = despike == RAMAN_DENOISE_DESPIKE_ALONE ? estimated : 0.0;
         EXPECT_TRUE(same_quality(r.quality, expected));
         if (n == 1501 && edges == RAMAN_DENOISE_EDGES_EXACT) {
           Vector copy = despiked, pipeline(1501);
