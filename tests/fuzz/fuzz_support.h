@@ -36,6 +36,23 @@ inline bool same_value(double a, double b) {
   return (std::isnan(a) && std::isnan(b)) || same_bits(a, b);
 }
 
+// Element by element same_value.
+inline bool same_values(const double *a, const double *b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!same_value(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+// Every value still `unwritten`, bit for bit: what an output must hold
+// after a call that failed, or past a batch's finished prefix.
+inline bool all_unwritten(const double *v, std::size_t n, double unwritten) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!same_bits(v[i], unwritten)) return false;
+  }
+  return true;
+}
+
 // Zero or normal: scaling such a value by a power of two that keeps it
 // normal is exact.
 inline bool zero_or_normal(double v) { return v == 0.0 || std::isnormal(v); }

@@ -75,6 +75,94 @@ def write(target, name, content):
         f.write(content)
 
 
+def with_spikes(counts, k):
+    """Spectrum k of a scene: the counts a few per cent brighter per
+    spectrum, with spikes of one to three samples where the others have
+    none."""
+    values = [v * (1.0 + 0.03 * k) for v in counts]
+    for start, heights in ((200 + 97 * k, (9000.0,)), (640 + 31 * k, (4000.0, 7000.0)),
+                           (1100 + 53 * k, (3000.0, 8000.0, 2500.0))):
+        for j, h in enumerate(heights):
+            if start + j < len(values):
+                values[start + j] = min(65535.0, values[start + j] + h)
+    return values
+
+
+def write_entry_point_seeds(example, basalt):
+    """Seeds of the any-length, batch, despiking and report targets: measured
+    spectra (at counts up to 65535) with spikes, on the options each target
+    draws first."""
+    # any_length: n, edges, axis kind, k, value kind, the axis's draws, the
+    # samples, then the batch (count, threads, cancel at).
+    for name, n, edges, axis_kind, descending, count, cancel in (
+            ("equally_spaced_1501", 1501, 0, 0, False, 2, -1),
+            ("uneven_1024_mirrored", 1024, 1, 2, False, 3, 1),
+            ("descending_3000", 3000, 0, 1, True, 1, -1),
+            ("short_200", 200, 1, 2, True, 2, 2)):
+        seed = Seed().integer(n, 0, 4200).integer(edges, -1, 2).integer(axis_kind, 0, 3).integer(3, -20, 20)
+        seed.kind(3)
+        if axis_kind != 0:
+            seed.integer(1600, -32768, 32767).integer(int(descending), 0, 255).integer(63, 0, 255)
+            if axis_kind == 2:
+                for i in range(n):
+                    seed.positive((i * 37) % 1000)
+        for i in range(n):
+            seed.positive(example[i % SAMPLES])
+        seed.integer(count, 0, 3).integer(2, 1, 3).integer(cancel, -1, count)
+        write("any_length", name, seed.data())
+
+    # batch: count, threads, mode, map width (index), band (index), edges,
+    # baseline-free, baseline-free = out, reports, masks, cancel at, values.
+    for name, count, mode, width, band, cancel in (
+            ("sequence_of_three", 3, 2, 0, 0, -1),
+            ("map_rows_of_two_cancelled", 4, 3, 4, 2, 5),
+            ("alone_band_four", 2, 1, 0, 4, -1),
+            ("map_of_the_largest_width", 3, 3, 7, 0, -1),
+            ("plain", 2, 0, 0, 0, 1)):
+        seed = Seed().integer(count, 0, 4).integer(2, 1, 3).integer(mode, -1, 4).integer(width, 0, 7)
+        seed.integer(band, 0, 8).integer(1, 0, 7).integer(1, 0, 255).integer(1, 0, 15)
+        seed.integer(1, 0, 255).integer(1, 0, 255)
+        seed.integer(cancel, -1, 2 * count if mode in (2, 3) else count).kind(3)
+        for k in range(count):
+            for v in with_spikes(basalt if k == 1 else example, k):
+                seed.positive(v)
+        write("batch", name, seed.data())
+
+    # despike: n, count, band (index), map width (index), value kind, the
+    # samples, then the batch (threads, mode, cancel at).
+    for name, n, count, width, mode, cancel in (
+            ("sequence_of_three_500", 500, 3, 0, 2, -1),
+            ("map_of_one_row_1501", 1501, 2, 5, 3, 2),
+            ("alone_17", 17, 3, 3, 1, 1),
+            ("alone_of_four", 300, 4, 1, 1, -1)):
+        seed = Seed().integer(n, 0, 1600).integer(count, 0, 4).integer(0, 0, 5).integer(width, 0, 6).kind(3)
+        for k in range(max(count, 1)):
+            spectrum = with_spikes(example, k)
+            for i in range(n):
+                seed.positive(spectrum[(i * SAMPLES) // n])
+        seed.positive(0.0)
+        seed.integer(2, 1, 3).integer(mode, 0, 4).integer(cancel, -1, 2 * count if mode in (2, 3) else count)
+        write("despike", name, seed.data())
+
+    # report: n, k, value kind, x, y, spikes, safeguard, with report (mode,
+    # band index), any length with report (n, mode, axis, its positions).
+    for name, n, mode, any_n, axis in (("alone_with_axis", 1501, 1, 800, True),
+                                       ("off_no_axis", 900, 0, 2000, False)):
+        seed = Seed().integer(n, 0, SAMPLES).integer(4, -20, 20).kind(3)
+        spiked = with_spikes(example, 0)
+        for v in spiked:
+            seed.positive(v)
+        for v in example:
+            seed.positive(v * 0.9)
+        seed.integer(3, -1, 50).integer(0, -2, 2).integer(mode, -1, 2).integer(0, 0, 3)
+        seed.integer(any_n, 0, 3200).integer(mode, 0, 1).integer(int(axis), 0, 255)
+        seed.integer(800, -32768, 32767)
+        if axis:
+            for i in range(any_n):
+                seed.integer((i * 13) % 64, 0, 63)
+        write("report", name, seed.data())
+
+
 def main():
     example = spectrum(os.path.join(ROOT, "data", "example", "raman_example.csv"), 1)
     basalt = spectrum(os.path.join(ROOT, "tests", "data", "rock_basalt_ipgp_G2_phase3.txt"), 0)
@@ -160,6 +248,8 @@ def main():
     seed.integer(2, 0, 2).integer(1, 0, 3).integer(1501, -3, 2100).integer(1, 0, 3).integer(1, -3, 2100)
     seed.integer(1, 0, 3).integer(2, 0, 3)
     write("dynarray", "grow_shrink_permute", seed.data())
+
+    write_entry_point_seeds(example_counts, basalt_counts)
 
     # Tables: the bundled example (header, two columns), one intensity per
     # line, tab- and blank-separated small tables, CRLF line ends.

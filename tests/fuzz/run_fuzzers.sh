@@ -34,7 +34,7 @@ fi
 max_len() {
   case $1 in
     table) echo 65536 ;;
-    polyfit) echo 32768 ;;
+    polyfit | any_length | batch | despike) echo 32768 ;;
     *) echo 16384 ;;
   esac
 }
