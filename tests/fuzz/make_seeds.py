@@ -132,7 +132,7 @@ def write_entry_point_seeds(example, basalt):
     # samples, then the batch (threads, mode, cancel at).
     for name, n, count, width, mode, cancel in (
             ("sequence_of_three_500", 500, 3, 0, 2, -1),
-            ("map_of_one_row_1501", 1501, 2, 5, 3, 2),
+            ("map_of_one_row_1501", 1501, 2, 6, 3, 2),
             ("alone_17", 17, 3, 3, 1, 1),
             ("alone_of_four", 300, 4, 1, 1, -1)):
         seed = Seed().integer(n, 0, 1600).integer(count, 0, 4).integer(0, 0, 5).integer(width, 0, 6).kind(3)
