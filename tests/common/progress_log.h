@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -46,4 +47,12 @@ inline int64_t calls_from_cancel(const ProgressLog &log) {
 // fewer than all `count`.
 inline bool finished_as_expected(int64_t finished, int64_t expected, int64_t count) {
   return expected >= 0 ? finished == expected : finished >= 2 && finished < count;
+}
+
+// Whether the calls kept the batch contract: on the calling thread, never
+// two at once, the expected total, done never going back, and none after
+// the call that cancelled.
+inline bool kept_the_contract(const ProgressLog &log) {
+  return !log.overlapped && !log.other_thread && !log.wrong_total &&
+         std::is_sorted(log.done.begin(), log.done.end()) && (log.cancel_at < 0 || calls_from_cancel(log) <= 1);
 }

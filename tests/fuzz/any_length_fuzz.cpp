@@ -109,9 +109,7 @@ void check_batch(FuzzedDataProvider &data, const Vector &x, const Vector &axis, 
   }
   FUZZ_CHECK(status == (finished == count ? RAMAN_DENOISE_OK : RAMAN_DENOISE_ERROR_CANCELLED),
              "batch: OK exactly when every spectrum finished");
-  FUZZ_CHECK(!log.overlapped && !log.other_thread && !log.wrong_total, "batch: progress on the calling thread");
-  FUZZ_CHECK(std::is_sorted(log.done.begin(), log.done.end()), "batch: progress never goes back");
-  FUZZ_CHECK(cancel_at < 0 || calls_from_cancel(log) <= 1, "batch: no progress call after a cancel");
+  FUZZ_CHECK(kept_the_contract(log), "batch: progress on the calling thread, never going back, none after a cancel");
   const auto written = static_cast<std::size_t>(finished) * size;
   FUZZ_CHECK(fuzz::same_values(out.data(), expected.data(), written), "batch: each spectrum's lone result");
   FUZZ_CHECK(fuzz::all_unwritten(out.data() + written, in.size() - written, kUnwritten),
@@ -166,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
                "an equally spaced axis gives the bits of none");
   }
   const Call mirror = denoise(reversed(x), reversed(stored_axis), n, edges);
-  FUZZ_CHECK(mirror.status == RAMAN_DENOISE_OK && fuzz::same_values(reversed(mirror.out).data(), call.out.data(), count),
-             "mirror: reversed samples and axis give the reversed result");
+  FUZZ_CHECK(
+      mirror.status == RAMAN_DENOISE_OK && fuzz::same_values(reversed(mirror.out).data(), call.out.data(), count),
+      "mirror: reversed samples and axis give the reversed result");
 
   // The axis scaled by 2^k, where every position stays zero or normal.
   const bool scalable = std::all_of(stored_axis.begin(), stored_axis.end(), [k](double v) {

@@ -143,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
   options.progress = record_progress;
   options.user = &log;
   Outputs got(count);
-  double *baseline_free = baseline_free_is_out ? got.out.data() : with_baseline_free ? got.baseline_free.data() : nullptr;
+  double *baseline_free = baseline_free_is_out ? got.out.data()
+                          : with_baseline_free ? got.baseline_free.data()
+                                               : nullptr;
   int64_t finished = -1;
   const int status = raman_denoise_batch_with_report(in.data(), count, got.out.data(), baseline_free, &options,
                                                      with_reports ? got.reports.data() : nullptr,
@@ -163,9 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
   FUZZ_CHECK(status == (finished == count ? RAMAN_DENOISE_OK : RAMAN_DENOISE_ERROR_CANCELLED),
              "OK exactly when every spectrum finished");
   FUZZ_CHECK(cancel_at >= 0 || status == RAMAN_DENOISE_OK, "no cancel: every spectrum finished");
-  FUZZ_CHECK(!log.overlapped && !log.other_thread && !log.wrong_total, "progress on the calling thread, of all steps");
-  FUZZ_CHECK(std::is_sorted(log.done.begin(), log.done.end()), "progress never goes back");
-  FUZZ_CHECK(cancel_at < 0 || calls_from_cancel(log) <= 1, "no progress call after the one that cancelled");
+  FUZZ_CHECK(kept_the_contract(log), "progress on the calling thread, never going back, none after a cancel");
 
   const Outputs want = expected(in, count, options);
   const auto written = static_cast<std::size_t>(finished * kN);

@@ -157,7 +157,8 @@ void check_batch(FuzzedDataProvider &data, const Vector &in, int64_t count, int6
   options.despike = data.ConsumeIntegralInRange<int>(0, 4);
   options.map_width = width;
   options.narrowest_band = band;
-  const bool is_scene = options.despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || options.despike == RAMAN_DENOISE_DESPIKE_MAP;
+  const bool is_scene =
+      options.despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || options.despike == RAMAN_DENOISE_DESPIKE_MAP;
   const int64_t steps = is_scene ? 2 * count : count;
   const int64_t cancel_at = data.ConsumeIntegralInRange<int64_t>(-1, steps);
   ProgressLog log(steps, cancel_at);
@@ -171,7 +172,8 @@ void check_batch(FuzzedDataProvider &data, const Vector &in, int64_t count, int6
 
   // The lone calls it must equal: each spectrum alone, or the scene.
   Result lone(count, n);
-  const bool mode_known = options.despike >= RAMAN_DENOISE_DESPIKE_ALONE && options.despike <= RAMAN_DENOISE_DESPIKE_MAP;
+  const bool mode_known =
+      options.despike >= RAMAN_DENOISE_DESPIKE_ALONE && options.despike <= RAMAN_DENOISE_DESPIKE_MAP;
   if (!mode_known || (options.despike == RAMAN_DENOISE_DESPIKE_MAP && width < 1)) {
     lone.status = RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   } else if (is_scene) {
@@ -191,9 +193,7 @@ void check_batch(FuzzedDataProvider &data, const Vector &in, int64_t count, int6
   }
   FUZZ_CHECK(b.status == (finished == count ? RAMAN_DENOISE_OK : RAMAN_DENOISE_ERROR_CANCELLED),
              "batch: OK exactly when every spectrum finished");
-  FUZZ_CHECK(!log.overlapped && !log.other_thread && !log.wrong_total, "batch: progress on the calling thread");
-  FUZZ_CHECK(std::is_sorted(log.done.begin(), log.done.end()), "batch: progress never goes back");
-  FUZZ_CHECK(cancel_at < 0 || calls_from_cancel(log) <= 1, "batch: no progress call after a cancel");
+  FUZZ_CHECK(kept_the_contract(log), "batch: progress on the calling thread, never going back, none after a cancel");
   const auto values = static_cast<std::size_t>(finished * n);
   FUZZ_CHECK(same_prefix(b, lone, values, static_cast<std::size_t>(finished)), "batch: the lone calls' bits");
   FUZZ_CHECK(unwritten_from(b, values, static_cast<std::size_t>(finished)), "batch: nothing past the prefix");

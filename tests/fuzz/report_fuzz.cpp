@@ -202,8 +202,9 @@ void check_any_length_with_report(FuzzedDataProvider &data, const Vector &x) {
   Mask flags(count, 0);
   int64_t spikes = 0;
   if (despike == RAMAN_DENOISE_DESPIKE_ALONE) {
-    FUZZ_CHECK(raman_denoise_despike(samples.data(), n, 0.0, despiked.data(), flags.data(), &spikes) == RAMAN_DENOISE_OK,
-               "any length with report: despiking accepted");
+    FUZZ_CHECK(
+        raman_denoise_despike(samples.data(), n, 0.0, despiked.data(), flags.data(), &spikes) == RAMAN_DENOISE_OK,
+        "any length with report: despiking accepted");
   }
   FUZZ_CHECK(raman_denoise_any_length(despiked.data(), axis_values, n, denoised.data()) == RAMAN_DENOISE_OK &&
                  fuzz::same_values(out.data(), denoised.data(), count),
