@@ -362,6 +362,16 @@ while IFS='|' read -r name file options mode replaced; do
     tail -n +2 report.csv | cut -d, -f3- | cmp -s - expected.report && ok ||
       bad "$name -j $j: the report differs from the library's, bit for bit"
   done
+  # --mask: the same samples as 1 in a table of the input's layout (the
+  # axis column as written, then one column of 0 and 1 per spectrum).
+  [ -z "$mode" ] || [ "$mode" = off ] && continue
+  rm -f mask.csv
+  tool $options --mask mask.csv -o despiked.out "$file" 2>/dev/null || { bad "$name --mask: failed"; continue; }
+  [ "$(head -1 mask.csv)" = "$(head -1 "$file")" ] &&
+    [ "$(tail -n +2 mask.csv | cut -d, -f1)" = "$(tail -n +2 "$file" | cut -d, -f1)" ] &&
+    [ -z "$(tail -n +2 mask.csv | cut -d, -f2- | tr -d '01,\n')" ] && ok || bad "$name --mask: layout"
+  [ "$(awk -F, 'NR > 1 { for (k = 2; k <= NF; k++) if ($k == 1) print k - 1 "," NR - 1 }' mask.csv | sort -t, -k1,1n -k2,2n |
+      tr '\n' ' ')" = "$replaced" ] && ok || bad "$name --mask: replaced samples"
 done <<'CASES'
 each alone, 1501 samples|spikes.csv|--despike=alone|alone|2,400 5,800 5,801 9,1200 
 bare --despike on columns: each alone|spikes.csv|--despike|alone|2,400 5,800 5,801 9,1200 
@@ -436,7 +446,30 @@ if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
 else
   echo "skipped: interrupt while despiking (no script or perl command)"
 fi
+# --despike-only writes the despiked spectra: denoised without despiking
+# they give what --despike gives (each alone), and they differ from the input
+# only where the mask says.
+tool --despike-only --mask only_mask.csv -o only.csv spikes.csv && tool only.csv > only_denoised.out &&
+  tool --despike=alone spikes.csv > alone.out && cmp -s only_denoised.out alone.out && ok ||
+  bad "--despike-only, then denoised: not what --despike gives"
+paste -d, spikes.csv only.csv only_mask.csv | awk -F, 'NR > 1 { for (k = 2; k <= 10; k++) {
+    changed = $k != $(k + 10); if (changed != ($(k + 20) == 1)) bad = 1 } } END { exit bad }' && ok ||
+  bad "--despike-only: changed samples and the mask disagree"
+# A --narrowest-band wider than a band the spectrum clearly holds is warned
+# of, naming the band; without --narrowest-band there is no warning.
+awk 'BEGIN { srand(3); print "shift,narrow"
+  for (i = 0; i < 1501; i++) { noise = (rand() + rand() + rand() - 1.5) * 2
+    print 100 + i "," 100 + 800 * exp(-(i - 700) ^ 2 / 2.25) + 400 * exp(-(i - 300) ^ 2 / 50) + noise } }' > narrow_band.csv
+tool --despike --narrowest-band 4 -o narrow.out narrow_band.csv 2> err.txt &&
+  has err.txt "warning: narrow_band.csv: spectrum 1 (narrow) holds a band at 800 about 2.5 samples wide, narrower than --narrowest-band 4" &&
+  ok || bad "--narrowest-band wider than a band: $(cat err.txt)"
+tool --despike -o narrow.out narrow_band.csv 2> err.txt && lacks err.txt "warning" && ok ||
+  bad "--despike alone warns: $(cat err.txt)"
 # Wrong usage: status 2, nothing written.
+expect_failure "--mask without --despike" 2 "--mask needs --despike (or --despike-only)" --mask mask.csv spikes.csv
+expect_failure "--mask that is the output" 2 "the output out.csv and the mask out.csv are one file" --despike --mask out.csv spikes.csv
+expect_failure "--despike-only with --report" 2 "--report needs denoising: it cannot go with --despike-only" \
+  --despike-only --report r.csv spikes.csv
 expect_failure "--despike with an unknown way" 2 "--despike takes alone, sequence, map or map:WIDTH" --despike=both spikes.csv
 expect_failure "--despike=map:0" 2 "--despike takes alone" --despike=map:0 spikes.csv
 expect_failure "--despike=map on columns" 2 "spikes.csv: --despike=map needs the width of the map: the file is not a map" \
@@ -550,7 +583,7 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --jobs --despike --narrowest-band --report --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
+for option in --output --jobs --despike --despike-only --mask --narrowest-band --report --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
   "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done

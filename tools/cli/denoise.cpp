@@ -77,11 +77,11 @@ std::vector<double> packed(const SpectrumTable &table, const wsj::AxisOrder *ord
   return values;
 }
 
-// Spectrum k of packed values, put back in the table's order.
-std::vector<double> unpacked(const std::vector<double> &values, std::size_t k, std::size_t n,
-                             const wsj::AxisOrder *order) {
-  const double *first = values.data() + k * n;
-  std::vector<double> spectrum(n);
+// Spectrum k of packed values (or flags), put back in the table's order.
+template <typename T>
+std::vector<T> unpacked(const std::vector<T> &values, std::size_t k, std::size_t n, const wsj::AxisOrder *order) {
+  const T *first = values.data() + k * n;
+  std::vector<T> spectrum(n);
   for (std::size_t i = 0; i < n; ++i) {
     spectrum[order ? static_cast<std::size_t>(order->at(static_cast<int64_t>(i))) : i] = first[i];
   }
@@ -114,15 +114,16 @@ Failure denoise_failure(std::string_view source, int status, std::size_t n) {
 class SpectrumJobs final : public wsj::Jobs {
  public:
   SpectrumJobs(double *values, const double *axis, int64_t n, int despike, double band,
-               raman_denoise_report *reports, int *statuses)
-      : values_(values), axis_(axis), n_(n), despike_(despike), band_(band), reports_(reports),
+               raman_denoise_report *reports, uint8_t *masks, int *statuses)
+      : values_(values), axis_(axis), n_(n), despike_(despike), band_(band), reports_(reports), masks_(masks),
         statuses_(statuses) {}
 
   void *start_worker() override { return this; }
   void run(void *, int64_t k) override {
     double *spectrum = values_ + k * n_;
+    uint8_t *mask = masks_ != nullptr ? masks_ + k * n_ : nullptr;
     statuses_[k] =
-        raman_denoise_any_length_with_report(spectrum, axis_, n_, despike_, band_, spectrum, nullptr, reports_ + k);
+        raman_denoise_any_length_with_report(spectrum, axis_, n_, despike_, band_, spectrum, mask, reports_ + k);
   }
   void stop_worker(void *) override {}
 
@@ -133,14 +134,17 @@ class SpectrumJobs final : public wsj::Jobs {
   int despike_;
   double band_;
   raman_denoise_report *reports_;
+  uint8_t *masks_;
   int *statuses_;
 };
 
 // The spectra of a table that is not an exact plan, despiked and denoised
 // with their reports: a scene first despiked as a whole (in ascending axis
 // order), then each spectrum on its own.
+// masks: empty, or count x n flags in the table's order.
 int denoise_each_with_report(const SpectrumTable &table, const DenoiseRun &run, const raman_denoise_batch_options &options,
-                             std::vector<double> &values, std::vector<raman_denoise_report> &reports) {
+                             std::vector<double> &values, std::vector<raman_denoise_report> &reports,
+                             std::vector<uint8_t> &masks) {
   const std::size_t n = sample_count(table);
   const auto count = static_cast<int64_t>(table.spectra.size());
   const double *axis = axis_of(table);
@@ -151,20 +155,25 @@ int denoise_each_with_report(const SpectrumTable &table, const DenoiseRun &run, 
     std::vector<double> ascending = packed(table, &order);
     scene_spikes.resize(table.spectra.size());
     const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? run.despike.map_width : 0;
+    std::vector<uint8_t> scene_masks(masks.empty() ? 0 : masks.size());
     const int status = raman_denoise_despike_scene(ascending.data(), count, static_cast<int64_t>(n), width,
-                                                   run.despike.narrowest_band, ascending.data(), nullptr,
+                                                   run.despike.narrowest_band, ascending.data(),
+                                                   scene_masks.empty() ? nullptr : scene_masks.data(),
                                                    scene_spikes.data());
     if (status != RAMAN_DENOISE_OK) return status;
     for (std::size_t k = 0; k < table.spectra.size(); ++k) {
       const std::vector<double> spectrum = unpacked(ascending, k, n, &order);
       std::copy(spectrum.begin(), spectrum.end(), values.begin() + static_cast<std::ptrdiff_t>(k * n));
+      if (scene_masks.empty()) continue;
+      const std::vector<uint8_t> mask = unpacked(scene_masks, k, n, &order);
+      std::copy(mask.begin(), mask.end(), masks.begin() + static_cast<std::ptrdiff_t>(k * n));
     }
     despike = RAMAN_DENOISE_DESPIKE_OFF;
   }
   reports.resize(table.spectra.size());
   std::vector<int> statuses(table.spectra.size(), RAMAN_DENOISE_OK);
   SpectrumJobs jobs(values.data(), axis, static_cast<int64_t>(n), despike, run.despike.narrowest_band, reports.data(),
-                    statuses.data());
+                    despike == RAMAN_DENOISE_DESPIKE_OFF || masks.empty() ? nullptr : masks.data(), statuses.data());
   const int status = wsj::run_jobs(jobs, count, options.threads, {options.progress, options.user}, nullptr);
   if (status != RAMAN_DENOISE_OK) return status;
   for (std::size_t k = 0; k < statuses.size(); ++k) {
@@ -288,21 +297,33 @@ Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan 
   std::vector<double> values = packed(table, ascending);
   std::vector<double> baseline_free(run.keep_baseline_free && plan.exact ? values.size() : 0);
   std::vector<raman_denoise_report> reports(plan.exact && run.keep_reports ? count : 0);
+  const bool despiking = run.despike.mode != RAMAN_DENOISE_DESPIKE_OFF;
+  std::vector<uint8_t> masks(run.keep_masks && despiking ? values.size() : 0);
+  uint8_t *mask_values = masks.empty() ? nullptr : masks.data();
   int status;
-  if (plan.exact) {
+  if (run.despike_only) {
+    // Despiked in ascending axis order, as every despiking of the library.
+    values = packed(table, &order);
+    ascending = &order;
+    status = raman_denoise_despike_batch(values.data(), static_cast<int64_t>(n), spectra, &options, values.data(),
+                                         mask_values, nullptr, nullptr);
+  } else if (plan.exact) {
     status = raman_denoise_batch_with_report(values.data(), spectra, values.data(),
                                              baseline_free.empty() ? nullptr : baseline_free.data(), &options,
-                                             reports.empty() ? nullptr : reports.data(), nullptr, nullptr);
+                                             reports.empty() ? nullptr : reports.data(), mask_values, nullptr);
   } else if (!reporting) {
     status = raman_denoise_any_length_batch(values.data(), axis, static_cast<int64_t>(n), spectra, values.data(),
                                             &options, nullptr);
   } else {
-    status = denoise_each_with_report(table, run, options, values, reports);
+    status = denoise_each_with_report(table, run, options, values, reports, masks);
   }
   if (status != RAMAN_DENOISE_OK) return denoise_failure(source, status, n);
   Denoised out;
   out.result.reserve(count);
   for (std::size_t k = 0; k < count; ++k) out.result.push_back(unpacked(values, k, n, ascending));
+  for (std::size_t k = 0; k < count && !masks.empty(); ++k) {
+    out.masks.push_back(unpacked(masks, k, n, ascending));
+  }
   if (!baseline_free.empty()) {
     for (std::size_t k = 0; k < count; ++k) out.baseline_free.push_back(unpacked(baseline_free, k, n, ascending));
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ struct Denoised {
   std::vector<std::vector<double>> baseline_free;  // the library's normalised baseline-free
                                                    // intermediate, when asked for (exact plans only)
   std::vector<raman_denoise_report> reports;       // one per spectrum, when asked for
+  std::vector<std::vector<std::uint8_t>> masks;    // one per spectrum (1: replaced by despiking), when asked for
 };
 
 struct DenoiseRun {
@@ -60,6 +62,8 @@ struct DenoiseRun {
   bool keep_baseline_free = false;
   DespikePlan despike;
   bool keep_reports = false;
+  bool keep_masks = false;    // with despiking
+  bool despike_only = false;  // the despiked spectra are the result, not denoised
   // Told the count of spectra done as they finish, on the calling thread;
   // empty: not told.
   std::function<void(std::size_t)> progress;
@@ -72,7 +76,9 @@ struct DenoiseRun {
 // despiking or reporting, are denoised one spectrum per job by
 // raman_denoise_any_length_with_report on the same threads; a scene is
 // despiked first, on one thread, by raman_denoise_despike_scene (samples in
-// ascending axis order, as the library despikes them).
+// ascending axis order, as the library despikes them).  With despike_only
+// the spectra are despiked (raman_denoise_despike_batch, in ascending axis
+// order) and not denoised.
 Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan &plan, std::string_view source,
                                   const DenoiseRun &run);
 

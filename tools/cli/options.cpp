@@ -79,9 +79,16 @@ Options:
                          more spikes than a spectrum alone: use it when the
                          spectra are of one sample.
       --narrowest-band W with --despike: the full width at half maximum, in
-                         samples, of the narrowest real band (at least 2;
-                         default 2); no band that wide is cut, and a larger
-                         W finds more spikes
+                         samples, of the narrowest real band (at least 2);
+                         no band that wide is cut, and a larger W finds
+                         more spikes.  Default: estimated from each
+                         spectrum's clear bands (1.5 to 3); a warning names
+                         a clear band narrower than a W given
+      --despike-only     write the despiked spectra, not denoised (implies
+                         --despike when no --despike=HOW is given)
+      --mask FILE        with --despike: write the samples despiking
+                         replaced as a table of 1 (replaced) and 0 in the
+                         layout of the input; one input only
       --report FILE      write a quality report: a CSV table with a row per
                          spectrum (noise, peak signal-to-noise before and
                          after, spikes removed, negative samples; see the
@@ -275,7 +282,7 @@ int parse_arguments(int argc, char **argv, Options &options) {
     const bool takes_value = arg == "-o" || arg == "--output" || arg == "--plot" || arg == "--decimal" ||
                              arg == "--separator" || arg == "-j" || arg == "--jobs" ||
                              arg == "--precision" || arg == "--axis" || arg == "--plot-columns" ||
-                             arg == "--narrowest-band" || arg == "--report";
+                             arg == "--narrowest-band" || arg == "--report" || arg == "--mask";
     const bool may_take_value = arg == "--despike";
     if (attached && !takes_value && !may_take_value) return usage_error(shown(arg) + " takes no value");
     std::string text;
@@ -310,6 +317,11 @@ int parse_arguments(int argc, char **argv, Options &options) {
                            shown(text));
       }
       options.despike.narrowest_band = *band;
+    } else if (arg == "--despike-only") {
+      options.despike_only = true;
+    } else if (arg == "--mask") {
+      if (text.empty() || text == "-") return usage_error("--mask needs a file name");
+      options.mask = text;
     } else if (arg == "--report") {
       if (text.empty()) return usage_error("--report needs a file name (or - for standard output)");
       options.report = text;
@@ -362,8 +374,19 @@ int parse_arguments(int argc, char **argv, Options &options) {
   if (options.report == "-" && options.output.empty()) {
     return usage_error("--report - needs -o FILE: the result goes to standard output");
   }
+  if (options.despike_only && options.despike.mode == DespikeRequest::Mode::off) {
+    options.despike.mode = DespikeRequest::Mode::fitting;
+  }
   if (options.despike.narrowest_band != 0.0 && options.despike.mode == DespikeRequest::Mode::off) {
     return usage_error("--narrowest-band needs --despike");
+  }
+  if (!options.mask.empty() && options.despike.mode == DespikeRequest::Mode::off) {
+    return usage_error("--mask needs --despike (or --despike-only)");
+  }
+  if (several && !options.mask.empty()) return usage_error("--mask takes one input");
+  if (options.despike_only && (!options.report.empty() || options.baseline_free)) {
+    return usage_error(std::string(options.baseline_free ? "--baseline-free" : "--report") +
+                       " needs denoising: it cannot go with --despike-only");
   }
   if (several && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end()) {
     return usage_error("standard input (-) cannot be one of several inputs");

@@ -26,7 +26,7 @@ struct DespikeRequest {
   };
   Mode mode = Mode::off;
   long long map_width = 0;      // --despike=map:WIDTH; 0: read off the map's positions
-  double narrowest_band = 0.0;  // --narrowest-band; 0: the library's default
+  double narrowest_band = 0.0;  // --narrowest-band; 0: estimated from each spectrum
 };
 
 struct Options {
@@ -42,6 +42,8 @@ struct Options {
   std::vector<std::size_t> plot_columns;          // 1-based spectrum numbers; empty: the default choice
   int threads = 0;                                // -j; 0: every online CPU
   DespikeRequest despike;
+  bool despike_only = false;                      // --despike-only: write the despiked spectra, not denoised
+  std::string mask;                               // --mask FILE: the replaced samples as 0/1; empty: none
   std::string report;                             // --report FILE ("-": standard output); empty: none
   bool help = false;
   bool version = false;

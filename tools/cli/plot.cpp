@@ -132,6 +132,7 @@ class Script {
     } else {
       overlay_data();
     }
+    replaced_data();
     layout();
     upper_panel();
     lower_panel();
@@ -206,6 +207,33 @@ class Script {
     out_ += "EOD\n";
   }
 
+  // The samples despiking replaced, of the spectra shown: x and the
+  // input's value (offset as its curve), marked over the curves.
+  void replaced_data() {
+    if (denoised_.masks.empty()) return;
+    std::string rows;
+    for (std::size_t s = 0; s < chosen_.size(); ++s) {
+      const std::size_t k = chosen_[s];
+      const double offset = stacked_ ? step_ * static_cast<double>(s) : 0.0;
+      for (std::size_t r = 0; r < x_.size(); ++r) {
+        if (denoised_.masks[k][r] == 0) continue;
+        std::swap(rows, out_);
+        number(x_[r]);
+        number(input(k, r) + offset);
+        out_ += '\n';
+        std::swap(rows, out_);
+      }
+    }
+    if (rows.empty()) return;
+    out_ += "$replaced << EOD\n" + rows + "EOD\n";
+    marked_ = true;
+  }
+
+  std::string replaced_marks() const {
+    if (!marked_) return "";
+    return ", $replaced using 1:2 with points pt 6 ps 1.2 lw 1.5 lc rgb '#000000' title 'replaced by despiking'";
+  }
+
   void layout() {
     out_ += "set multiplot title " + quoted(request_.title) + " noenhanced font ',13'\n";
     const bool legend_beside = !stacked_ || chosen_.size() <= kLabelledStack;
@@ -254,7 +282,8 @@ class Script {
       out_ += "unset key\n";
       if (chosen_.size() <= kLabelledStack) stack_labels();
       out_ += "plot $data using 1:2:5 with lines lw 1 lc rgb variable notitle, "
-              "$data using 1:3:6 with lines lw 2 lc rgb variable notitle\n";
+              "$data using 1:3:6 with lines lw 2 lc rgb variable notitle" +
+              replaced_marks() + "\n";
       out_ += "unset label\n";
       return;
     }
@@ -269,7 +298,7 @@ class Script {
       out_ += ", $data using 1:" + std::to_string(column + 1) + " with lines lw 2 lc rgb '#" + colour + "' title " +
               quoted(name + ": denoised") + " noenhanced";
     }
-    out_ += "\nunset label\n";
+    out_ += replaced_marks() + "\nunset label\n";
   }
 
   void stack_labels() {
@@ -306,6 +335,7 @@ class Script {
   std::vector<std::size_t> chosen_;
   bool stacked_;
   double step_ = 0, residual_step_ = 0;
+  bool marked_ = false;
   std::string out_;
 };
 

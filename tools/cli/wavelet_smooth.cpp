@@ -13,6 +13,7 @@
 #include "denoise.h"
 #include "file_identity.h"
 #include "options.h"
+#include "despike_outputs.h"
 #include "output_file.h"
 #include "plot.h"
 #include "progress.h"
@@ -41,6 +42,7 @@ struct Targets {
   std::optional<OutputPlan> output;  // none: standard output
   std::optional<OutputPlan> plot;    // none: no plot
   std::optional<OutputPlan> report;  // none: no report, or standard output
+  std::optional<OutputPlan> mask;    // none: no mask
   bool report_to_stdout = false;
 };
 
@@ -48,7 +50,7 @@ int plan_targets(const std::string &output, const Options &options, Targets &tar
   targets.report_to_stdout = options.report == "-";
   const std::string report = targets.report_to_stdout ? std::string() : options.report;
   for (const auto &[path, plan] : {std::pair{&output, &targets.output}, std::pair{&options.plot, &targets.plot},
-                                   std::pair{&report, &targets.report}}) {
+                                   std::pair{&report, &targets.report}, std::pair{&options.mask, &targets.mask}}) {
     if (path->empty()) continue;
     auto planned = plan_output(*path);
     if (!planned) return failed(planned.failure());
@@ -93,7 +95,8 @@ int read_and_check(const std::string &input, const Options &options, bool plotti
 // The plot and the report (into their temporary files, when they have
 // them) and the output are made completely, then put in place: a failure on
 // the way leaves nothing.
-int write_results(const Work &work, const Denoised &denoised, const std::string &text, const Targets &targets) {
+int write_results(const Work &work, const Denoised &denoised, const std::string &text, const Targets &targets,
+                  int digits) {
   std::optional<OutputFile> plot_file;
   if (targets.plot) {
     auto file = OutputFile::open(*targets.plot);
@@ -112,6 +115,15 @@ int write_results(const Work &work, const Denoised &denoised, const std::string 
     }
     report_file.emplace(std::move(*file));
   }
+  std::optional<OutputFile> mask_file;
+  if (targets.mask) {
+    auto file = OutputFile::open(*targets.mask);
+    if (!file) return failed(file.failure());
+    if (auto problem = file->write_all(format_mask(work.table, denoised.masks, digits))) {
+      return failed(*problem, kIoError);
+    }
+    mask_file.emplace(std::move(*file));
+  }
   if (!targets.output) {
     if (auto problem = write_all_to(STDOUT_FILENO, text, "standard output")) return failed(*problem, kIoError);
   } else {
@@ -124,7 +136,7 @@ int write_results(const Work &work, const Denoised &denoised, const std::string 
     const std::string report = format_report(work.table.names, denoised.reports);
     if (auto problem = write_all_to(STDOUT_FILENO, report, "standard output")) return failed(*problem, kIoError);
   }
-  for (auto *file : {&report_file, &plot_file}) {
+  for (auto *file : {&report_file, &plot_file, &mask_file}) {
     if (!*file) continue;
     if (auto problem = (*file)->commit()) return failed(*problem, kIoError);
   }
@@ -147,12 +159,15 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   run.keep_baseline_free = options.baseline_free;
   run.despike = work->despike;
   run.keep_reports = !options.report.empty();
+  run.keep_masks = !options.mask.empty() || targets.plot.has_value();
+  run.despike_only = options.despike_only;
+  if (options.despike.narrowest_band > 0.0) warn_of_narrower_bands(work->table, options.despike.narrowest_band, source_name(input));
   if (progress_bar_shown()) run.progress = [](std::size_t spectra) { progress_update(spectra); };
   const auto done = denoise_spectra(work->table, work->plan, source_name(input), run);
   if (!done) return failed(done.failure());
   const std::string text = format_table(
       work->table, OutputColumns{&done->result, options.baseline_free ? &done->baseline_free : nullptr, options.digits});
-  return write_results(*work, *done, text, targets);
+  return write_results(*work, *done, text, targets, options.digits);
 }
 
 // Every file the run reads or writes, for the collision check.  One input:
@@ -176,6 +191,7 @@ std::vector<NamedFile> files_of_run(const std::vector<std::string> &inputs, cons
     }
   }
   if (!options.plot.empty()) files.push_back({"the plot " + source_name(options.plot), options.plot, true});
+  if (!options.mask.empty()) files.push_back({"the mask " + source_name(options.mask), options.mask, true});
   if (options.report == "-") {
     files.push_back({"standard output", "", true, STDOUT_FILENO});
   } else if (!options.report.empty()) {
