@@ -15,7 +15,7 @@ struct DoubleDouble {
 };
 
 // a + b = hi + lo exactly, hi = RN(a + b), for any a, b (Knuth).
-inline DoubleDouble two_sum(double a, double b) {
+constexpr DoubleDouble two_sum(double a, double b) {
   const double sum = a + b;
   const double b_part = sum - a;
   const double a_part = sum - b_part;
@@ -23,14 +23,14 @@ inline DoubleDouble two_sum(double a, double b) {
 }
 
 // The same when |a| >= |b| or a = 0 (Dekker): three operations.
-inline DoubleDouble fast_two_sum(double a, double b) {
+constexpr DoubleDouble fast_two_sum(double a, double b) {
   const double sum = a + b;
   return {sum, b - (sum - a)};
 }
 
 // a = hi + lo with hi and lo of at most 26 significant bits each
 // (Veltkamp's splitting), for |a| below 2^995.
-inline DoubleDouble split(double a) {
+constexpr DoubleDouble split(double a) {
   constexpr double kSplitter = 134217729.0;  // 2^27 + 1
   const double scaled = kSplitter * a;
   const double hi = scaled - (scaled - a);
@@ -39,12 +39,20 @@ inline DoubleDouble split(double a) {
 
 // a * b = hi + lo exactly, hi = RN(a * b) (Dekker), when the product and its
 // error stay in the normal range.
-inline DoubleDouble two_product(double a, double b) {
+constexpr DoubleDouble two_product(double a, double b) {
   const double product = a * b;
   const DoubleDouble x = split(a);
   const DoubleDouble y = split(b);
   const double error = ((x.hi * y.hi - product) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
   return {product, error};
+}
+
+// a * a = hi + lo exactly: two_product with the one split it needs.
+constexpr DoubleDouble two_square(double a) {
+  const double square = a * a;
+  const DoubleDouble x = split(a);
+  const double error = ((x.hi * x.hi - square) + 2.0 * x.hi * x.lo) + x.lo * x.lo;
+  return {square, error};
 }
 
 }  // namespace wsj::elementary

@@ -16,10 +16,12 @@ struct ScaledDoubleDouble {
   int exponent;
 };
 
-// e^(x_hi + x_lo) for |x_hi| <= 746 and |x_lo| <= 2^-40, with an absolute
-// error on hi + lo of at most kExpNearOneError (derivation in exp.cpp).
+// e^x, and e^(x_hi + x_lo) for |x_lo| <= 2^-40, for |x|, |x_hi| <= 746, with
+// an absolute error on hi + lo of at most kExpNearOneError (derivation in
+// exp.cpp).
+ScaledDoubleDouble exp_near_one(double x);
 ScaledDoubleDouble exp_near_one(double x_hi, double x_lo);
-inline constexpr double kExpNearOneError = 0x1p-74;
+inline constexpr double kExpNearOneError = 0x1p-67;
 
 // value * 2^exponent with |value - e^x / 2^exponent| <= error units.
 template <int F>

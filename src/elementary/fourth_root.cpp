@@ -110,8 +110,8 @@ double neighbour(double c, bool above) { return from_bits(bits_of(c) + (above ? 
 // |z - (c + lo)| below 23 u^2 c < 2^-100 c.
 double root_in_range(double x) {
   const double y0 = std::sqrt(std::sqrt(x));
-  const DoubleDouble square = two_product(y0, y0);
-  const DoubleDouble fourth = two_product(square.hi, square.hi);
+  const DoubleDouble square = two_square(y0);
+  const DoubleDouble fourth = two_square(square.hi);
   const double residual =
       ((x - fourth.hi) - fourth.lo) - (2.0 * square.hi * square.lo + square.lo * square.lo);
   const double correction = residual / (4.0 * y0 * square.hi);

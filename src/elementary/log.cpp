@@ -63,7 +63,7 @@ LogApproximation log_near(double x) {
 
   const DoubleDouble p = two_product(m, entry.inverse);
   const DoubleDouble z = two_sum(p.hi - 1.0, p.lo);
-  const DoubleDouble square = two_product(z.hi, z.hi);
+  const DoubleDouble square = two_square(z.hi);
   const DoubleDouble head = fast_two_sum(z.hi, -0.5 * square.hi);
   const double tail =
       head.lo + (-0.5 * square.lo + (z.lo * (1.0 - z.hi) + z.hi * square.hi * log1p_tail(z.hi)));

@@ -80,7 +80,7 @@ struct SineCosineParts {
 // = 2^-68 leaves a factor of four.  The reduction's error (below 2^-101 for
 // |k| <= 2^19) moves either by less than kAbsoluteError.
 SineCosineParts sin_cos_near_zero(DoubleDouble r) {
-  const DoubleDouble z = two_product(r.hi, r.hi);
+  const DoubleDouble z = two_square(r.hi);
   const double zh = z.hi;
   double t = coefficient(21).hi;
   for (int n = 19; n >= 9; n -= 2) t = coefficient(n).hi - zh * t;

@@ -39,12 +39,25 @@ FusionScale fusion_scale(const real_T r[], int32_T n) {
   return {std::fabs(r[first_greatest_index(n, [&](int32_T i) { return std::fabs(r[i]); })]), true};
 }
 
-// 1 / (1 + e^(-50 (ratio^(1/4) - 1/2))), both functions correctly rounded;
-// a NaN ratio gives rtNaN as the root, as rt_powd_snf gives it.
-real_T fusion_weight(real_T ratio) {
-  const real_T root = rtIsNaN(ratio) ? rtNaN : elementary::fourth_root(ratio);
-  const real_T e = elementary::exp((root + -0.5) * -50.0);
-  return 1.0 / (e + 1.0);
+namespace {
+
+// The weight 1 / (1 + e^(-50 (ratio^(1/4) - 1/2))) in its three steps, both
+// functions correctly rounded; a NaN ratio gives rtNaN as the root, as
+// rt_powd_snf gives it.
+real_T root_of_ratio(real_T ratio) { return rtIsNaN(ratio) ? rtNaN : elementary::fourth_root(ratio); }
+real_T logistic_exponential(real_T root) { return elementary::exp((root + -0.5) * -50.0); }
+real_T weight_of(real_T exponential) { return 1.0 / (exponential + 1.0); }
+
+}  // namespace
+
+real_T fusion_weight(real_T ratio) { return weight_of(logistic_exponential(root_of_ratio(ratio))); }
+
+// The same steps over the whole row, one step at a time: the samples of a
+// step do not wait for each other (a sample's three steps would).
+void fusion_weights(const real_T r[], int32_T n, const FusionScale &scale, real_T w[]) {
+  for (int32_T i = 0; i < n; ++i) w[i] = root_of_ratio(scale.value == 0.0 ? 0.0 : std::fabs(r[i]) / scale.value);
+  for (int32_T i = 0; i < n; ++i) w[i] = logistic_exponential(w[i]);
+  for (int32_T i = 0; i < n; ++i) w[i] = weight_of(w[i]);
 }
 
 bool fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real_T w[kSpectrumLength],
@@ -65,10 +78,7 @@ bool fuse_peaks(const real_T d[kSpectrumLength], real_T r[kSpectrumLength], real
 
   // Weights from the magnitude of r relative to its largest value.
   const FusionScale scale = fusion_scale(r, r_size[1]);
-  for (int32_T i = 0; i < r_size[1]; ++i) {
-    const real_T ratio = scale.value == 0.0 ? 0.0 : std::fabs(r[i]) / scale.value;
-    w[i] = fusion_weight(ratio);
-  }
+  fusion_weights(r, r_size[1], scale, w);
   return scale.by_magnitude;
 }
 

@@ -136,6 +136,10 @@ int32_T background_points(const real_T u[kSpectrumLength], real_T level, int16_t
 // The weight of one sample from its fourth-root magnitude ratio a = |r| / M:
 // a steep logistic step centred at a = 1/16.  Exposed for tests.
 real_T fusion_weight(real_T ratio);
+struct FusionScale;
+// w[i] = fusion_weight(|r[i]| / scale.value) for the n samples (a ratio of 0
+// for a zero scale); w may not alias r.
+void fusion_weights(const real_T r[], int32_T n, const FusionScale &scale, real_T w[]);
 // Divisor that turns |r| into the ratio a: the largest signed value of r
 // when it is positive; otherwise the largest magnitude (0 when r is all zero,
 // in which case every ratio is taken as 0), and by_magnitude is set.  NaN

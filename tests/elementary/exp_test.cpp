@@ -86,17 +86,22 @@ TEST_F(ExpTest, FastEvaluationWithinItsErrorBound) {
   double worst = 0.0;
   for (long i = 0; i < 300000; ++i) {
     const double x = i % 2 ? random.uniform(-708.0, 709.0) : random.binades(-60, 9, true);
-    const wsj::elementary::ScaledDoubleDouble y = wsj::elementary::exp_near_one(x, 0.0);
+    // Both forms: of a double (exp itself) and of a double-double (pow's),
+    // the latter with a low part of the size pow gives it.
+    const double low = i % 3 == 0 ? 0.0 : std::ldexp(random.uniform(-0.5, 0.5), -44);
+    const wsj::elementary::ScaledDoubleDouble y =
+        low == 0.0 ? wsj::elementary::exp_near_one(x) : wsj::elementary::exp_near_one(x, low);
     Number exact(300), approximation(300), in(53);
     mpfr_set_d(in.v, x, MPFR_RNDN);
-    mpfr_exp(exact.v, in.v, MPFR_RNDN);
+    mpfr_add_d(exact.v, in.v, low, MPFR_RNDN);
+    mpfr_exp(exact.v, exact.v, MPFR_RNDN);
     mpfr_mul_2si(exact.v, exact.v, -y.exponent, MPFR_RNDN);
     mpfr_set_d(approximation.v, y.hi, MPFR_RNDN);
     mpfr_add_d(approximation.v, approximation.v, y.lo, MPFR_RNDN);
     mpfr_sub(approximation.v, approximation.v, exact.v, MPFR_RNDN);
     worst = std::fmax(worst, std::fabs(mpfr_get_d(approximation.v, MPFR_RNDN)) / wsj::elementary::kExpNearOneError);
   }
-  // The derivation leaves a factor of four; seen: about a tenth of the bound.
+  // The derivation leaves a factor of four.
   EXPECT_LT(worst, 0.25) << "largest error / bound";
 }
 
