@@ -1,5 +1,5 @@
-// The language-support functions of C++ that the library and the
-// fingerprint program call, for the musl build (cmake/x86_64-linux-musl.cmake),
+// The language-support functions of C++ (and the few of libstdc++'s
+// run-time parts) that the library and the fingerprint program call, for the musl build (cmake/x86_64-linux-musl.cmake),
 // which has no libstdc++ of its own.  Both are built without exceptions, so
 // each failure report ends the program, as libstdc++ does when it cannot
 // throw.
@@ -39,7 +39,15 @@ void __throw_bad_array_new_length() { fail("bad array length"); }
 void __throw_length_error(const char *what) { fail(what); }
 void __throw_logic_error(const char *what) { fail(what); }
 void __throw_out_of_range_fmt(const char *what, ...) { fail(what); }
+void __throw_system_error(int) { fail("system error"); }
+
+// std::call_once hands the call to pthread_once through these (the
+// thread-local form libstdc++ uses where threads have TLS).
+__thread void *__once_callable;
+__thread void (*__once_call)();
 }  // namespace std
+
+extern "C" void __once_proxy() { std::__once_call(); }
 
 extern "C" void __cxa_pure_virtual() { fail("pure virtual call"); }
 

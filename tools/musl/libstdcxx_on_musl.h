@@ -13,7 +13,13 @@
 #include <pthread.h>
 #include <time.h>
 
-// glibc's name of the locale type (musl: locale_t), and a glibc extension
-// that <atomic> declares a use of (musl has none; nothing here calls it).
+// glibc's name of the locale type (musl: locale_t), and the glibc
+// extensions that <atomic>, <mutex> and <shared_mutex> declare uses of
+// (musl has none; nothing here calls them).
 typedef locale_t __locale_t;
-extern "C" int pthread_cond_clockwait(pthread_cond_t *, pthread_mutex_t *, clockid_t, const struct timespec *);
+extern "C" {
+int pthread_cond_clockwait(pthread_cond_t *, pthread_mutex_t *, clockid_t, const struct timespec *);
+int pthread_mutex_clocklock(pthread_mutex_t *, clockid_t, const struct timespec *);
+int pthread_rwlock_clockrdlock(pthread_rwlock_t *, clockid_t, const struct timespec *);
+int pthread_rwlock_clockwrlock(pthread_rwlock_t *, clockid_t, const struct timespec *);
+}
