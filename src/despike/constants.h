@@ -20,7 +20,7 @@ inline constexpr int kMaxWidth = 3;  // widest spike
 // samples over +-half_window samples around it; for a spectrum alone over a
 // wider window and only where it clearly exceeds the spectrum's typical
 // noise (the spread of a median over 100 samples is about 16 %).
-inline constexpr std::int64_t kScaleBlock = 16;
+inline constexpr std::int64_t kScaleBlock = 32;
 struct ScaleWindows {
   std::int64_t scene_half_window = 50;
   std::int64_t alone_half_window = 100;

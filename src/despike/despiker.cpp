@@ -16,23 +16,33 @@ Neighbours neighbours_of(const Scene &scene, std::int64_t k, const double *spect
                          const std::uint8_t *flags) {
   const std::int64_t n = scene.n;
   Neighbours nb{};
-  const auto add = [&](std::int64_t j) {
+  std::int64_t farther[kMaxNeighbours];
+  int far_count = 0;
+  // Spectrum j, and the one beyond it when `beyond` (no index is formed
+  // past the scene: the tests are differences from k).
+  const auto add = [&](std::int64_t j, bool beyond, std::int64_t next) {
     nb.spectrum[nb.count] = spectra + j * n;
     nb.flagged[nb.count] = flags == nullptr ? nullptr : flags + j * n;
     ++nb.count;
+    if (beyond) farther[far_count++] = next;
   };
   const std::int64_t count = scene.count;
   const std::int64_t width = scene.map_width;
   if (width == 0) {
-    if (k > 0) add(k - 1);
-    if (k + 1 < count) add(k + 1);
-    return nb;
+    if (k > 0) add(k - 1, k > 1, k - 2);
+    if (k + 1 < count) add(k + 1, 2 < count - k, k + 2);
+  } else {
+    const std::int64_t column = k % width;
+    if (k >= width) add(k - width, k / width >= 2, k - 2 * (k / width >= 2 ? width : 0));
+    if (width < count - k) add(k + width, (count - k - 1) / width >= 2, k + 2 * ((count - k - 1) / width >= 2 ? width : 0));
+    if (column > 0) add(k - 1, column > 1, k - 2);
+    if (column + 1 < width && k + 1 < count) add(k + 1, column + 2 < width && 2 < count - k, k + 2);
   }
-  const std::int64_t column = k % width;
-  if (k >= width) add(k - width);
-  if (width < count - k) add(k + width);
-  if (column > 0) add(k - 1);
-  if (column + 1 < width && k + 1 < count) add(k + 1);
+  for (int f = 0; f < far_count; ++f) {
+    nb.spectrum[nb.count + f] = spectra + farther[f] * n;
+    nb.flagged[nb.count + f] = flags == nullptr ? nullptr : flags + farther[f] * n;
+  }
+  nb.farther = far_count;
   return nb;
 }
 

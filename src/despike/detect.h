@@ -12,6 +12,8 @@
 namespace wsj::despike {
 
 inline constexpr int kMaxNeighbours = 4;
+// The nearest neighbours and, beyond each, the next-nearest spectrum.
+inline constexpr int kMaxReferences = 2 * kMaxNeighbours;
 
 // Scratch storage for one spectrum of n samples, reused from spectrum to
 // spectrum of a scene.
@@ -38,7 +40,7 @@ class SpectrumWork {
   double *alone_scratch() const { return raw() + (9 + kMaxNeighbours) * n_; }
   std::int64_t *non_finite(int j) const { return counts_.get() + j * (n_ + 1); }  // j = 0: x
   // n + 1 prefix counts of the samples claimed by the last pass.
-  std::int64_t *changed() const { return counts_.get() + (1 + kMaxNeighbours) * (n_ + 1); }
+  std::int64_t *changed() const { return counts_.get() + (1 + kMaxReferences) * (n_ + 1); }
   std::uint8_t *claimed() const { return bytes_.get(); }
   CandidateList &candidates() { return candidates_; }
   const BandFitter &band_fitter() const { return fitter_; }
@@ -63,10 +65,15 @@ class SpectrumWork {
 
 // The neighbours of one spectrum of a scene: up to four spectra of the same
 // length, and (after a first round) where spikes were found in them.
+// Spectrum j < count is a nearest neighbour, j from count to count +
+// farther the next-nearest spectrum in one of their directions (k +- 2 in a
+// sequence, two rows or columns away in a map), which stands in where
+// every nearest one abstains (each has a spike there, say).
 struct Neighbours {
-  const double *spectrum[kMaxNeighbours];
-  const std::uint8_t *flagged[kMaxNeighbours];  // null: not known
+  const double *spectrum[kMaxReferences];
+  const std::uint8_t *flagged[kMaxReferences];  // null: not known
   int count;
+  int farther;
 };
 
 // Despikes x (n >= 9 samples, work allocated for n) on its own: out
@@ -94,6 +101,13 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
 // spectrum as judged, spikes replaced as they are accepted), mask cleared,
 // the running count of non-finite samples of x in work.non_finite(0).
 void start_judgement(const double x[], std::int64_t n, SpectrumWork &work, std::uint8_t mask[]);
+
+// Whether run [a, a + w) of y is passed over at once: the cubic through the
+// four samples each side fits them within kSingle.screen_misfit * s and the
+// run does not rise kSingle.screen * s above it (s: the spectrum's own
+// noise there).  A spike rises above its smooth surroundings whatever else
+// judges it.
+bool quiet_run(const double y[], std::int64_t a, int w, double s);
 
 // When the work estimates the narrowest band, keeps the estimate for the
 // spectrum in work.raw() (n samples, its lone noise in work.alone_sigma()).

@@ -78,41 +78,64 @@ bool shows_deficit(const double y[], const NeighbourFit &fit, std::int64_t a, in
   return false;
 }
 
-// Fits gap [a, a + w) of y with every neighbour and combines the ones that
-// do not abstain (used = 0 when all do).
-CombinedFit combine(const double y[], const Neighbours &nb, const SpectrumWork &work,
-                    std::int64_t a, int w) {
-  NeighbourFit fits[kMaxNeighbours];
-  double misfit[kMaxNeighbours];  // sum of squared outside residuals
-  bool usable[kMaxNeighbours];
-  bool agrees[kMaxNeighbours];
+// The noise scale of x against reference j at gap a: its pair scale for a
+// nearest neighbour, the largest of those for a farther one.
+double reference_scale(const Neighbours &nb, const SpectrumWork &work, int j, std::int64_t a) {
+  if (j < nb.count) return work.pair_scale(j)[a];
+  double s = 0.0;
+  for (int i = 0; i < nb.count; ++i) s = std::max(s, work.pair_scale(i)[a]);
+  return s;
+}
+
+// Fits gap [a, a + w) of y with references [first, last) of nb and marks in
+// agrees those that do not abstain; returns how many.
+int fit_references(const double y[], const Neighbours &nb, const SpectrumWork &work, std::int64_t a, int w,
+                   int first, int last, NeighbourFit fits[], bool agrees[]) {
+  double misfit[kMaxReferences];  // sum of squared outside residuals
+  bool usable[kMaxReferences];
   double best_misfit = std::numeric_limits<double>::infinity();
-  for (int j = 0; j < nb.count; ++j) {
+  for (int j = first; j < last; ++j) {
     usable[j] = all_finite(work.non_finite(1 + j), a - kOutside, a + w + kOutside);
     agrees[j] = false;
     if (!usable[j]) continue;
-    fits[j] = fit_neighbour(y, nb.spectrum[j], a, w, ridge_weight(work.pair_scale(j)[a]));
+    fits[j] = fit_neighbour(y, nb.spectrum[j], a, w, ridge_weight(reference_scale(nb, work, j, a)));
     misfit[j] = 0.0;
     for (int o = 0; o < kSurrounding; ++o) misfit[j] += fits[j].residual[o] * fits[j].residual[o];
     best_misfit = std::min(best_misfit, misfit[j]);
   }
   int agreeing = 0;
-  for (int j = 0; j < nb.count; ++j) {
+  for (int j = first; j < last; ++j) {
     if (!usable[j]) continue;
-    const double s = work.pair_scale(j)[a];
+    const double s = reference_scale(nb, work, j, a);
     // A spike of the neighbour inside the surroundings spoils its fit: keep
     // only fits about as good as the best one.
     const bool fits_well = misfit[j] <= best_misfit + kScene.misfit_excess * s * s;
     agrees[j] = fits_well && !window_unusable(nb, work, j, a, w) && !shows_deficit(y, fits[j], a, w, s);
     if (agrees[j]) ++agreeing;
   }
-  const bool *take = agrees;
+  return agreeing;
+}
+
+// Fits gap [a, a + w) of y with every nearest neighbour and combines the
+// ones that do not abstain; where all of them abstain, the farther ones
+// (used = 0 when those abstain too).
+CombinedFit combine(const double y[], const Neighbours &nb, const SpectrumWork &work,
+                    std::int64_t a, int w) {
+  NeighbourFit fits[kMaxReferences];
+  bool take[kMaxReferences] = {};
+  int first = 0;
+  int last = nb.count;
+  if (fit_references(y, nb, work, a, w, first, last, fits, take) == 0 && nb.farther > 0) {
+    first = nb.count;
+    last = nb.count + nb.farther;
+    fit_references(y, nb, work, a, w, first, last, fits, take);
+  }
 
   CombinedFit combined{};
   double residual[kSurrounding] = {};
-  for (int j = 0; j < nb.count; ++j) {
+  for (int j = first; j < last; ++j) {
     if (!take[j]) continue;
-    const double s = work.pair_scale(j)[a];
+    const double s = reference_scale(nb, work, j, a);
     ++combined.used;
     for (int g = 0; g < w; ++g) {
       combined.prediction[g] += fits[j].prediction[g];
@@ -146,6 +169,9 @@ double shrunk_excess(double excess, double s, double u) {
 // alone (with `alone`) where every neighbour abstains.
 void judge_gap(const double y[], const Neighbours &nb, const SpectrumWork &work, std::int64_t a,
                int w, bool fallback, const ShapeLimits &limits, CandidateList &list) {
+  double alone = 0.0;
+  for (int j = 0; j < w; ++j) alone = std::max(alone, work.alone_sigma()[a + j]);
+  if (quiet_run(y, a, w, alone)) return;
   const CombinedFit fit = combine(y, nb, work, a, w);
   if (fit.used == 0) {
     if (fallback) judge_alone(y, work.size(), a, w, work, list);
@@ -279,7 +305,7 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
   start_judgement(x, n, work, mask);
   const double *raw = work.raw();
   double *y = work.y();
-  for (int j = 0; j < neighbours.count; ++j) {
+  for (int j = 0; j < neighbours.count + neighbours.farther; ++j) {
     count_non_finite(neighbours.spectrum[j], n, work.non_finite(1 + j));
   }
   const double floor = scale_floor(raw, n);

@@ -214,6 +214,14 @@ BandFit fit_used(const BandFitter &fitter, const Window &window, double s2, bool
 
 }  // namespace
 
+bool quiet_run(const double y[], std::int64_t a, int w, double s) {
+  const CubicFit cubic = fit_cubic(y, a, w);
+  double cubic_excess = -std::numeric_limits<double>::infinity();
+  for (int j = 0; j < w; ++j) cubic_excess = std::max(cubic_excess, y[a + j] - cubic.prediction[j]);
+  const bool cubic_fits = cubic.rho <= kSingle.screen_misfit * s;
+  return cubic_fits && !(cubic_excess > kSingle.screen * s);
+}
+
 void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  CandidateList &list) {
   const double *sigma = work.alone_sigma();
@@ -227,11 +235,7 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   bool rises = false;
   for (int j = 0; j < w && !rises; ++j) rises = above_both_sides(y, a, w, j, s);
   if (!rises) return;
-  const CubicFit cubic = fit_cubic(y, a, w);
-  double cubic_excess = -std::numeric_limits<double>::infinity();
-  for (int j = 0; j < w; ++j) cubic_excess = std::max(cubic_excess, y[a + j] - cubic.prediction[j]);
-  const bool cubic_fits = cubic.rho <= kSingle.screen_misfit * s;
-  if (cubic_fits && !(cubic_excess > kSingle.screen * s)) return;
+  if (quiet_run(y, a, w, s)) return;
 
   Window window;
   std::int64_t first = 0;

@@ -9,7 +9,7 @@ bool SpectrumWork::sizable(std::int64_t n) {
   // Some blocks hold n + 1 counts: n itself must leave room for the 1.
   if (n < 0 || n == std::numeric_limits<std::int64_t>::max()) return false;
   return addressable(n + 1, static_cast<std::int64_t>(sizeof(double)) * (10 + kMaxNeighbours)) &&
-         addressable(n + 1, static_cast<std::int64_t>(sizeof(std::int64_t)) * (2 + kMaxNeighbours)) &&
+         addressable(n + 1, static_cast<std::int64_t>(sizeof(std::int64_t)) * (2 + kMaxReferences)) &&
          addressable(n, static_cast<std::int64_t>(sizeof(Candidate)) * kMaxWidth);
 }
 
@@ -18,7 +18,7 @@ bool SpectrumWork::allocate(std::int64_t n, double narrowest_band) {
   estimating_ = narrowest_band == 0.0;
   band_ = 0.0;
   return doubles_.allocate((10 + kMaxNeighbours) * n) &&
-         counts_.allocate((2 + kMaxNeighbours) * (n + 1)) && bytes_.allocate(n) &&
+         counts_.allocate((2 + kMaxReferences) * (n + 1)) && bytes_.allocate(n) &&
          candidates_.allocate(n) && keep_band(estimating_ ? kBandWhenNoneFound : narrowest_band) &&
          (!estimating_ || estimate_fitter_.prepare(kEstimatedBands[0]));
 }

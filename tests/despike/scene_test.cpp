@@ -109,6 +109,27 @@ TEST(Scene, SpikesTheNeighboursLack) {
   EXPECT_EQ(despike_test::runs(alone), 0);
 }
 
+// Spikes that both nearest neighbours carry at the same place: the spectra
+// two away stand in for them, so all three are found in a sequence, though
+// each is shaped like a band two samples wide (which one spectrum alone
+// keeps) and the nearest neighbours, each with a spike there, abstain.
+TEST(Scene, SpikesTheNearestNeighboursShare) {
+  const std::size_t count = 9;
+  Vector in = shared_bands(count, 8);
+  const Vector before = in;
+  const double band_like[3] = {0.5, 1.0, 0.5};
+  for (std::size_t k : {3u, 4u, 5u}) {
+    for (int j = 0; j < 3; ++j) in[k * kN + 1000 + j] += (30.0 + 5.0 * static_cast<double>(k)) * band_like[j];
+  }
+  const Scene s = despike_scene(in, count, 0);
+  ASSERT_EQ(s.status, RAMAN_DENOISE_OK);
+  for (std::size_t k = 0; k < count; ++k) {
+    const bool spiked = k >= 3 && k <= 5;
+    EXPECT_EQ(spectrum_mask(s, k), spiked ? despike_test::mask_of(kN, 1000, 3) : Mask(kN, 0)) << k;
+    for (std::size_t i = 1000; spiked && i < 1003; ++i) EXPECT_NEAR(s.out[k * kN + i], before[k * kN + i], 5.0) << k;
+  }
+}
+
 // In a map every spectrum is judged against the ones above, below, left
 // and right: a band that appears in part of the map only (wider than a
 // spike) is kept along the boundary, where some neighbours lack it, and a
