@@ -17,7 +17,9 @@ despiking (through its C interface, with ctypes) and reports:
     phase boundaries) apart;
   - cost: despiking time over the time of one raman_denoise call on the same
     spectra, measured side by side in this run (lone calls interleaved call
-    by call; a scene against as many denoise calls as it has spectra).
+    by call; a scene against as many denoise calls as it has spectra);
+  - the noise estimate raman_denoise_noise_sigma against the true sd of
+    white noise.
 
 The mix: widths 1 / 2 / 3 samples in the ratio 60 / 30 / 10 (the middle
 sample of a 3-wide spike highest, the other samples 20-100 % of the
@@ -80,6 +82,7 @@ class Library:
         self.lib.raman_denoise_despike.argtypes = [d, ctypes.c_int64, ctypes.c_double, d, u8, i64]
         self.lib.raman_denoise_despike_scene.argtypes = [
             d, ctypes.c_int64, ctypes.c_int64, ctypes.c_int64, ctypes.c_double, d, u8, i64]
+        self.lib.raman_denoise_noise_sigma.argtypes = [d, ctypes.c_int64, d]
         self.lib.raman_denoise.argtypes = [d, d]
         self.lib.raman_denoise.restype = None
         self.despike_seconds = 0.0
@@ -123,6 +126,13 @@ class Library:
         if status != 0:
             raise RuntimeError("raman_denoise_despike_scene failed: %d" % status)
         return out, mask.astype(bool)
+
+    def noise_sigma(self, x):
+        x = np.ascontiguousarray(x, dtype=np.float64)
+        sigma = np.zeros(1)
+        if self.lib.raman_denoise_noise_sigma(self._ptr(x), x.size, self._ptr(sigma)) != 0:
+            raise RuntimeError("raman_denoise_noise_sigma failed")
+        return sigma[0]
 
     def denoise(self, x):
         work = np.array(x, dtype=np.float64)
@@ -468,6 +478,31 @@ def scenes(lib, rng, count, kind, band):
     return score
 
 
+def sigma_accuracy(lib, rng, count):
+    """The noise estimate (raman_denoise_noise_sigma) against the true sd of
+    white noise, on noise alone, on bands and backgrounds, and with spikes."""
+    rows = []
+    for label in ("noise only", "bands and background", "bands, background and spikes"):
+        errors = []
+        for _ in range(count):
+            true_sigma = np.exp(rng.uniform(np.log(0.1), np.log(100.0)))
+            clean, bands = np.zeros(N), []
+            if label != "noise only":
+                bands = random_bands(rng, (2.0, 30.0), 1.0)
+                clean = render(random_background(rng) / 10.0, bands)
+            x = (clean + rng.normal(0.0, 1.0, N)) * true_sigma
+            if label.endswith("spikes"):
+                x = x + add_spikes(rng, bands, np.full(N, true_sigma))[0]
+            errors.append(abs(lib.noise_sigma(x) / true_sigma - 1.0))
+        errors = np.array(errors)
+        rows.append((label, np.mean(errors <= 0.1), np.median(errors), np.percentile(errors, 95), errors.max()))
+    print("\n#### Noise sigma (%d spectra each, true sigma 0.1-100, white noise)\n" % count)
+    print("| spectra | within 10 % | median error | 95th percentile | largest error |")
+    print("|---|---|---|---|---|")
+    for label, within, median, p95, largest in rows:
+        print("| %s | %s | %s | %s | %s |" % (label, percent(within), percent(median), percent(p95), percent(largest)))
+
+
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -504,6 +539,7 @@ def main():
     print("|---|---|")
     print("| one spectrum alone (synthetic sets) | %.2f |" % lone_cost)
     print("| scenes (maps and sequences) | %.2f |" % scene_cost)
+    sigma_accuracy(lib, rng, 20 if args.quick else 300)
     return 0
 
 

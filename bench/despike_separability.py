@@ -12,7 +12,7 @@ separation that noise then has to be told apart from.  The bands are every
 non-negative mix of a Gaussian and a Lorentzian of one centre and full width
 at half maximum (from narrowest_band to 40 samples, 60 widths spaced
 evenly on a log scale; centres every 0.1 sample up to 2 samples beyond the
-window).  The lone-spectrum detector needs a likelihood ratio of 20, 23 or
+window).  The lone-spectrum detector needs a likelihood ratio of 16, 23 or
 26 (widths 1, 2, 3) before any allowance; the share of spikes above it
 bounds how many a lone spectrum could find even on a flat background.
 
@@ -27,7 +27,7 @@ import numpy as np
 
 SIDE = 6  # samples each side of the run, as the detector's window
 HEIGHT_CLASSES = ((10.0, 20.0), (20.0, 50.0), (50.0, 100.0))
-NEEDED = (20.0, 23.0, 26.0)  # likelihood ratio by run width, before allowances
+NEEDED = (16.0, 23.0, 26.0)  # likelihood ratio by run width, before allowances
 
 
 def gaussian(u, f):

@@ -55,9 +55,9 @@ typedef struct raman_denoise_batch_options {
   /* RAMAN_DENOISE_DESPIKE_MAP: spectra per row of the map (at least 1; the
    * last row may be shorter).  Ignored by the other modes. */
   int64_t map_width;
-  /* Narrowest band kept by despiking, as for raman_denoise_despike: 0 the
-   * default (RAMAN_DENOISE_DESPIKE_DEFAULT_BAND), else at least 2.  Ignored
-   * without despiking. */
+  /* Narrowest band kept by despiking, as for raman_denoise_despike: 0
+   * estimated from each spectrum, else at least 2.  Ignored without
+   * despiking. */
   double narrowest_band;
   /* How the any-length batches treat the ends of each spectrum, a
    * raman_denoise_edges (any_length.h): 0 (RAMAN_DENOISE_EDGES_EXACT) the

@@ -161,7 +161,7 @@ WSJ_API int raman_denoise_assess(const double *in, const double *out, int64_t n,
  *   despike  RAMAN_DENOISE_DESPIKE_OFF or RAMAN_DENOISE_DESPIKE_ALONE (one
  *            spectrum has no neighbours to be judged against).
  *   narrowest_band
- *            as for raman_denoise_despike (0: the default); ignored when
+ *            as for raman_denoise_despike (0: estimated); ignored when
  *            despike is OFF.
  *   out      receives the 1501 denoised samples: what raman_denoise returns
  *            for the despiked spectrum.  May be the same array as in (in is

@@ -16,15 +16,15 @@ _MOST_MAP_WIDTH = 2**63 - 1  # the library's int64_t
 
 
 def checked_band(narrowest_band):
-    """narrowest_band as a float: 0 (the library's default, 2 samples) or a
-    finite width of at least 2 samples."""
+    """narrowest_band as a float: 0 (estimated from each spectrum by the
+    library) or a finite width of at least 2 samples."""
     try:
         band = float(narrowest_band)
     except (TypeError, ValueError):
         raise TypeError("narrowest_band must be a number of samples, not "
                         f"{type(narrowest_band).__name__}") from None
     if band != 0.0 and not (math.isfinite(band) and band >= DEFAULT_BAND):
-        raise ValueError(f"narrowest_band must be 0 (the default, {DEFAULT_BAND:g} samples) or a "
+        raise ValueError(f"narrowest_band must be 0 (estimated from each spectrum) or a "
                          f"width of at least {DEFAULT_BAND:g} samples, got {narrowest_band!r}")
     return band
 

@@ -224,7 +224,7 @@ public final class WaveletSmoothJni {
    *     modified
    * @param narrowestBand full width at half maximum, in samples, of the
    *     narrowest real band the spectrum may hold (no band at least this
-   *     wide is touched); 0 for the default of 2, otherwise at least 2
+   *     wide is touched); 0 to estimate it from the spectrum, otherwise at least 2
    * @return the despiked spectrum, its mask and the number of spikes
    * @throws NullPointerException if {@code spectrum} is null
    * @throws IllegalArgumentException if {@code spectrum} has fewer than
