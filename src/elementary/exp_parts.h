@@ -34,10 +34,8 @@ struct FixedExp {
 // e^x for |x| < 1100 in F limbs of fraction: x = k ln 2 + r with
 // 0 <= r < ln 2, then the Taylor series of e^r until its terms vanish.
 // Errors in units, against the exact e^x: r is x - k times the truncated
-// ln 2, off by at most |k| units, which moves e^r < 2 by at most 2 |k|; each
-// term is the last one times r, then divided by n, both truncated, so its
-// error obeys e_n <= e_(n-1) r / n + 2, which stays below 4; the first term
-// that vanishes was below 4 units, and the tail after it below 8 more.
+// ln 2, off by at most |k| units, which moves e^r < 2 by at most 2 |k|; the
+// terms and their tail as for_each_taylor_term gives them.
 template <int F>
 FixedExp<F> exp_fixed(const Fixed<F> &x) {
   const Fixed<F> ln2 = truncated<F>(kFixedLn2);
@@ -60,14 +58,7 @@ FixedExp<F> exp_fixed(const Fixed<F> &x) {
   }
   Fixed<F> sum;
   sum.limb[F] = 1;
-  Fixed<F> term = sum;
-  uint64_t terms = 0;
-  for (uint32_t n = 1;; ++n) {
-    term = divide_small(multiply(term, r), n);
-    if (is_zero(term)) break;
-    sum = add_magnitudes(sum, term);
-    ++terms;
-  }
+  const uint64_t terms = for_each_taylor_term(r, [&sum](uint32_t, const Fixed<F> &term) { sum = add_magnitudes(sum, term); });
   const uint64_t k_magnitude = static_cast<uint64_t>(k < 0 ? -k : k);
   return {sum, 4 * terms + 16 + 2 * k_magnitude, k};
 }

@@ -174,6 +174,25 @@ Fixed<F> shifted_left(const Fixed<F> &a, int bits) {
   return s;
 }
 
+// The terms r^n / n!, n = 1, 2, ..., of e^r for 0 <= r < 1, each formed
+// from the last one (times r, then divided by n, both truncated) and handed
+// to visit(n, term) until a term vanishes; returns how many were visited.
+// Against the exact terms of the given r each is off by below 4 units
+// (e_n <= e_(n-1) r / n + 2), the first vanishing one was below 4, and the
+// sum of the magnitudes after it below 8 more.
+template <int F, typename Visit>
+uint64_t for_each_taylor_term(const Fixed<F> &r, Visit visit) {
+  Fixed<F> term;
+  term.limb[F] = 1;
+  uint64_t terms = 0;
+  for (uint32_t n = 1;; ++n) {
+    term = divide_small(multiply(term, r), n);
+    if (is_zero(term)) return terms;
+    visit(n, term);
+    ++terms;
+  }
+}
+
 // The double x, exactly when |x| < 2^32 and x has no bit below one unit
 // (lower bits are dropped).
 template <int F>

@@ -129,8 +129,7 @@ std::optional<double> decided(DoubleDouble v) {
 
 // The accurate path in F limbs: r = x - k pi/2 (off by at most |k| units,
 // which moves sin and cos by as much), then the Taylor series of sin |r|
-// and cos |r| term by term (each term below 4 units off, the tail after the
-// first vanishing one below 8).
+// and cos |r| term by term (errors as for_each_taylor_term gives them).
 template <int F>
 std::optional<double> sin_or_cos_in_limbs(double x, bool sine) {
   const Fixed<F> half_pi = truncated<F>(kFixedHalfPi);
@@ -142,23 +141,17 @@ std::optional<double> sin_or_cos_in_limbs(double x, bool sine) {
   Fixed<F> magnitude = r;
   magnitude.negative = false;
 
+  // sin |r| takes the odd terms, cos |r| the even ones, with the signs
+  // + - - + + - - ... for n = 1, 2, 3, 4, ...
   Fixed<F> sum_sin;
   Fixed<F> sum_cos;
   sum_cos.limb[F] = 1;
-  Fixed<F> term = sum_cos;
-  uint64_t terms = 0;
-  for (uint32_t n = 1;; ++n) {
-    term = divide_small(multiply(term, magnitude), n);
-    if (is_zero(term)) break;
-    ++terms;
+  const uint64_t terms = for_each_taylor_term(magnitude, [&](uint32_t n, const Fixed<F> &term) {
     Fixed<F> signed_term = term;
-    signed_term.negative = (n / 2) % 2 == 1;  // + - - + + - - ...: n = 1, 2, 3, 4, ...
-    if (n % 2 == 1) {
-      sum_sin = add(sum_sin, signed_term);
-    } else {
-      sum_cos = add(sum_cos, signed_term);
-    }
-  }
+    signed_term.negative = (n / 2) % 2 == 1;
+    Fixed<F> &sum = n % 2 == 1 ? sum_sin : sum_cos;
+    sum = add(sum, signed_term);
+  });
   if (r.negative) sum_sin = negated(sum_sin);
   const int quadrant = static_cast<int>(count & 3);
   const int shifted = (quadrant + (sine ? 0 : 1)) & 3;
