@@ -15,7 +15,7 @@ fi
 # tool ARGS...: runs the tool (with PATH=$tool_path when that is set).
 tool_path=""
 tool() { env ${tool_path:+PATH="$tool_path"} $emulator "$program" "$@"; }
-# reference MODE TABLE DENOISED REPORT MASK: lone library calls
+# reference MODE EDGES TABLE DENOISED REPORT MASK: lone library calls
 # (tests/cli/report_reference.c, named by WSJ_REPORT_REFERENCE).
 reference() { $emulator "${WSJ_REPORT_REFERENCE:?names the report_reference program}" "$@"; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
@@ -79,7 +79,29 @@ tool -o file.csv single.txt && cmp -s file.csv single.out && ok || bad "-o FILE"
 tool --output=file2.csv -- single.txt && cmp -s file2.csv single.out && ok || bad "--output=FILE and --"
 tool --baseline-free "$example" > free.out || bad "--baseline-free"
 [ "$(head -1 free.out)" = "shift,intensity,intensity_baseline_free" ] && ok || bad "--baseline-free header"
-[ "$(tail -n +2 free.out | cut -d, -f2)" = "$(cat single.out)" ] && ok || bad "--baseline-free keeps the result"
+tool --exact single.txt > exact.out || bad "--exact"
+[ "$(tail -n +2 free.out | cut -d, -f2)" = "$(cat exact.out)" ] && ok ||
+  bad "--baseline-free keeps the result, which is --exact's"
+
+# --- Edges -------------------------------------------------------------------
+# By default the ends get mirrored margins; --exact gives the pipeline's own
+# bits for 1501 equally spaced samples, whose ends curl on the example's
+# sloping background (its last 20 samples three times as far from the
+# noise-free spectrum as with margins).
+reference off exact "$example" exact.expected exact.report exact.mask &&
+  [ "$(cat exact.out)" = "$(cat exact.expected)" ] && ok || bad "--exact: raman_denoise's bits"
+reference off mirrored "$example" mirrored.expected mirrored.report mirrored.mask &&
+  [ "$(cat single.out)" = "$(cat mirrored.expected)" ] && ok || bad "default: the mirrored edge rule's bits"
+clean="$(dirname "$example")/raman_example_clean.csv"
+tail -n 20 "$clean" | cut -d, -f2 > clean_end.txt
+end_error() { tail -n 20 "$1" | paste -d, - clean_end.txt | awk -F, '{ s += ($1 - $2)^2 } END { print sqrt(s / NR) }'; }
+awk -v exact="$(end_error exact.out)" -v mirrored="$(end_error single.out)" 'BEGIN { exit !(mirrored * 2 < exact) }' &&
+  ok || bad "the last 20 samples: mirrored $(end_error single.out), exact $(end_error exact.out)"
+# A result that departs from the signal by more than the noise gets a note:
+# the noise-free spectrum, whose band tops the pipeline rounds off.
+tool -o /dev/null "$clean" 2> err.txt && has err.txt "note: .*raman_example_clean.csv: the result of intensity (distortion" &&
+  has err.txt "likely departs from the signal by more than the noise" && ok || bad "distortion note: $(cat err.txt)"
+tool -o /dev/null "$example" 2> err.txt && [ ! -s err.txt ] && ok || bad "no distortion note on the noisy example"
 
 # --- Numbers written -----------------------------------------------------
 # 17 digits by default; --precision N writes what printf's %.Ng writes.
@@ -345,9 +367,9 @@ awk -F, 'NR == 1 { next } { for (k = 0; k < 9; k++) value[k, NR] = $(k + 2); shi
   END { print "X,Y,Wave,Intensity"
         for (k = 0; k < 9; k++) for (r = 2; r <= last; r++) print k % 3 "," int(k / 3) "," shift[r] "," value[k, r] }' \
   spikes.csv > spikes_map.csv
-# name | file | options | despiking of the reference | samples replaced
-while IFS='|' read -r name file options mode replaced; do
-  reference "$mode" "$file" expected.out expected.report expected.mask || { bad "$name: reference failed"; continue; }
+# name | file | options | despiking of the reference | edges | samples replaced
+while IFS='|' read -r name file options mode edges replaced; do
+  reference "$mode" "$edges" "$file" expected.out expected.report expected.mask || { bad "$name: reference failed"; continue; }
   [ "$(tr '\n' ' ' < expected.mask)" = "$replaced" ] && ok ||
     bad "$name: replaced samples $(tr '\n' ' ' < expected.mask), expected $replaced"
   for j in 1 4; do
@@ -355,7 +377,7 @@ while IFS='|' read -r name file options mode replaced; do
     tool -j $j $options --report report.csv -o despiked.out "$file" 2>/dev/null || { bad "$name -j $j: failed"; continue; }
     tail -n +2 despiked.out | cut -d, -f2- | cmp -s - expected.out && ok ||
       bad "$name -j $j: the result differs from lone library calls"
-    [ "$(head -1 report.csv)" = "index,spectrum,noise_sigma,peak_snr_before,output_noise_sigma,peak_snr_after,spikes_removed,negative_samples,peak_weight_safeguard,has_nan" ] &&
+    [ "$(head -1 report.csv)" = "index,spectrum,noise_sigma,noise_correlation,peak_height,peak_snr_before,removed_sigma,removed_to_noise,distortion,distortion_warning,narrowest_band,spikes_removed,negative_samples,peak_weight_safeguard,has_nan" ] &&
       [ "$(tail -n +2 report.csv | cut -d, -f1 | tr '\n' ' ')" = "1 2 3 4 5 6 7 8 9 " ] &&
       [ "$(tail -n +2 report.csv | cut -d, -f2 | tr '\n' ' ')" = "c1 c2 c3 c4 c5 c6 c7 c8 c9 " ] && ok ||
       bad "$name -j $j: report header, index and names"
@@ -373,16 +395,20 @@ while IFS='|' read -r name file options mode replaced; do
   [ "$(awk -F, 'NR > 1 { for (k = 2; k <= NF; k++) if ($k == 1) print k - 1 "," NR - 1 }' mask.csv | sort -t, -k1,1n -k2,2n |
       tr '\n' ' ')" = "$replaced" ] && ok || bad "$name --mask: replaced samples"
 done <<'CASES'
-each alone, 1501 samples|spikes.csv|--despike=alone|alone|2,400 5,800 5,801 9,1200 
-bare --despike on columns: each alone|spikes.csv|--despike|alone|2,400 5,800 5,801 9,1200 
-a sequence, 1501 samples|spikes.csv|--despike=sequence|sequence|2,400 5,800 5,801 9,1200 
-a map of three per row, 1501 samples|spikes.csv|--despike=map:3 --narrowest-band 2|map:3|2,400 5,800 5,801 9,1200 
-each alone, 1024 samples|spikes_1024.csv|--despike=alone|alone|2,400 5,800 5,801 
-a sequence, 1024 samples|spikes_1024.csv|--despike=sequence|sequence|2,400 5,800 5,801 
-a map, 1024 samples|spikes_1024.csv|--despike=map:3|map:3|2,400 5,800 5,801 
-a sequence on a descending axis|spikes_descending.csv|--despike=sequence|sequence|2,1102 5,701 5,702 9,302 
-report without despiking, 1501 samples|spikes.csv||off|
-report without despiking, 1024 samples|spikes_1024.csv||off|
+each alone, 1501 samples|spikes.csv|--despike=alone|alone|mirrored|2,400 5,800 5,801 9,1200 
+each alone, 1501 samples, --exact|spikes.csv|--despike=alone --exact|alone|exact|2,400 5,800 5,801 9,1200 
+bare --despike on columns: each alone|spikes.csv|--despike|alone|mirrored|2,400 5,800 5,801 9,1200 
+a sequence, 1501 samples|spikes.csv|--despike=sequence|sequence|mirrored|2,400 5,800 5,801 9,1200 
+a sequence, 1501 samples, --exact|spikes.csv|--despike=sequence --exact|sequence|exact|2,400 5,800 5,801 9,1200 
+a map of three per row, 1501 samples|spikes.csv|--despike=map:3 --narrowest-band 2|map:3|mirrored|2,400 5,800 5,801 9,1200 
+each alone, 1024 samples|spikes_1024.csv|--despike=alone|alone|mirrored|2,400 5,800 5,801 
+each alone, 1024 samples, --exact|spikes_1024.csv|--despike=alone --exact|alone|exact|2,400 5,800 5,801 
+a sequence, 1024 samples|spikes_1024.csv|--despike=sequence|sequence|mirrored|2,400 5,800 5,801 
+a map, 1024 samples|spikes_1024.csv|--despike=map:3|map:3|mirrored|2,400 5,800 5,801 
+a sequence on a descending axis|spikes_descending.csv|--despike=sequence|sequence|mirrored|2,1102 5,701 5,702 9,302 
+report without despiking, 1501 samples|spikes.csv||off|mirrored|
+report without despiking, 1501 samples, --exact|spikes.csv|--exact|off|exact|
+report without despiking, 1024 samples|spikes_1024.csv||off|mirrored|
 CASES
 # Despiking changes only the spectra that carry a spike: the others give the
 # bits of a run without it.
@@ -583,7 +609,7 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --jobs --despike --despike-only --mask --narrowest-band --report --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
+for option in --output --jobs --despike --despike-only --mask --narrowest-band --report --exact --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
   "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done

@@ -3,22 +3,24 @@
  * spectrum at a time (a scene through one raman_denoise_despike_scene call),
  * independent of the batch the command-line tool runs.
  *
- *   report_reference MODE TABLE DENOISED REPORT MASK
+ *   report_reference MODE EDGES TABLE DENOISED REPORT MASK
  *
  * MODE   off, alone, sequence or map:WIDTH (the library's default band).
+ * EDGES  exact or mirrored: the edge rule (raman_denoise_edges).
  * TABLE  a comma-separated text table: an optional header line, then rows
  *        "SHIFT,Y1,...,YC" (C spectra on the shift axis) or "Y" (one
  *        spectrum, equally spaced).
  * DENOISED receives the rows "Y1,...,YC" of the denoised spectra, REPORT a
- *        line per spectrum "noise_sigma,peak_snr_before,output_noise_sigma,
- *        peak_snr_after,spikes_removed,negative_samples,
+ *        line per spectrum "noise_sigma,noise_correlation,peak_height,
+ *        peak_snr_before,removed_sigma,removed_to_noise,distortion,
+ *        distortion_warning,narrowest_band,spikes_removed,negative_samples,
  *        peak_weight_safeguard,has_nan", MASK a line "SPECTRUM,ROW" (both
  *        from 1; rows in table order) per replaced sample.  Real numbers are
  *        written as printf's %.17g.
- * Off and alone: raman_denoise_any_length_with_report per spectrum.  A scene:
- * raman_denoise_despike_scene over the spectra in ascending axis order, then
- * raman_denoise_any_length_with_report without despiking per spectrum, with
- * the scene's spike count.
+ * Off and alone: raman_denoise_any_length_with_quality per spectrum.  A
+ * scene: raman_denoise_despike_scene over the spectra in ascending axis
+ * order, then raman_denoise_any_length_with_quality without despiking per
+ * spectrum, with the scene's spike count and the default band.
  * Exit status 0 on success, 1 with a message on standard error. */
 #include <stdint.h>
 #include <stdio.h>
@@ -122,7 +124,7 @@ static int despike_scene(struct table *table, int64_t map_width, uint8_t *mask, 
 static void write_real(FILE *file, double value, const char *after) { fprintf(file, "%.17g%s", value, after); }
 
 int main(int argc, char **argv) {
-  if (argc != 6) return fail("usage: report_reference MODE TABLE DENOISED REPORT MASK");
+  if (argc != 7) return fail("usage: report_reference MODE EDGES TABLE DENOISED REPORT MASK");
   int mode;
   int64_t map_width = 0;
   if (strcmp(argv[1], "off") == 0) {
@@ -137,13 +139,21 @@ int main(int argc, char **argv) {
   } else {
     return fail("MODE is off, alone, sequence or map:WIDTH");
   }
+  int edges;
+  if (strcmp(argv[2], "exact") == 0) {
+    edges = RAMAN_DENOISE_EDGES_EXACT;
+  } else if (strcmp(argv[2], "mirrored") == 0) {
+    edges = RAMAN_DENOISE_EDGES_MIRRORED;
+  } else {
+    return fail("EDGES is exact or mirrored");
+  }
   struct table table;
-  if (read_table(argv[2], &table) != 0) return 1;
+  if (read_table(argv[3], &table) != 0) return 1;
   const int64_t n = table.n, count = table.count;
   double *denoised = malloc(sizeof(double) * (size_t)(n * count));
   uint8_t *mask = calloc((size_t)(n * count), 1);
   int64_t *scene_spikes = calloc((size_t)count, sizeof(int64_t));
-  raman_denoise_report *reports = malloc(sizeof(raman_denoise_report) * (size_t)count);
+  raman_denoise_quality *reports = malloc(sizeof(raman_denoise_quality) * (size_t)count);
   if (!denoised || !mask || !scene_spikes || !reports) return fail("no memory");
 
   const int scene = mode == RAMAN_DENOISE_DESPIKE_SEQUENCE || mode == RAMAN_DENOISE_DESPIKE_MAP;
@@ -151,24 +161,32 @@ int main(int argc, char **argv) {
     return 1;
   }
   for (int64_t k = 0; k < count; ++k) {
-    const int status = raman_denoise_any_length_with_report(
-        table.values + k * n, table.axis, n, scene ? RAMAN_DENOISE_DESPIKE_OFF : mode, 0.0, denoised + k * n,
+    const int status = raman_denoise_any_length_with_quality(
+        table.values + k * n, table.axis, n, edges, scene ? RAMAN_DENOISE_DESPIKE_OFF : mode, 0.0, denoised + k * n,
         scene ? NULL : mask + k * n, reports + k);
     if (status != RAMAN_DENOISE_OK) return fail(raman_denoise_status_text(status));
-    if (scene) reports[k].spikes_removed = scene_spikes[k];
+    if (scene) {
+      reports[k].spikes_removed = scene_spikes[k];
+      reports[k].narrowest_band = RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+    }
   }
 
-  FILE *out = fopen(argv[3], "w"), *report = fopen(argv[4], "w"), *flagged = fopen(argv[5], "w");
+  FILE *out = fopen(argv[4], "w"), *report = fopen(argv[5], "w"), *flagged = fopen(argv[6], "w");
   if (!out || !report || !flagged) return fail("cannot open an output");
   for (int64_t i = 0; i < n; ++i) {
     for (int64_t k = 0; k < count; ++k) write_real(out, denoised[k * n + i], k + 1 < count ? "," : "\n");
   }
   for (int64_t k = 0; k < count; ++k) {
-    const raman_denoise_report *r = reports + k;
+    const raman_denoise_quality *r = reports + k;
     write_real(report, r->noise_sigma, ",");
+    write_real(report, r->noise_correlation, ",");
+    write_real(report, r->peak_height, ",");
     write_real(report, r->peak_snr_before, ",");
-    write_real(report, r->output_noise_sigma, ",");
-    write_real(report, r->peak_snr_after, ",");
+    write_real(report, r->removed_sigma, ",");
+    write_real(report, r->removed_to_noise, ",");
+    write_real(report, r->distortion, ",");
+    fprintf(report, "%d,", (int)r->distortion_warning);
+    write_real(report, r->narrowest_band, ",");
     fprintf(report, "%lld,%lld,%d,%d\n", (long long)r->spikes_removed, (long long)r->negative_samples,
             (int)r->peak_weight_safeguard, (int)r->has_nan);
     for (int64_t i = 0; i < n; ++i) {

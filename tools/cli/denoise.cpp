@@ -43,17 +43,22 @@ Failure axis_failure(const SpectrumTable &table, std::string_view source, const 
 }
 
 // "resampled onto M equally spaced points and back, then denoised in
-// overlapping windows of 1501 samples", as the library does it.
-std::string bringing_note(std::size_t n, bool equally_spaced, std::string_view source) {
-  const auto m = static_cast<std::size_t>(wsj::grid_length(static_cast<int64_t>(n)));
+// overlapping windows of 1501 samples", as the library does it under the
+// edge rule; "" when the samples are taken as they are in one window, and
+// for equally spaced samples of the pipeline's own length, whose margins
+// are the default way (--exact takes them as they are).
+std::string bringing_note(std::size_t n, bool equally_spaced, std::string_view source, wsj::EdgeRule rule) {
+  if (n == kSamples && equally_spaced) return "";
+  const auto m = static_cast<std::size_t>(wsj::grid_length(static_cast<int64_t>(n), rule));
   const auto extended = static_cast<std::size_t>(
-      wsj::grid_margins(static_cast<int64_t>(m), false).extended_length(static_cast<int64_t>(m)));
+      wsj::grid_margins(static_cast<int64_t>(m), false, rule).extended_length(static_cast<int64_t>(m)));
   std::string how;
   if (!equally_spaced || m != n) how = "resampled onto " + std::to_string(m) + " equally spaced points and back";
   if (extended > kSamples) {
     how += how.empty() ? "denoised" : ", denoised";
     how += " in overlapping windows of " + std::to_string(kSamples) + " samples";
   }
+  if (how.empty()) return "";
   return std::string(source) + ": " + std::to_string(n) + " samples" +
          (equally_spaced ? "" : " on an unequally spaced axis") + ": " + how;
 }
@@ -109,21 +114,21 @@ Failure denoise_failure(std::string_view source, int status, std::size_t n) {
   return failure;
 }
 
-// One spectrum per job through raman_denoise_any_length_with_report, in
+// One spectrum per job through raman_denoise_any_length_with_quality, in
 // place: spectrum k at values + k n, on the shared axis.
 class SpectrumJobs final : public wsj::Jobs {
  public:
-  SpectrumJobs(double *values, const double *axis, int64_t n, int despike, double band,
-               raman_denoise_report *reports, uint8_t *masks, int *statuses)
-      : values_(values), axis_(axis), n_(n), despike_(despike), band_(band), reports_(reports), masks_(masks),
-        statuses_(statuses) {}
+  SpectrumJobs(double *values, const double *axis, int64_t n, int edges, int despike, double band,
+               raman_denoise_quality *reports, uint8_t *masks, int *statuses)
+      : values_(values), axis_(axis), n_(n), edges_(edges), despike_(despike), band_(band), reports_(reports),
+        masks_(masks), statuses_(statuses) {}
 
   void *start_worker() override { return this; }
   void run(void *, int64_t k) override {
     double *spectrum = values_ + k * n_;
     uint8_t *mask = masks_ != nullptr ? masks_ + k * n_ : nullptr;
-    statuses_[k] =
-        raman_denoise_any_length_with_report(spectrum, axis_, n_, despike_, band_, spectrum, mask, reports_ + k);
+    statuses_[k] = raman_denoise_any_length_with_quality(spectrum, axis_, n_, edges_, despike_, band_, spectrum,
+                                                         mask, reports_ + k);
   }
   void stop_worker(void *) override {}
 
@@ -131,20 +136,21 @@ class SpectrumJobs final : public wsj::Jobs {
   double *values_;
   const double *axis_;
   int64_t n_;
+  int edges_;
   int despike_;
   double band_;
-  raman_denoise_report *reports_;
+  raman_denoise_quality *reports_;
   uint8_t *masks_;
   int *statuses_;
 };
 
-// The spectra of a table that is not an exact plan, despiked and denoised
-// with their reports: a scene first despiked as a whole (in ascending axis
-// order), then each spectrum on its own.
+// The spectra of a table despiked and denoised under the plan's edge rule,
+// with their quality figures: a scene first despiked as a whole (in
+// ascending axis order), then each spectrum on its own.
 // masks: empty, or count x n flags in the table's order.
-int denoise_each_with_report(const SpectrumTable &table, const DenoiseRun &run, const raman_denoise_batch_options &options,
-                             std::vector<double> &values, std::vector<raman_denoise_report> &reports,
-                             std::vector<uint8_t> &masks) {
+int denoise_each_with_report(const SpectrumTable &table, const DenoisePlan &plan, const DenoiseRun &run,
+                             const raman_denoise_batch_options &options, std::vector<double> &values,
+                             std::vector<raman_denoise_quality> &reports, std::vector<uint8_t> &masks) {
   const std::size_t n = sample_count(table);
   const auto count = static_cast<int64_t>(table.spectra.size());
   const double *axis = axis_of(table);
@@ -172,13 +178,18 @@ int denoise_each_with_report(const SpectrumTable &table, const DenoiseRun &run, 
   }
   reports.resize(table.spectra.size());
   std::vector<int> statuses(table.spectra.size(), RAMAN_DENOISE_OK);
-  SpectrumJobs jobs(values.data(), axis, static_cast<int64_t>(n), despike, run.despike.narrowest_band, reports.data(),
-                    despike == RAMAN_DENOISE_DESPIKE_OFF || masks.empty() ? nullptr : masks.data(), statuses.data());
+  SpectrumJobs jobs(values.data(), axis, static_cast<int64_t>(n), plan.edges, despike, run.despike.narrowest_band,
+                    reports.data(), despike == RAMAN_DENOISE_DESPIKE_OFF || masks.empty() ? nullptr : masks.data(),
+                    statuses.data());
   const int status = wsj::run_jobs(jobs, count, options.threads, {options.progress, options.user}, nullptr);
   if (status != RAMAN_DENOISE_OK) return status;
   for (std::size_t k = 0; k < statuses.size(); ++k) {
     if (statuses[k] != RAMAN_DENOISE_OK) return statuses[k];
-    if (!scene_spikes.empty()) reports[k].spikes_removed = scene_spikes[k];
+    if (!scene_spikes.empty()) {
+      reports[k].spikes_removed = scene_spikes[k];
+      reports[k].narrowest_band = run.despike.narrowest_band > 0.0 ? run.despike.narrowest_band
+                                                                   : RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+    }
   }
   return RAMAN_DENOISE_OK;
 }
@@ -212,7 +223,7 @@ std::optional<int64_t> raster_width(const SpectrumTable &table) {
 
 }  // namespace
 
-Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source) {
+Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source, bool exact_edges) {
   const std::size_t n = sample_count(table);
   if (n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES) {
     return Failure{std::string(source) + ": found " + std::to_string(n) + " samples, at least " +
@@ -225,8 +236,10 @@ Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view s
   }
   const bool equally_spaced = wsj::axis_shape(axis, static_cast<int64_t>(n)).equally_spaced;
   DenoisePlan plan;
-  plan.exact = n == kSamples && equally_spaced;
-  if (!plan.exact) plan.note = bringing_note(n, equally_spaced, source);
+  plan.edges = exact_edges ? RAMAN_DENOISE_EDGES_EXACT : RAMAN_DENOISE_EDGES_MIRRORED;
+  plan.exact = exact_edges && n == kSamples && equally_spaced;
+  const wsj::EdgeRule rule = exact_edges ? wsj::EdgeRule::kExact : wsj::EdgeRule::kMirrored;
+  if (!plan.exact) plan.note = bringing_note(n, equally_spaced, source, rule);
   return plan;
 }
 
@@ -287,35 +300,32 @@ Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan 
   options.despike = run.despike.mode;
   options.map_width = run.despike.map_width;
   options.narrowest_band = run.despike.narrowest_band;
-  const bool reporting = run.keep_reports || run.despike.mode != RAMAN_DENOISE_DESPIKE_OFF;
-  // Exact plans go to the pipeline's own batch in ascending axis order (the
-  // results and intermediates put back in the table's); the others to the
-  // any-length batch, or one by one, on the table's axis.  All denoise in
-  // place.
+  // Despiked only: in ascending axis order, as every despiking of the
+  // library.  Denoised: one spectrum per job on the table's axis, in place,
+  // with its quality figures; the baseline-free intermediate comes from the
+  // pipeline's own batch, in ascending axis order (put back in the table's),
+  // which gives the same results.
   const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
-  const wsj::AxisOrder *ascending = plan.exact ? &order : nullptr;
+  const wsj::AxisOrder *ascending = run.despike_only ? &order : nullptr;
   std::vector<double> values = packed(table, ascending);
-  std::vector<double> baseline_free(run.keep_baseline_free && plan.exact ? values.size() : 0);
-  std::vector<raman_denoise_report> reports(plan.exact && run.keep_reports ? count : 0);
+  std::vector<raman_denoise_quality> reports;
   const bool despiking = run.despike.mode != RAMAN_DENOISE_DESPIKE_OFF;
   std::vector<uint8_t> masks(run.keep_masks && despiking ? values.size() : 0);
-  uint8_t *mask_values = masks.empty() ? nullptr : masks.data();
+  std::vector<double> baseline_free;
   int status;
   if (run.despike_only) {
-    // Despiked in ascending axis order, as every despiking of the library.
-    values = packed(table, &order);
-    ascending = &order;
     status = raman_denoise_despike_batch(values.data(), static_cast<int64_t>(n), spectra, &options, values.data(),
-                                         mask_values, nullptr, nullptr);
-  } else if (plan.exact) {
-    status = raman_denoise_batch_with_report(values.data(), spectra, values.data(),
-                                             baseline_free.empty() ? nullptr : baseline_free.data(), &options,
-                                             reports.empty() ? nullptr : reports.data(), mask_values, nullptr);
-  } else if (!reporting) {
-    status = raman_denoise_any_length_batch(values.data(), axis, static_cast<int64_t>(n), spectra, values.data(),
-                                            &options, nullptr);
+                                         masks.empty() ? nullptr : masks.data(), nullptr, nullptr);
   } else {
-    status = denoise_each_with_report(table, run, options, values, reports, masks);
+    status = denoise_each_with_report(table, plan, run, options, values, reports, masks);
+    if (status == RAMAN_DENOISE_OK && run.keep_baseline_free && plan.exact) {
+      std::vector<double> ascending_values = packed(table, &order);
+      baseline_free.resize(ascending_values.size());
+      raman_denoise_batch_options second = options;
+      second.progress = nullptr;  // the bar has been filled once
+      status = raman_denoise_batch(ascending_values.data(), spectra, ascending_values.data(), baseline_free.data(),
+                                   &second, nullptr);
+    }
   }
   if (status != RAMAN_DENOISE_OK) return denoise_failure(source, status, n);
   Denoised out;
@@ -324,10 +334,10 @@ Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan 
   for (std::size_t k = 0; k < count && !masks.empty(); ++k) {
     out.masks.push_back(unpacked(masks, k, n, ascending));
   }
-  if (!baseline_free.empty()) {
-    for (std::size_t k = 0; k < count; ++k) out.baseline_free.push_back(unpacked(baseline_free, k, n, ascending));
+  for (std::size_t k = 0; k < count && !baseline_free.empty(); ++k) {
+    out.baseline_free.push_back(unpacked(baseline_free, k, n, &order));
   }
-  if (run.keep_reports) out.reports = std::move(reports);
+  out.reports = std::move(reports);
   return out;
 }
 

@@ -2,12 +2,14 @@
 // table's axis (single-column input: equally spaced, first sample first).
 //
 // Spectra of any length from RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES samples go
-// through raman_denoise_any_length_batch, which brings them onto the fixed
-// pipeline's 1501 samples (resampled, or in overlapping windows) and back;
-// equally spaced spectra of exactly 1501 samples are taken as they are by
-// raman_denoise_batch and give exactly raman_denoise's result (read in
+// through raman_denoise_any_length_with_quality, which brings them onto the
+// fixed pipeline's 1501 samples (resampled, or in overlapping windows) and
+// back, under the mirrored edge rule (margins around every spectrum), or the
+// exact one when asked: then equally spaced spectra of exactly 1501 samples
+// are taken as they are and give exactly raman_denoise's result (read in
 // ascending axis order).  Only those have the library's baseline-free
-// intermediate.
+// intermediate (raman_denoise_batch).  Every spectrum gets its quality
+// figures.
 #pragma once
 
 #include <cstddef>
@@ -25,14 +27,16 @@
 namespace cli {
 
 struct DenoisePlan {
-  bool exact = false;  // equally spaced samples of exactly 1501: no resampling, no windows
+  int edges = 0;       // a raman_denoise_edges
+  bool exact = false;  // exact edges on equally spaced samples of exactly 1501: taken as they are
   std::string note;    // how the spectra are brought to the pipeline ("" when exact)
 };
 
 // Checks that the spectra of `table` can be denoised (their length, the
 // axis: finite, no repeats, one direction) and says how they will be; the
-// failure names the line of the first bad axis value.
-Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source);
+// failure names the line of the first bad axis value.  The edge rule: exact
+// when `exact_edges`, else mirrored.
+Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source, bool exact_edges);
 
 // How the spectra of a file are despiked before denoising: the library's
 // choice (a raman_denoise_despike_mode) with its map width and band.
@@ -53,7 +57,7 @@ struct Denoised {
   std::vector<std::vector<double>> result;         // one per spectrum
   std::vector<std::vector<double>> baseline_free;  // the library's normalised baseline-free
                                                    // intermediate, when asked for (exact plans only)
-  std::vector<raman_denoise_report> reports;       // one per spectrum, when asked for
+  std::vector<raman_denoise_quality> reports;      // one per spectrum (none when only despiked)
   std::vector<std::vector<std::uint8_t>> masks;    // one per spectrum (1: replaced by despiking), when asked for
 };
 
@@ -61,7 +65,6 @@ struct DenoiseRun {
   int threads = 0;                 // worker threads; 0: every online CPU
   bool keep_baseline_free = false;
   DespikePlan despike;
-  bool keep_reports = false;
   bool keep_masks = false;    // with despiking
   bool despike_only = false;  // the despiked spectra are the result, not denoised
   // Told the count of spectra done as they finish, on the calling thread;
@@ -70,15 +73,15 @@ struct DenoiseRun {
 };
 
 // Despikes (as run.despike says) and denoises every spectrum of a planned
-// table in one batch on `run.threads` threads: the same bits whatever the
-// thread count.  Exact plans go through raman_denoise_batch_with_report.
-// The any-length batch does not despike or report, so the others, when
-// despiking or reporting, are denoised one spectrum per job by
-// raman_denoise_any_length_with_report on the same threads; a scene is
-// despiked first, on one thread, by raman_denoise_despike_scene (samples in
-// ascending axis order, as the library despikes them).  With despike_only
-// the spectra are despiked (raman_denoise_despike_batch, in ascending axis
-// order) and not denoised.
+// table on `run.threads` threads, with its quality figures: the same bits
+// whatever the thread count.  One spectrum per job by
+// raman_denoise_any_length_with_quality under the plan's edge rule; a scene
+// is despiked first, on one thread, by raman_denoise_despike_scene (samples
+// in ascending axis order, as the library despikes them).  The baseline-free
+// intermediate of exact plans comes from raman_denoise_batch (the same
+// results, denoised a second time).  With despike_only the spectra are
+// despiked (raman_denoise_despike_batch, in ascending axis order) and not
+// denoised.
 Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan &plan, std::string_view source,
                                   const DenoiseRun &run);
 

@@ -47,6 +47,10 @@ per column.  JCAMP-DX: ##XYDATA=(X++(Y..Y)) in plain numbers, or
 be a decimal comma or a separator, as in "3189,305") is refused: --decimal
 says which.
 
+Every spectrum is denoised with mirrored margins, so that its first samples
+are not smoothed together with its last (--exact: the pipeline's own result
+for {SAMPLES} equally spaced samples).
+
 Output: the layout, header and separators of the input, with the denoised
 intensities in place of the input ones; the axis column passed through as
 written; metadata and comment lines are not copied.  Numbers have 17
@@ -58,9 +62,14 @@ Options:
                          and 0: every online CPU; 1: one after the other;
                          at most one per spectrum and {MOST_THREADS} in all); the
                          results are the same bits for every N
+      --exact            take equally spaced spectra of exactly {SAMPLES} samples
+                         as the pipeline does, without margins: exactly its
+                         result (the ends see each other); other spectra as
+                         the library's any-length call does
       --baseline-free    also write, after each denoised column, the
                          normalised baseline-free intermediate the library
-                         computes (for {SAMPLES} equally spaced samples only)
+                         computes (for {SAMPLES} equally spaced samples only;
+                         implies --exact)
       --despike[=HOW]    remove cosmic-ray spikes from every spectrum before
                          denoising; HOW is one of
                            alone      each spectrum on its own
@@ -90,10 +99,13 @@ Options:
                          replaced as a table of 1 (replaced) and 0 in the
                          layout of the input; one input only
       --report FILE      write a quality report: a CSV table with a row per
-                         spectrum (noise, peak signal-to-noise before and
-                         after, spikes removed, negative samples; see the
-                         README); one input only; "-": standard output,
-                         when the result goes to a file (-o)
+                         spectrum (noise, peak height and signal-to-noise,
+                         what was removed, distortion, spikes removed,
+                         negative samples; see the README); one input only;
+                         "-": standard output, when the result goes to a
+                         file (-o).  Spectra whose result likely departs
+                         from the signal by more than the noise get a note
+                         on standard error, with or without it
       --decimal . | ,    the decimal mark of the input (a point: commas
                          separate columns; a comma: it is a decimal comma)
       --separator , | ; | tab | blank
@@ -327,6 +339,8 @@ int parse_arguments(int argc, char **argv, Options &options) {
       options.report = text;
     } else if (arg == "--baseline-free") {
       options.baseline_free = true;
+    } else if (arg == "--exact") {
+      options.exact = true;
     } else if (arg == "--decimal") {
       if (text == "." || text == "point") {
         options.decimal = DecimalMark::point;
@@ -394,6 +408,8 @@ int parse_arguments(int argc, char **argv, Options &options) {
   if ((options.axis || !options.plot_columns.empty()) && options.plot.empty()) {
     return usage_error(std::string(options.axis ? "--axis" : "--plot-columns") + " needs --plot");
   }
+  // The intermediate is the pipeline's own, of its own samples.
+  if (options.baseline_free) options.exact = true;
   return kOk;
 }
 

@@ -35,6 +35,7 @@ struct Options {
   std::string plot;                 // --plot FILE
   bool plot_png = false;
   bool baseline_free = false;
+  bool exact = false;  // --exact: 1501 equally spaced samples as raman_denoise takes them
   std::optional<DecimalMark> decimal;
   std::optional<Separator> separator;
   int digits = kRoundTripDigits;

@@ -36,19 +36,24 @@ void append_integer(std::string &out, long long value) {
 
 }  // namespace
 
-std::string format_report(const std::vector<std::string> &names, const std::vector<raman_denoise_report> &reports) {
+std::string format_report(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports) {
   std::string out =
-      "index,spectrum,noise_sigma,peak_snr_before,output_noise_sigma,peak_snr_after,spikes_removed,"
-      "negative_samples,peak_weight_safeguard,has_nan\n";
+      "index,spectrum,noise_sigma,noise_correlation,peak_height,peak_snr_before,removed_sigma,removed_to_noise,"
+      "distortion,distortion_warning,narrowest_band,spikes_removed,negative_samples,peak_weight_safeguard,has_nan\n";
   for (std::size_t k = 0; k < reports.size(); ++k) {
-    const raman_denoise_report &report = reports[k];
+    const raman_denoise_quality &report = reports[k];
     out += std::to_string(k + 1);
     out += ',';
     append_field(out, k < names.size() ? names[k] : std::string_view());
     append_real(out, report.noise_sigma);
+    append_real(out, report.noise_correlation);
+    append_real(out, report.peak_height);
     append_real(out, report.peak_snr_before);
-    append_real(out, report.output_noise_sigma);
-    append_real(out, report.peak_snr_after);
+    append_real(out, report.removed_sigma);
+    append_real(out, report.removed_to_noise);
+    append_real(out, report.distortion);
+    append_integer(out, report.distortion_warning);
+    append_real(out, report.narrowest_band);
     append_integer(out, report.spikes_removed);
     append_integer(out, report.negative_samples);
     append_integer(out, report.peak_weight_safeguard);
@@ -56,6 +61,27 @@ std::string format_report(const std::vector<std::string> &names, const std::vect
     out += '\n';
   }
   return out;
+}
+
+std::string distortion_note(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
+                            std::string_view source) {
+  constexpr std::size_t kNamed = 5;
+  std::string which;
+  std::size_t flagged = 0;
+  for (std::size_t k = 0; k < reports.size(); ++k) {
+    if (reports[k].distortion_warning == 0) continue;
+    if (++flagged > kNamed) continue;
+    if (!which.empty()) which += ", ";
+    which += k < names.size() && !names[k].empty() ? names[k] : "spectrum " + std::to_string(k + 1);
+    which += " (distortion ";
+    append_number(which, reports[k].distortion, 3, DecimalMark::point);
+    which += ")";
+  }
+  if (flagged == 0) return "";
+  if (flagged > kNamed) which += " and " + std::to_string(flagged - kNamed) + " more";
+  return std::string(source) + ": the result of " + which + (flagged == 1 ? " likely departs" : " likely depart") +
+         " from the signal by more than the noise (structure left in input - result, in noise variances): "
+         "look at the residual (--plot)";
 }
 
 }  // namespace cli

@@ -75,7 +75,7 @@ int read_and_check(const std::string &input, const Options &options, bool plotti
   auto table = read_spectrum_file(input, reading);
   if (!table) return failed(table.failure());
   for (const auto &warning : table->warnings) print_message("warning: " + warning);
-  auto plan = plan_denoise(*table, source);
+  auto plan = plan_denoise(*table, source, options.exact);
   if (!plan) return failed(plan.failure());
   if (options.baseline_free && !plan->exact) {
     return failed("--baseline-free needs equally spaced spectra of exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) +
@@ -158,13 +158,15 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   run.threads = options.threads;
   run.keep_baseline_free = options.baseline_free;
   run.despike = work->despike;
-  run.keep_reports = !options.report.empty();
   run.keep_masks = !options.mask.empty() || targets.plot.has_value();
   run.despike_only = options.despike_only;
   if (options.despike.narrowest_band > 0.0) warn_of_narrower_bands(work->table, options.despike.narrowest_band, source_name(input));
   if (progress_bar_shown()) run.progress = [](std::size_t spectra) { progress_update(spectra); };
   const auto done = denoise_spectra(work->table, work->plan, source_name(input), run);
   if (!done) return failed(done.failure());
+  if (const std::string note = distortion_note(work->table.names, done->reports, source_name(input)); !note.empty()) {
+    print_message("note: " + note);
+  }
   const std::string text = format_table(
       work->table, OutputColumns{&done->result, options.baseline_free ? &done->baseline_free : nullptr, options.digits});
   return write_results(*work, *done, text, targets, options.digits);

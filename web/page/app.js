@@ -249,8 +249,9 @@ function renderReport(result) {
   reports.slice(0, REPORT_ROWS_SHOWN).forEach((r, k) => {
     const row = body.insertRow();
     row.dataset.k = String(k);
-    const cells = [k + 1, result.table.names[k], formatNumber(r.noiseSigma), formatNumber(r.peakSnrBefore),
-      formatNumber(r.outputNoiseSigma), formatNumber(r.peakSnrAfter), r.spikesRemoved, r.negativeSamples,
+    const cells = [k + 1, result.table.names[k], formatNumber(r.noiseSigma), formatNumber(r.noiseCorrelation),
+      formatNumber(r.peakHeight), formatNumber(r.peakSnrBefore), formatNumber(r.removedToNoise),
+      formatNumber(r.distortion), r.distortionWarning ? 'yes' : 'no', r.spikesRemoved, r.negativeSamples,
       r.peakWeightSafeguard ? 'yes' : 'no', r.hasNaN ? 'yes' : 'no'];
     for (const text of cells) row.insertCell().textContent = String(text);
     row.addEventListener('click', () => showSpectrum(k));

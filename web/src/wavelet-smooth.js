@@ -83,12 +83,13 @@ function bandOf(options) {
 export class WaveletSmooth {
   #m;
   #reportLayout;
+  #legacyReportLayout;
   #optionsLayout;
 
   constructor(module) {
     this.#m = module;
-    const report = new Int32Array(module.HEAP8.buffer, module._wsw_report_layout(), 9);
-    this.#reportLayout = Array.from(report);
+    this.#reportLayout = Array.from(new Int32Array(module.HEAP8.buffer, module._wsw_report_layout(), 14));
+    this.#legacyReportLayout = Array.from(new Int32Array(module.HEAP8.buffer, module._wsw_legacy_report_layout(), 9));
     const options = new Int32Array(module.HEAP8.buffer, module._wsw_batch_options_layout(), 8);
     this.#optionsLayout = Array.from(options);
   }
@@ -110,7 +111,7 @@ export class WaveletSmooth {
   //            edges: 'exact' (default: the bits of raman_denoise_any_length)
   //            or 'mirrored' (margins around every spectrum,
   //            raman_denoise_any_length_edges);
-  //            despike: 'off' (default) or 'alone' (exact edges only);
+  //            despike: 'off' (default) or 'alone';
   //            narrowestBand: FWHM in samples of the narrowest real band
   //            (despiking; 0 or absent: the library's default).
   // Returns the denoised samples: for 1501 equally spaced samples with exact
@@ -119,11 +120,7 @@ export class WaveletSmooth {
     const o = checkOptions(options, ['axis', 'edges', 'despike', 'narrowestBand'], 'denoise');
     const edges = choice(EDGES, o.edges, 'edges', 0);
     // Despiking goes with the report's call; plain denoising makes no report.
-    if ((o.despike ?? 'off') !== 'off') {
-      const { edges: _, ...rest } = o;
-      if (edges !== 0) throw new TypeError('denoise: despiking is offered with exact edges only');
-      return this.denoiseWithReport(values, rest).denoised;
-    }
+    if ((o.despike ?? 'off') !== 'off') return this.denoiseWithReport(values, o).denoised;
     const input = floatArray(values, 'values');
     const n = input.length;
     const axis = this.#axisOf(o, n);
@@ -135,14 +132,18 @@ export class WaveletSmooth {
     });
   }
 
-  // As denoise, with the quality report and the despiking mask:
-  // { denoised: Float64Array, report: {...}, spikes: Uint8Array (1 where a
-  // sample was replaced) }.
+  // As denoise, with the quality figures (raman_denoise_quality: noiseSigma,
+  // noiseCorrelation, peakHeight, peakSnrBefore, removedSigma,
+  // removedToNoise, distortion, distortionWarning, narrowestBand,
+  // spikesRemoved, negativeSamples, peakWeightSafeguard, hasNaN) and the
+  // despiking mask: { denoised: Float64Array, report: {...}, spikes:
+  // Uint8Array (1 where a sample was replaced) }.
   denoiseWithReport(values, options) {
-    const o = checkOptions(options, ['axis', 'despike', 'narrowestBand'], 'denoise');
+    const o = checkOptions(options, ['axis', 'edges', 'despike', 'narrowestBand'], 'denoise');
     const input = floatArray(values, 'values');
     const n = input.length;
     const axis = this.#axisOf(o, n);
+    const edges = choice(EDGES, o.edges, 'edges', 0);
     const despike = choice({ off: 0, alone: 1 }, o.despike, 'despike', 0);
     return this.#withMemory((alloc) => {
       const inPtr = alloc.doubles(input);
@@ -150,8 +151,8 @@ export class WaveletSmooth {
       const outPtr = alloc.bytes(8 * n);
       const maskPtr = alloc.bytes(n);
       const reportPtr = alloc.bytes(this.#reportLayout[0]);
-      const status = this.#m._raman_denoise_any_length_with_report(
-        inPtr, axisPtr, BigInt(n), despike, bandOf(o), outPtr, maskPtr, reportPtr);
+      const status = this.#m._raman_denoise_any_length_with_quality(
+        inPtr, axisPtr, BigInt(n), edges, despike, bandOf(o), outPtr, maskPtr, reportPtr);
       this.#check(status);
       return {
         denoised: this.#copyDoubles(outPtr, n),
@@ -180,7 +181,10 @@ export class WaveletSmooth {
   }
 
   // As denoiseBatch, with { denoised, reports } (one report per spectrum;
-  // spectra of 1501 equally spaced samples only, else reports is null).
+  // spectra of 1501 equally spaced samples only, else reports is null; the
+  // 1.1 report of raman_denoise_batch_with_report: noiseSigma,
+  // peakSnrBefore, outputNoiseSigma, peakSnrAfter, spikesRemoved,
+  // negativeSamples, peakWeightSafeguard, hasNaN).
   denoiseBatchWithReport(values, options) {
     const o = checkOptions(options,
       ['samples', 'axis', 'threads', 'edges', 'despike', 'mapWidth', 'narrowestBand', 'onProgress', 'report'],
@@ -209,7 +213,7 @@ export class WaveletSmooth {
       view.setBigInt64(optionsPtr + widthAt, BigInt(o.mapWidth ?? 0), true);
       view.setFloat64(optionsPtr + bandAt, bandOf(o), true);
       const inPtr = alloc.doubles(input);
-      const reportsPtr = fixed && withReport ? alloc.bytes(this.#reportLayout[0] * count) : 0;
+      const reportsPtr = fixed && withReport ? alloc.bytes(this.#legacyReportLayout[0] * count) : 0;
       this.#m.onBatchProgress = o.onProgress ? (done, total) => o.onProgress(done, total) === true : null;
       let status;
       try {
@@ -226,7 +230,7 @@ export class WaveletSmooth {
       }
       this.#check(status);
       const reports = reportsPtr
-        ? Array.from({ length: count }, (_, k) => this.#report(reportsPtr + k * this.#reportLayout[0]))
+        ? Array.from({ length: count }, (_, k) => this.#legacyReport(reportsPtr + k * this.#legacyReportLayout[0]))
         : null;
       return { denoised: this.#copyDoubles(inPtr, input.length), reports };
     });
@@ -364,8 +368,32 @@ export class WaveletSmooth {
     return new Float64Array(this.#m.HEAPF64.subarray(ptr / 8, ptr / 8 + count));
   }
 
+  // The quality figures (raman_denoise_quality) at ptr.
   #report(ptr) {
-    const [, noise, before, outNoise, after, spikes, negative, safeguard, hasNaN] = this.#reportLayout;
+    const [, noise, correlation, height, before, removed, removedToNoise, distortion, band, spikes, negative,
+      safeguard, hasNaN, warning] = this.#reportLayout;
+    const view = new DataView(this.#m.HEAP8.buffer);
+    return {
+      noiseSigma: view.getFloat64(ptr + noise, true),
+      noiseCorrelation: view.getFloat64(ptr + correlation, true),
+      peakHeight: view.getFloat64(ptr + height, true),
+      peakSnrBefore: view.getFloat64(ptr + before, true),
+      removedSigma: view.getFloat64(ptr + removed, true),
+      removedToNoise: view.getFloat64(ptr + removedToNoise, true),
+      distortion: view.getFloat64(ptr + distortion, true),
+      distortionWarning: view.getInt32(ptr + warning, true) !== 0,
+      narrowestBand: view.getFloat64(ptr + band, true),
+      spikesRemoved: Number(view.getBigInt64(ptr + spikes, true)),
+      negativeSamples: Number(view.getBigInt64(ptr + negative, true)),
+      peakWeightSafeguard: view.getInt32(ptr + safeguard, true),
+      hasNaN: view.getInt32(ptr + hasNaN, true) !== 0,
+    };
+  }
+
+  // The 1.1 report (raman_denoise_report) at ptr, which the 1501-sample
+  // batch fills.
+  #legacyReport(ptr) {
+    const [, noise, before, outNoise, after, spikes, negative, safeguard, hasNaN] = this.#legacyReportLayout;
     const view = new DataView(this.#m.HEAP8.buffer);
     return {
       noiseSigma: view.getFloat64(ptr + noise, true),

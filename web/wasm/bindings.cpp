@@ -220,7 +220,9 @@ EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despik
                                                    int threads, int report) {
   const SpectrumTable &table = handle->table;
   const std::string &source = handle->source;
-  auto plan = cli::plan_denoise(table, source);
+  // As wavelet-smooth: mirrored edges, exact ones for the baseline-free
+  // intermediate (which is the pipeline's own).
+  auto plan = cli::plan_denoise(table, source, baseline_free != 0);
   if (!plan) {
     last_error = plan.failure().message;
     return nullptr;
@@ -243,7 +245,6 @@ EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despik
   run.threads = threads;
   run.keep_baseline_free = baseline_free != 0;
   run.despike = *despike_plan;
-  run.keep_reports = report != 0;
   const double total = static_cast<double>(table.spectra.size());
   run.progress = [total](std::size_t done) { wsw_tell_progress(static_cast<double>(done), total); };
   auto done = cli::denoise_spectra(table, *plan, source, run);
@@ -271,16 +272,26 @@ EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despik
   out += ",\"mapWidth\":" + std::to_string(despike_plan->map_width);
   out += ",\"reports\":[";
   for (std::size_t k = 0; k < denoised.reports.size(); ++k) {
-    const raman_denoise_report &r = denoised.reports[k];
+    const raman_denoise_quality &r = denoised.reports[k];
     if (k > 0) out += ',';
     out += "{\"noiseSigma\":";
     append_json_number(out, r.noise_sigma);
+    out += ",\"noiseCorrelation\":";
+    append_json_number(out, r.noise_correlation);
+    out += ",\"peakHeight\":";
+    append_json_number(out, r.peak_height);
     out += ",\"peakSnrBefore\":";
     append_json_number(out, r.peak_snr_before);
-    out += ",\"outputNoiseSigma\":";
-    append_json_number(out, r.output_noise_sigma);
-    out += ",\"peakSnrAfter\":";
-    append_json_number(out, r.peak_snr_after);
+    out += ",\"removedSigma\":";
+    append_json_number(out, r.removed_sigma);
+    out += ",\"removedToNoise\":";
+    append_json_number(out, r.removed_to_noise);
+    out += ",\"distortion\":";
+    append_json_number(out, r.distortion);
+    out += ",\"distortionWarning\":";
+    out += r.distortion_warning ? "true" : "false";
+    out += ",\"narrowestBand\":";
+    append_json_number(out, r.narrowest_band);
     out += ",\"spikesRemoved\":" + std::to_string(r.spikes_removed);
     out += ",\"negativeSamples\":" + std::to_string(r.negative_samples);
     out += ",\"peakWeightSafeguard\":" + std::to_string(r.peak_weight_safeguard);
@@ -315,11 +326,35 @@ EMSCRIPTEN_KEEPALIVE std::size_t wsw_result_table_size(wsw_result *result) { ret
 EMSCRIPTEN_KEEPALIVE const char *wsw_result_report(wsw_result *result) { return result->report_csv.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t wsw_result_report_size(wsw_result *result) { return result->report_csv.size(); }
 
-// sizeof(raman_denoise_report) and its fields' offsets, for reading reports
-// the library's own calls wrote: noise_sigma, peak_snr_before,
+// sizeof(raman_denoise_quality) and its fields' offsets, for reading the
+// figures the library's own calls wrote: noise_sigma, noise_correlation,
+// peak_height, peak_snr_before, removed_sigma, removed_to_noise, distortion,
+// narrowest_band, spikes_removed, negative_samples, peak_weight_safeguard,
+// has_nan, distortion_warning.
+EMSCRIPTEN_KEEPALIVE const int32_t *wsw_report_layout(void) {
+  static const int32_t layout[] = {
+      static_cast<int32_t>(sizeof(raman_denoise_quality)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, noise_sigma)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, noise_correlation)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, peak_height)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, peak_snr_before)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, removed_sigma)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, removed_to_noise)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, distortion)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, narrowest_band)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, spikes_removed)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, negative_samples)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, peak_weight_safeguard)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, has_nan)),
+      static_cast<int32_t>(offsetof(raman_denoise_quality, distortion_warning))};
+  return layout;
+}
+
+// sizeof(raman_denoise_report) (the 1.1 report, which the 1501-sample batch
+// still fills) and its fields' offsets: noise_sigma, peak_snr_before,
 // output_noise_sigma, peak_snr_after, spikes_removed, negative_samples,
 // peak_weight_safeguard, has_nan.
-EMSCRIPTEN_KEEPALIVE const int32_t *wsw_report_layout(void) {
+EMSCRIPTEN_KEEPALIVE const int32_t *wsw_legacy_report_layout(void) {
   static const int32_t layout[] = {
       static_cast<int32_t>(sizeof(raman_denoise_report)),
       static_cast<int32_t>(offsetof(raman_denoise_report, noise_sigma)),

@@ -124,8 +124,8 @@ describe('the page', () => {
     await showFile('raman_example.csv');
     assert.ok(await page.$('#plot canvas'), 'the plot is drawn');
     const cells = await page.$$eval('#report tbody tr:first-child td', (tds) => tds.map((td) => td.textContent));
-    assert.equal(cells.length, 10);
-    assert.ok(Number(cells[2]) > 0 && Number(cells[4]) > 0, `noise figures filled: ${cells}`);
+    assert.equal(cells.length, 13);
+    assert.ok(Number(cells[2]) > 0 && Number(cells[4]) > 0, `noise and peak height filled: ${cells}`);
     const expected = cliOutput(m.commandWords(realFiles[0], { report: true }));
     assert.ok((await downloaded('download-csv', 'raman_example.denoised.csv')).equals(expected.csv));
     assert.ok((await downloaded('download-report', 'raman_example.report.csv')).equals(expected.report));

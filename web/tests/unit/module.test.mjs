@@ -115,6 +115,9 @@ describe('array calls', () => {
     sameBits(exact, ws.denoise(x), 'exact is the default');
     const mirrored = ws.denoise(x, { edges: 'mirrored' });
     assert.ok(mirrored.some((v, i) => v !== exact[i]), 'the rules differ');
+    const despiked = ws.denoise(x, { edges: 'mirrored', despike: 'alone' });
+    sameBits(despiked, ws.denoiseWithReport(x, { edges: 'mirrored', despike: 'alone' }).denoised,
+      'despiking under either rule');
   });
 
   test('a file\'s spectra denoised as the array calls denoise them', () => {
@@ -123,8 +126,10 @@ describe('array calls', () => {
     const result = ws.process(text, 'two.csv');
     assert.deepEqual(result.table.names, ['a', 'b']);
     sameBits(result.table.spectra[0], x, 'read back');
-    sameBits(result.denoised[0], ws.denoise(x), 'first column');
-    sameBits(result.denoised[1], ws.denoise(x.slice().reverse()), 'second column');
+    // Files get mirrored edges, as wavelet-smooth gives them.
+    const mirrored = { edges: 'mirrored' };
+    sameBits(result.denoised[0], ws.denoise(x, mirrored), 'first column');
+    sameBits(result.denoised[1], ws.denoise(x.slice().reverse(), mirrored), 'second column');
   });
 
   test('the reports as numbers and as the report table agree', () => {
@@ -134,10 +139,12 @@ describe('array calls', () => {
     rows.forEach((row, k) => {
       const fields = row.split(',');
       const r = result.reports[k];
-      assert.deepEqual(fields.slice(2).map(Number), [r.noiseSigma, r.peakSnrBefore, r.outputNoiseSigma,
-        r.peakSnrAfter, r.spikesRemoved, r.negativeSamples, r.peakWeightSafeguard, r.hasNaN ? 1 : 0]);
+      assert.deepEqual(fields.slice(2).map(Number), [r.noiseSigma, r.noiseCorrelation, r.peakHeight,
+        r.peakSnrBefore, r.removedSigma, r.removedToNoise, r.distortion, r.distortionWarning ? 1 : 0,
+        r.narrowestBand, r.spikesRemoved, r.negativeSamples, r.peakWeightSafeguard, r.hasNaN ? 1 : 0]);
     });
-    const alone = ws.denoiseWithReport(result.table.spectra[0], { axis: result.table.axis, despike: 'alone' });
+    const alone = ws.denoiseWithReport(result.table.spectra[0],
+      { axis: result.table.axis, despike: 'alone', edges: 'mirrored' });
     assert.deepEqual(alone.report, result.reports[0]);
   });
 
@@ -202,7 +209,6 @@ describe('failures', () => {
     assert.throws(() => ws.denoise(spectrum(100), { axes: [] }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { despike: 'map' }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { edges: 'wrapped' }), TypeError);
-    assert.throws(() => ws.denoise(spectrum(100), { edges: 'mirrored', despike: 'alone' }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { axis: new Float64Array(99) }), TypeError);
     assert.throws(() => ws.denoiseBatch(spectrum(100), { samples: 30 }), TypeError);
     assert.throws(() => ws.process('1\n', 'x', { digits: 18 }), TypeError);
