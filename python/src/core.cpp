@@ -183,16 +183,18 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
 }
 
 // Spectra of any supported length through raman_denoise_any_length_batch, on
-// the caller's shift axis (None: equally spaced); returns the denoised rows.
+// the caller's shift axis (None: equally spaced), under the edge rule
+// `edges` (a raman_denoise_edges); returns the denoised rows.
 Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> &shift,
-                           int threads, py::object report) {
+                           int threads, py::object report, int edges) {
   require_any_length_rows(spectra, shift);
   const py::ssize_t count = spectra.shape(0);
   const py::ssize_t samples = spectra.shape(1);
   Spectra denoised = new_rows(count, samples);
 
   ProgressRelay relay(std::move(report), count);
-  const raman_denoise_batch_options options = relayed_options(threads, relay);
+  raman_denoise_batch_options options = relayed_options(threads, relay);
+  options.edges = edges;
   const double *in = spectra.data();
   const double *axis = shift ? shift->data() : nullptr;
   double *out = denoised.mutable_data();
@@ -245,28 +247,39 @@ bool run_rows(int64_t count, int threads, ProgressRelay &relay, Job job) {
   return true;
 }
 
-// The report fields as numpy arrays of `count` entries each.
-py::dict report_arrays(const std::vector<raman_denoise_report> &reports) {
+// The quality fields (raman_denoise_quality) as numpy arrays of `count`
+// entries each, in the struct's order.
+py::dict report_arrays(const std::vector<raman_denoise_quality> &reports) {
   const auto count = static_cast<py::ssize_t>(reports.size());
-  py::array_t<double> noise(count), snr_before(count), output_noise(count), snr_after(count);
+  struct Real {
+    const char *name;
+    double raman_denoise_quality::*field;
+  };
+  const Real reals[] = {{"noise_sigma", &raman_denoise_quality::noise_sigma},
+                        {"noise_correlation", &raman_denoise_quality::noise_correlation},
+                        {"peak_height", &raman_denoise_quality::peak_height},
+                        {"peak_snr_before", &raman_denoise_quality::peak_snr_before},
+                        {"removed_sigma", &raman_denoise_quality::removed_sigma},
+                        {"removed_to_noise", &raman_denoise_quality::removed_to_noise},
+                        {"distortion", &raman_denoise_quality::distortion},
+                        {"narrowest_band", &raman_denoise_quality::narrowest_band}};
+  py::dict fields;
+  for (const Real &real : reals) {
+    py::array_t<double> values(count);
+    for (py::ssize_t k = 0; k < count; ++k) values.mutable_at(k) = reports[static_cast<std::size_t>(k)].*real.field;
+    fields[real.name] = values;
+  }
   py::array_t<int64_t> spikes(count), negatives(count);
-  py::array_t<bool> safeguard(count), has_nan(count);
+  py::array_t<bool> warning(count), safeguard(count), has_nan(count);
   for (py::ssize_t k = 0; k < count; ++k) {
-    const raman_denoise_report &report = reports[static_cast<std::size_t>(k)];
-    noise.mutable_at(k) = report.noise_sigma;
-    snr_before.mutable_at(k) = report.peak_snr_before;
-    output_noise.mutable_at(k) = report.output_noise_sigma;
-    snr_after.mutable_at(k) = report.peak_snr_after;
+    const raman_denoise_quality &report = reports[static_cast<std::size_t>(k)];
+    warning.mutable_at(k) = report.distortion_warning != 0;
     spikes.mutable_at(k) = report.spikes_removed;
     negatives.mutable_at(k) = report.negative_samples;
     safeguard.mutable_at(k) = report.peak_weight_safeguard == 1;
     has_nan.mutable_at(k) = report.has_nan != 0;
   }
-  py::dict fields;
-  fields["noise_sigma"] = noise;
-  fields["peak_snr_before"] = snr_before;
-  fields["output_noise_sigma"] = output_noise;
-  fields["peak_snr_after"] = snr_after;
+  fields["distortion_warning"] = warning;
   fields["spikes_removed"] = spikes;
   fields["negative_samples"] = negatives;
   fields["peak_weight_safeguard"] = safeguard;
@@ -324,13 +337,13 @@ py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, d
 
 // Spectra of exactly RAMAN_DENOISE_SAMPLES samples through
 // raman_denoise_batch_with_report, despiked as `despike` says; returns
-// (denoised, baseline_free or None, report arrays).
-py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::object report,
-                                    bool with_baseline_free, int despike, int64_t map_width,
-                                    double narrowest_band) {
+// (denoised, baseline_free or None).  (Its reports are the 1.1 ones: the
+// quality figures come from denoise_any_length_with_report.)
+py::tuple denoise_fixed_despiked(const Spectra &spectra, int threads, py::object report,
+                                 bool with_baseline_free, int despike, int64_t map_width,
+                                 double narrowest_band) {
   FixedOutputs rows(spectra, with_baseline_free);
   const py::ssize_t count = spectra.shape(0);
-  std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
 
   ProgressRelay relay(std::move(report), count);
   const raman_denoise_batch_options options = despiking_options(threads, relay, despike, map_width, narrowest_band);
@@ -340,12 +353,11 @@ py::tuple denoise_fixed_with_report(const Spectra &spectra, int threads, py::obj
   int status;
   {
     py::gil_scoped_release unlocked;
-    status = raman_denoise_batch_with_report(in, count, out, intermediate, &options, reports.data(), nullptr,
-                                             nullptr);
+    status = raman_denoise_batch_with_report(in, count, out, intermediate, &options, nullptr, nullptr, nullptr);
   }
   relay.raise_pending();
   if (status != RAMAN_DENOISE_OK) raise_status(status);
-  return py::make_tuple(rows.denoised, rows.baseline_free_or_none(), report_arrays(reports));
+  return py::make_tuple(rows.denoised, rows.baseline_free_or_none());
 }
 
 // Rows of spectrum k in ascending axis order, and back (a descending shift
@@ -360,17 +372,18 @@ void reorder_rows(const double *from, double *to, py::ssize_t count, py::ssize_t
 
 // Spectra of any supported length on the caller's shift axis (None: equally
 // spaced), despiked as `despike` says and denoised one per job by
-// raman_denoise_any_length_with_report; returns (denoised, report arrays).
+// raman_denoise_any_length_with_quality under the edge rule `edges`;
+// returns (denoised, report arrays).
 // The shift is the caller's to have checked (an empty any-length batch checks
 // it) before a scene is despiked.
 py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::optional<Spectra> &shift,
                                          int threads, py::object report, int despike, int64_t map_width,
-                                         double narrowest_band) {
+                                         double narrowest_band, int edges) {
   require_any_length_rows(spectra, shift);
   const py::ssize_t count = spectra.shape(0);
   const py::ssize_t samples = spectra.shape(1);
   Spectra denoised = new_rows(count, samples);
-  std::vector<raman_denoise_report> reports(static_cast<std::size_t>(count));
+  std::vector<raman_denoise_quality> reports(static_cast<std::size_t>(count));
   std::vector<int64_t> scene_spikes;
   const double *axis = shift ? shift->data() : nullptr;
   const bool descending = axis != nullptr && samples > 1 && axis[1] < axis[0];
@@ -403,8 +416,8 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
     if (status == RAMAN_DENOISE_OK) {
       std::vector<int> statuses(static_cast<std::size_t>(count), RAMAN_DENOISE_OK);
       finished = run_rows(count, threads, relay, [&](int64_t k) {
-        statuses[static_cast<std::size_t>(k)] = raman_denoise_any_length_with_report(
-            in + k * samples, axis, samples, each, narrowest_band, out + k * samples, nullptr,
+        statuses[static_cast<std::size_t>(k)] = raman_denoise_any_length_with_quality(
+            in + k * samples, axis, samples, edges, each, narrowest_band, out + k * samples, nullptr,
             &reports[static_cast<std::size_t>(k)]);
       });
       status = first_failure(statuses);
@@ -413,7 +426,10 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
   relay.raise_pending();
   if (!finished) throw std::runtime_error("denoising was cancelled");
   if (status != RAMAN_DENOISE_OK) raise_status(status);
-  for (std::size_t k = 0; k < scene_spikes.size(); ++k) reports[k].spikes_removed = scene_spikes[k];
+  for (std::size_t k = 0; k < scene_spikes.size(); ++k) {
+    reports[k].spikes_removed = scene_spikes[k];
+    reports[k].narrowest_band = narrowest_band > 0.0 ? narrowest_band : RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+  }
   return py::make_tuple(denoised, report_arrays(reports));
 }
 
@@ -426,8 +442,10 @@ PYBIND11_MODULE(_core, module) {
              py::arg("report"), py::arg("with_baseline_free"),
              "Denoised (count, 1501) rows, and the baseline-free rows or None.");
   module.attr("ANY_LENGTH_MIN_SAMPLES") = RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES;
+  module.attr("EDGES_EXACT") = static_cast<int>(RAMAN_DENOISE_EDGES_EXACT);
+  module.attr("EDGES_MIRRORED") = static_cast<int>(RAMAN_DENOISE_EDGES_MIRRORED);
   module.def("denoise_any_length", &denoise_any_length, py::arg("spectra"), py::arg("shift"),
-             py::arg("threads"), py::arg("report"),
+             py::arg("threads"), py::arg("report"), py::arg("edges"),
              "Denoised (count, n) rows of any supported n, on shift (None: equally spaced).");
   module.attr("DESPIKE_OFF") = static_cast<int>(RAMAN_DENOISE_DESPIKE_OFF);
   module.attr("DESPIKE_ALONE") = static_cast<int>(RAMAN_DENOISE_DESPIKE_ALONE);
@@ -438,13 +456,13 @@ PYBIND11_MODULE(_core, module) {
   module.def("despike", &despike_rows, py::arg("spectra"), py::arg("despike"), py::arg("map_width"),
              py::arg("narrowest_band"), py::arg("threads"),
              "Despiked (count, n) rows and their uint8 masks (1: replaced).");
-  module.def("denoise_fixed_with_report", &denoise_fixed_with_report, py::arg("spectra"),
+  module.def("denoise_fixed_despiked", &denoise_fixed_despiked, py::arg("spectra"),
              py::arg("threads"), py::arg("report"), py::arg("with_baseline_free"), py::arg("despike"),
              py::arg("map_width"), py::arg("narrowest_band"),
-             "Despiked and denoised (count, 1501) rows, baseline-free rows or None, report arrays.");
+             "Despiked and denoised (count, 1501) rows, baseline-free rows or None.");
   module.def("denoise_any_length_with_report", &denoise_any_length_with_report, py::arg("spectra"),
              py::arg("shift"), py::arg("threads"), py::arg("report"), py::arg("despike"),
-             py::arg("map_width"), py::arg("narrowest_band"),
+             py::arg("map_width"), py::arg("narrowest_band"), py::arg("edges"),
              "Despiked and denoised (count, n) rows on shift (None: equally spaced), report arrays.");
   module.def("version", &raman_denoise_version, "Version of the library it runs with.");
 }

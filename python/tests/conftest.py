@@ -58,23 +58,26 @@ def reference_program():
 
 @pytest.fixture(scope="session")
 def reference(reference_program, tmp_path_factory):
-    """reference(rows) -> (denoised, baseline_free): lone raman_denoise calls;
-    reference(rows, shift) or rows of another length -> (denoised, None): lone
-    raman_denoise_any_length calls."""
+    """reference(rows, shift=None) -> (denoised, None): lone
+    raman_denoise_any_length_edges calls under the mirrored edge rule (the
+    package's default); reference(rows, exact=True) -> (denoised,
+    baseline_free) for rows of 1501 without shift: lone raman_denoise calls,
+    else (denoised, None): lone raman_denoise_any_length calls."""
     folder = tmp_path_factory.mktemp("reference")
 
-    def run(rows, shift=None):
+    def run(rows, shift=None, exact=False):
         rows = np.ascontiguousarray(rows, dtype=np.float64)
         count, samples = rows.shape
         request, answer = folder / "in.bin", folder / "out.bin"
+        edges = EDGES_EXACT if exact else EDGES_MIRRORED
         with open(request, "wb") as file:
-            np.array([samples, count, shift is not None], dtype=np.int64).tofile(file)
+            np.array([samples, count, shift is not None, edges], dtype=np.int64).tofile(file)
             if shift is not None:
                 np.ascontiguousarray(shift, dtype=np.float64).tofile(file)
             rows.tofile(file)
         subprocess.run([reference_program, str(request), str(answer)], check=True)
         values = np.fromfile(answer, dtype=np.float64)
-        if samples == SAMPLES and shift is None:
+        if exact and samples == SAMPLES and shift is None:
             denoised, baseline_free = values.reshape(2, count, samples)
             return denoised, baseline_free
         return values.reshape(count, samples), None
@@ -92,15 +95,21 @@ def assert_same_bits(actual, expected):
     assert not differing.any(), f"{differing.sum()} of {differing.size} values differ"
 
 
-class Report(ctypes.Structure):
-    """raman_denoise_report of wavelet_smooth_jni/despike.h."""
-    _fields_ = [("noise_sigma", ctypes.c_double), ("peak_snr_before", ctypes.c_double),
-                ("output_noise_sigma", ctypes.c_double), ("peak_snr_after", ctypes.c_double),
+EDGES_EXACT, EDGES_MIRRORED = 0, 1  # raman_denoise_edges
+
+
+class Quality(ctypes.Structure):
+    """raman_denoise_quality of wavelet_smooth_jni/report.h."""
+    _fields_ = [("noise_sigma", ctypes.c_double), ("noise_correlation", ctypes.c_double),
+                ("peak_height", ctypes.c_double), ("peak_snr_before", ctypes.c_double),
+                ("removed_sigma", ctypes.c_double), ("removed_to_noise", ctypes.c_double),
+                ("distortion", ctypes.c_double), ("narrowest_band", ctypes.c_double),
                 ("spikes_removed", ctypes.c_int64), ("negative_samples", ctypes.c_int64),
-                ("peak_weight_safeguard", ctypes.c_int32), ("has_nan", ctypes.c_int32)]
+                ("peak_weight_safeguard", ctypes.c_int32), ("has_nan", ctypes.c_int32),
+                ("distortion_warning", ctypes.c_int32), ("reserved", ctypes.c_int32)]
 
 
-REPORT_FIELDS = [name for name, _ in Report._fields_]
+REPORT_FIELDS = [name for name, _ in Quality._fields_ if name != "reserved"]
 
 
 @pytest.fixture(scope="session")
@@ -120,11 +129,9 @@ def library():
     lib.raman_denoise_despike_scene.argtypes = [doubles, ctypes.c_int64, ctypes.c_int64,
                                                 ctypes.c_int64, ctypes.c_double, doubles, bytes_,
                                                 counts]
-    lib.raman_denoise_with_report.argtypes = [doubles, ctypes.c_int, ctypes.c_double, doubles,
-                                              bytes_, ctypes.POINTER(Report)]
-    lib.raman_denoise_any_length_with_report.argtypes = [
-        doubles, ctypes.c_void_p, ctypes.c_int64, ctypes.c_int, ctypes.c_double, doubles, bytes_,
-        ctypes.POINTER(Report)]
+    lib.raman_denoise_any_length_with_quality.argtypes = [
+        doubles, ctypes.c_void_p, ctypes.c_int64, ctypes.c_int, ctypes.c_int, ctypes.c_double,
+        doubles, bytes_, ctypes.POINTER(Quality)]
     return lib
 
 
@@ -156,22 +163,19 @@ def scene_despike(library, rows, map_width=0, band=0.0):
     return despiked, mask.astype(bool), spikes
 
 
-def lone_with_report(library, rows, shift=None, despike=0, band=0.0):
-    """(denoised, report fields): raman_denoise_with_report of each row (1501
-    samples without shift), else raman_denoise_any_length_with_report."""
+def lone_with_report(library, rows, shift=None, despike=0, band=0.0, exact=False):
+    """(denoised, report fields): raman_denoise_any_length_with_quality of each
+    row, under the mirrored edge rule or (exact) the exact one."""
     rows = np.ascontiguousarray(rows, dtype=np.float64)
     denoised = np.empty_like(rows)
     fields = {name: [] for name in REPORT_FIELDS}
     axis = None if shift is None else np.ascontiguousarray(shift, dtype=np.float64)
     for k in range(rows.shape[0]):
-        out, mask, report = np.empty(rows.shape[1]), np.empty(rows.shape[1], np.uint8), Report()
-        if rows.shape[1] == SAMPLES and axis is None:
-            status = library.raman_denoise_with_report(rows[k].copy(), despike, band, out, mask,
-                                                       ctypes.byref(report))
-        else:
-            status = library.raman_denoise_any_length_with_report(
-                rows[k].copy(), None if axis is None else axis.ctypes.data, rows.shape[1], despike,
-                band, out, mask, ctypes.byref(report))
+        out, mask, report = np.empty(rows.shape[1]), np.empty(rows.shape[1], np.uint8), Quality()
+        status = library.raman_denoise_any_length_with_quality(
+            rows[k].copy(), None if axis is None else axis.ctypes.data, rows.shape[1],
+            EDGES_EXACT if exact else EDGES_MIRRORED, despike, band, out, mask,
+            ctypes.byref(report))
         check_status(status)
         denoised[k] = out
         for name in REPORT_FIELDS:

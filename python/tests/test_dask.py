@@ -48,6 +48,11 @@ class TestLocalScheduler:
         assert lazy.chunks[2] == (SAMPLES,)
         assert_same_bits(lazy.compute(scheduler="threads"), wavelet_smooth.denoise(cube))
 
+    def test_exact_edges(self):
+        cube = _map()
+        lazy = wavelet_smooth.denoise_dask(da.from_array(cube, chunks=(1, 2, SAMPLES)), exact=True)
+        assert_same_bits(lazy.compute(scheduler="threads"), wavelet_smooth.denoise(cube, exact=True))
+
     def test_spectra_along_the_first_axis(self):
         stack = np.ascontiguousarray(_map().reshape(-1, SAMPLES).T)
         lazy = wavelet_smooth.denoise_dask(da.from_array(stack, chunks=(300, 5)), axis=0)

@@ -15,7 +15,9 @@ from conftest import SAMPLES, assert_same_bits, synthetic_spectra
 
 class TestSameBitsAsTheLibrary:
     def test_bundled_example(self, example_spectrum, reference):
-        expected, expected_baseline_free = reference(example_spectrum[np.newaxis])
+        # The intermediate is the pipeline's own: return_baseline_free
+        # implies the exact edge rule.
+        expected, expected_baseline_free = reference(example_spectrum[np.newaxis], exact=True)
         denoised, baseline_free = wavelet_smooth.denoise(example_spectrum,
                                                          return_baseline_free=True)
         assert_same_bits(denoised, expected[0])
@@ -24,11 +26,25 @@ class TestSameBitsAsTheLibrary:
     @pytest.mark.parametrize("threads", [1, 2, 7, 0])
     def test_seeded_stack_at_every_thread_count(self, reference, threads):
         stack = synthetic_spectra(23, seed=14)
-        expected, expected_baseline_free = reference(stack)
+        expected, expected_baseline_free = reference(stack, exact=True)
         denoised, baseline_free = wavelet_smooth.denoise(stack, threads=threads,
                                                          return_baseline_free=True)
         assert_same_bits(denoised, expected)
         assert_same_bits(baseline_free, expected_baseline_free)
+
+    @pytest.mark.parametrize("threads", [1, 0])
+    def test_edge_rules(self, reference, threads):
+        # Mirrored margins by default, for 1501 samples too; exact=True gives
+        # raman_denoise's bits, whose ends differ.
+        stack = synthetic_spectra(5, seed=21)
+        mirrored = wavelet_smooth.denoise(stack, threads=threads)
+        exact = wavelet_smooth.denoise(stack, threads=threads, exact=True)
+        assert_same_bits(mirrored, reference(stack)[0])
+        assert_same_bits(exact, reference(stack, exact=True)[0])
+        assert (mirrored[:, :5] != exact[:, :5]).all()
+        short = stack[:, :1024]
+        assert_same_bits(wavelet_smooth.denoise(short, exact=True), reference(short, exact=True)[0])
+        assert_same_bits(wavelet_smooth.denoise(short), reference(short)[0])
 
     def test_input_left_unchanged(self):
         stack = synthetic_spectra(3, seed=2)
@@ -56,7 +72,7 @@ def test_shapes_and_axes(reference, shape, axis):
     count = int(np.prod(shape)) // SAMPLES
     rows = synthetic_spectra(count, seed=5)
     samples = np.moveaxis(rows.reshape(np.moveaxis(np.empty(shape), axis, -1).shape), -1, axis)
-    expected = reference(rows)[0] if count else np.empty((0, SAMPLES))
+    expected = reference(rows, exact=True)[0] if count else np.empty((0, SAMPLES))
 
     denoised, baseline_free = wavelet_smooth.denoise(samples, axis=axis,
                                                      return_baseline_free=True)

@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 import wavelet_smooth
+from wavelet_smooth._despike import DEFAULT_BAND
 from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, lone_despike, lone_with_report,
                       scene_despike, synthetic_spectra)
 
@@ -146,6 +147,7 @@ def test_scenes(library, batch, scene, map_width, width):
                                               return_report=True, threads=2)
     expected_denoised, expected_report = lone_with_report(library, expected)
     expected_report["spikes_removed"] = expected_spikes
+    expected_report["narrowest_band"] = np.full(count, DEFAULT_BAND)
     assert_same_bits(denoised.reshape(rows.shape), expected_denoised)
     assert_same_report({name: values.reshape(-1) for name, values in report.items()},
                        expected_report)
@@ -186,6 +188,7 @@ class TestAnyLength:
         despiked = np.ascontiguousarray(despiked[:, ::-1] if descending else despiked)
         expected, expected_report = lone_with_report(library, despiked, shift)
         expected_report["spikes_removed"] = spikes
+        expected_report["narrowest_band"] = np.full(4, DEFAULT_BAND)
         denoised, report = wavelet_smooth.denoise(rows, shift, despike=True, scene="sequence",
                                                   return_report=True, threads=3)
         assert_same_bits(denoised, expected)
@@ -195,11 +198,15 @@ class TestAnyLength:
 class TestReportWithoutDespiking:
     def test_same_denoised_bits_and_no_spikes(self, library, reference):
         rows = with_spikes(synthetic_spectra(4, seed=39), seed=39)
-        expected, expected_baseline_free = reference(rows)
+        expected, expected_baseline_free = reference(rows, exact=True)
         denoised, baseline_free, report = wavelet_smooth.denoise(
             rows, return_baseline_free=True, return_report=True)
         assert_same_bits(denoised, expected)
         assert_same_bits(baseline_free, expected_baseline_free)
+        assert_same_report(report, lone_with_report(library, rows, exact=True)[1])
+        # The default edge rule, with its own figures.
+        denoised, report = wavelet_smooth.denoise(rows, return_report=True)
+        assert_same_bits(denoised, reference(rows)[0])
         assert_same_report(report, lone_with_report(library, rows)[1])
         assert not report["spikes_removed"].any()
 
@@ -223,7 +230,7 @@ def test_baseline_free_of_the_despiked_spectra(library, reference):
     denoised, baseline_free, _ = wavelet_smooth.denoise(rows, despike=True,
                                                         return_baseline_free=True,
                                                         return_report=True)
-    expected, expected_baseline_free = reference(despiked)
+    expected, expected_baseline_free = reference(despiked, exact=True)
     assert_same_bits(denoised, expected)
     assert_same_bits(baseline_free, expected_baseline_free)
 

@@ -14,7 +14,7 @@ from ._arrays import checked_shift, float64_dtype_or_raise, spectral_axis
 from ._denoise import denoise
 
 
-def denoise_dask(darray, shift=None, *, axis=-1, despike=False, narrowest_band=0.0):
+def denoise_dask(darray, shift=None, *, axis=-1, exact=False, despike=False, narrowest_band=0.0):
     """Denoise the spectra of a dask array lazily, on any dask scheduler.
 
     Parameters
@@ -28,6 +28,8 @@ def denoise_dask(darray, shift=None, *, axis=-1, despike=False, narrowest_band=0
     axis : int, optional
         The axis along which the samples of each spectrum lie (default: the
         last).
+    exact : bool, optional
+        The edge rule, as for :func:`denoise` (default: mirrored margins).
     despike, narrowest_band : optional
         Remove cosmic-ray spikes first, each spectrum on its own, as
         :func:`denoise` does. Scenes (spectra judged against their
@@ -76,10 +78,11 @@ def denoise_dask(darray, shift=None, *, axis=-1, despike=False, narrowest_band=0
         raise ValueError(f"axis {axis} of darray is empty: each spectrum needs samples")
     shift = checked_shift(shift, length)
     despike = bool(despike)
+    exact = bool(exact)
     _refuse_early(length, shift, despike, narrowest_band)
     spectra = darray.rechunk({axis: -1})
-    name = "denoise-" + tokenize(spectra, shift, axis, despike, narrowest_band)
-    return spectra.map_blocks(_denoise_block, shift=shift, axis=axis, despike=despike,
+    name = "denoise-" + tokenize(spectra, shift, axis, exact, despike, narrowest_band)
+    return spectra.map_blocks(_denoise_block, shift=shift, axis=axis, exact=exact, despike=despike,
                               narrowest_band=narrowest_band, name=name, dtype=np.float64,
                               meta=np.empty((0,) * darray.ndim, dtype=np.float64))
 
@@ -92,6 +95,6 @@ def _refuse_early(length, shift, despike, narrowest_band):
             narrowest_band=narrowest_band)
 
 
-def _denoise_block(block, shift, axis, despike, narrowest_band):
-    return denoise(block, shift, axis=axis, threads=1, despike=despike,
+def _denoise_block(block, shift, axis, exact, despike, narrowest_band):
+    return denoise(block, shift, axis=axis, threads=1, exact=exact, despike=despike,
                    narrowest_band=narrowest_band)

@@ -14,8 +14,9 @@ SAMPLES = _core.SAMPLES
 MIN_SAMPLES = _core.ANY_LENGTH_MIN_SAMPLES
 
 
-def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baseline_free=False,
-            despike=False, narrowest_band=0.0, scene=False, map_width=None, return_report=False):
+def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, exact=False,
+            return_baseline_free=False, despike=False, narrowest_band=0.0, scene=False,
+            map_width=None, return_report=False):
     """Denoise Raman spectra with the library's fixed, bit-reproducible pipeline.
 
     Parameters
@@ -40,23 +41,37 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     progress : bool, optional
         Show a progress bar on standard error (tqdm if installed, else a
         plain line).
+    exact : bool, optional
+        False (the default): every spectrum gets mirrored margins, so that
+        its first samples are not smoothed together with its last (the
+        library's mirrored edge rule). True: the library's exact rule, under
+        which spectra of exactly 1501 samples without ``shift`` get exactly
+        the bits of one ``raman_denoise`` call (whose periodic transforms
+        smooth each end together with the other).
     return_baseline_free : bool, optional
         Also return the normalised, baseline-free intermediate
         ``y / sum(y) - baseline``. Available for spectra of exactly 1501
-        samples without ``shift``.
+        samples without ``shift``; implies ``exact=True`` (the intermediate
+        is that of the pipeline's own call).
     despike : bool, optional
         Remove cosmic-ray spikes before denoising, as :func:`despike` does
         (in ascending ``shift`` order); ``narrowest_band``, ``scene`` and
         ``map_width`` as there (they need ``despike=True``).
     return_report : bool, optional
-        Also return a quality report of every spectrum: a dict of numpy
-        arrays, one per field, each of the shape of ``y`` without its
-        spectral axis: ``noise_sigma`` and ``output_noise_sigma`` (the
-        noise of the spectrum given to the denoiser, after despiking, and
-        of the result, from the finest wavelet level), ``peak_snr_before``
-        and ``peak_snr_after`` ((largest - median sample) / that noise),
-        ``spikes_removed``, ``negative_samples`` (int64),
-        ``peak_weight_safeguard`` and ``has_nan`` (bool).
+        Also return the quality figures of every spectrum
+        (``raman_denoise_quality``): a dict of numpy arrays, one per field,
+        each of the shape of ``y`` without its spectral axis:
+        ``noise_sigma`` (the noise of one sample of the spectrum given to
+        the denoiser, after despiking; correlated noise counted),
+        ``noise_correlation``, ``peak_height`` (the tallest band above the
+        background), ``peak_snr_before`` (their ratio), ``removed_sigma``
+        (the robust spread of input - result) and ``removed_to_noise``,
+        ``distortion`` (structure in input - result beyond noise, in noise
+        variances), ``narrowest_band`` (float64), ``distortion_warning``
+        (bool: the result likely departs from the signal by more than the
+        noise), ``spikes_removed``, ``negative_samples`` (int64),
+        ``peak_weight_safeguard`` and ``has_nan`` (bool).  The README's
+        "Quality report" gives each figure's measured accuracy.
 
     Returns
     -------
@@ -95,22 +110,21 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
 
     Notes
     -----
-    Spectra of exactly ``SAMPLES`` (1501) samples and no ``shift`` get
-    exactly the bits of one ``raman_denoise`` call each. Other lengths (at
-    least ``MIN_SAMPLES``, 64) and spectra on a ``shift`` axis get the
-    library's any-length rule: exactly the bits of one
-    ``raman_denoise_any_length`` call each (an equally spaced ``shift`` of
-    1501 values gives the ``raman_denoise`` bits). A spectrum holding a NaN
-    comes out as NaN throughout; the others are unaffected. The GIL is released while
+    Every spectrum (at least ``MIN_SAMPLES``, 64, samples) gets exactly the
+    bits of one ``raman_denoise_any_length_edges`` call under the chosen
+    edge rule: mirrored by default, exact with ``exact=True``.  Under the
+    exact rule, spectra of exactly ``SAMPLES`` (1501) samples and no
+    ``shift`` get exactly the bits of one ``raman_denoise`` call each (so
+    does an equally spaced ``shift`` of 1501 values), the others those of
+    ``raman_denoise_any_length``.  A spectrum holding a NaN comes out as
+    NaN throughout; the others are unaffected. The GIL is released while
     the library works, so other Python threads keep running.
 
-    With ``despike`` or ``return_report``, spectra of 1501 samples without
-    ``shift`` get exactly the bits of ``raman_denoise_batch_with_report``,
-    the others those of one ``raman_denoise_any_length_with_report`` call
-    each (a scene despiked first by one ``raman_denoise_despike_batch``
-    call, bit for bit ``raman_denoise_despike_scene``); without despiking
-    the denoised spectra are the
-    same bits as without a report.
+    With ``despike`` or ``return_report``, every spectrum gets the bits of
+    one ``raman_denoise_any_length_with_quality`` call (a scene despiked
+    first by one ``raman_denoise_despike_batch`` call, bit for bit
+    ``raman_denoise_despike_scene``); without despiking the denoised
+    spectra are the same bits as without a report.
 
     Examples
     --------
@@ -126,15 +140,16 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
         raise ValueError(f"axis {axis} of y is empty: each spectrum needs samples")
     shift = checked_shift(shift, length)
     threads = checked_threads(threads)
-    fixed = length == SAMPLES and shift is None
+    exact = bool(exact) or bool(return_baseline_free)
+    edges = _core.EDGES_EXACT if exact else _core.EDGES_MIRRORED
+    fixed = exact and length == SAMPLES and shift is None
     if return_baseline_free and not fixed:
         raise ValueError(
             "return_baseline_free needs spectra of exactly "
             f"{SAMPLES} samples and shift=None (got {length} samples"
             f"{'' if shift is None else ' with a shift axis'}); the intermediate exists "
             "only where the fixed pipeline denoises the samples as they are")
-    if not fixed:
-        _require_any_length(length)
+    _require_any_length(length)
     band = checked_band(narrowest_band)
     if not despike and (band != 0.0 or scene not in (None, False) or map_width is not None):
         raise ValueError("narrowest_band, scene and map_width need despike=True")
@@ -142,20 +157,29 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, return_baselin
     mode, width = despike_mode(scene, map_width, moved_shape[:-1]) if despike else \
         (_core.DESPIKE_OFF, 0)
     reports = None
+    baseline_free = None
     with progress_report(progress, rows.shape[0]) as report:
-        if fixed and (despike or return_report):
-            denoised, baseline_free, reports = _core.denoise_fixed_with_report(
-                rows, threads, report, return_baseline_free, mode, width, band)
-        elif fixed:
-            denoised, baseline_free = _core.denoise_fixed(rows, threads, report,
-                                                          return_baseline_free)
-        elif despike or return_report:
-            _denoise_any_length(rows[:0], shift, threads, None)  # the shift checked first
-            denoised, reports = _denoise_any_length_with_report(rows, shift, threads, report,
-                                                                mode, width, band)
-            baseline_free = None
-        else:
-            denoised, baseline_free = _denoise_any_length(rows, shift, threads, report), None
+        if return_baseline_free:
+            # The intermediate is the pipeline's own batch's (its spectra
+            # despiked as asked).
+            if despike:
+                denoised, baseline_free = _core.denoise_fixed_despiked(
+                    rows, threads, report, True, mode, width, band)
+            else:
+                denoised, baseline_free = _core.denoise_fixed(rows, threads, report, True)
+        if return_report or (despike and not return_baseline_free):
+            # Despiking and the quality figures come with the any-length call,
+            # which gives the same results as the batch above, if that ran
+            # (its progress was shown).
+            _denoise_any_length(rows[:0], shift, threads, None, edges)  # the shift checked first
+            denoised, reports = _denoise_any_length_with_report(
+                rows, shift, threads, None if return_baseline_free else report, mode, width, band,
+                edges)
+        elif not return_baseline_free:
+            if fixed:
+                denoised, _ = _core.denoise_fixed(rows, threads, report, False)
+            else:
+                denoised = _denoise_any_length(rows, shift, threads, report, edges)
     _warn_of_overflowing_sums(rows, denoised)
     results = [from_rows(denoised, moved_shape, axis)]
     if return_baseline_free:
@@ -193,15 +217,16 @@ def _require_any_length(length):
                          f"at least {MIN_SAMPLES} samples are needed")
 
 
-def _denoise_any_length(rows, shift, threads, report):
+def _denoise_any_length(rows, shift, threads, report, edges):
     try:
-        return _core.denoise_any_length(rows, shift, threads, report)
+        return _core.denoise_any_length(rows, shift, threads, report, edges)
     except ValueError as error:
         raise ValueError(f"spectra of {rows.shape[1]} samples{_on_shift(shift)}: {error}") from None
 
 
-def _denoise_any_length_with_report(rows, shift, threads, report, mode, width, band):
+def _denoise_any_length_with_report(rows, shift, threads, report, mode, width, band, edges):
     try:
-        return _core.denoise_any_length_with_report(rows, shift, threads, report, mode, width, band)
+        return _core.denoise_any_length_with_report(rows, shift, threads, report, mode, width, band,
+                                                    edges)
     except ValueError as error:
         raise ValueError(f"spectra of {rows.shape[1]} samples{_on_shift(shift)}: {error}") from None
