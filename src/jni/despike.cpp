@@ -1,12 +1,18 @@
 // JNI entry points of despiking and of denoising with a quality report,
-// behind the Java methods WaveletSmoothJni.despike and smoothWithReport:
+// behind the Java methods WaveletSmoothJni.despike, smoothWithReport and
+// smoothAnyLengthWithReport:
 //   long despikeInto(double[] spectrum, double narrowestBand,
 //                    double[] despiked, boolean[] mask)
 //   void smoothWithReportInto(double[] spectrum, boolean despike,
 //                             double narrowestBand, double[] denoised,
 //                             boolean[] mask, double[] figures, long[] counts)
+//   void smoothAnyLengthWithReportInto(double[] spectrum, double[] axis,
+//                             boolean despike, double narrowestBand,
+//                             double[] denoised, boolean[] mask,
+//                             double[] figures, long[] counts)
 // The Java side makes the output arrays (the spectrum's length each; 4
-// figures, 4 counts) and builds its result objects from them.
+// figures and 4 counts, or 8 and 5 for any length) and builds its result
+// objects from them.
 //
 // Bad input raises an exception and writes nothing: a null spectrum
 // NullPointerException; a length the call does not take (checked before
@@ -18,12 +24,12 @@
 // exception.
 #include <jni.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "jni/arguments.h"
 #include "jni/java_exceptions.h"
+#include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/report.h"
 
 namespace {
@@ -31,27 +37,7 @@ namespace {
 constexpr jsize kSamples = RAMAN_DENOISE_SAMPLES;
 constexpr jsize kDespikeMinimum = RAMAN_DENOISE_DESPIKE_MIN_SAMPLES;
 
-void throw_illegal_argument(JNIEnv *env, const char *message) {
-  wsj::throw_java(env, "java/lang/IllegalArgumentException", message);
-}
-
-// value as Java prints a double: NaN, Infinity, -Infinity, or the fewest
-// digits that read back to it, with ".0" on a whole number.
-void java_text(double value, char *text, size_t size) {
-  if (std::isnan(value)) {
-    std::snprintf(text, size, "NaN");
-    return;
-  }
-  if (std::isinf(value)) {
-    std::snprintf(text, size, value > 0 ? "Infinity" : "-Infinity");
-    return;
-  }
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, size, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  if (std::strpbrk(text, ".e") == nullptr) std::strncat(text, ".0", size - std::strlen(text) - 1);
-}
+using wsj::jni::throw_illegal_argument;
 
 // Throws for a failed status of a despiking call whose length was checked:
 // the band is then the only argument it can refuse.
@@ -64,11 +50,7 @@ void throw_for_status(JNIEnv *env, int status, double narrowest_band) {
     throw_illegal_argument(env, raman_denoise_status_text(status));
     return;
   }
-  char value[40];
-  java_text(narrowest_band, value, sizeof value);
-  char message[160];
-  std::snprintf(message, sizeof message, "narrowestBand must be 0 (the default) or at least 2 samples, got %s", value);
-  throw_illegal_argument(env, message);
+  wsj::jni::throw_for_band(env, narrowest_band);
 }
 
 // The spectrum's length when it is not null and at least `minimum` (and,
@@ -162,6 +144,65 @@ JNIEXPORT void JNICALL Java_com_zelvan_quorrin_math_WaveletSmoothJni_smoothWithR
   env->SetBooleanArrayRegion(mask, 0, n, work.booleans());
   env->SetDoubleArrayRegion(figures, 0, 4, report_figures);
   env->SetLongArrayRegion(counts, 0, 4, report_counts);
+}
+
+JNIEXPORT void JNICALL Java_com_zelvan_quorrin_math_WaveletSmoothJni_smoothAnyLengthWithReportInto(
+    JNIEnv *env, jclass, jdoubleArray spectrum, jdoubleArray axis, jboolean despike, jdouble narrowest_band,
+    jdoubleArray denoised, jbooleanArray mask, jdoubleArray figures, jlongArray counts) {
+  if (spectrum == nullptr) {
+    wsj::throw_java(env, "java/lang/NullPointerException", "spectrum is null");
+    return;
+  }
+  const jsize n = wsj::jni::checked_any_length(env, spectrum, axis);
+  if (n < 0) return;
+  NativeSpectrum work(env, n);
+  if (!work) return;
+  double *axis_values = nullptr;
+  if (axis != nullptr) {
+    axis_values = static_cast<double *>(std::malloc(sizeof(double) * static_cast<size_t>(n)));
+    if (axis_values == nullptr) {
+      wsj::throw_java(env, "java/lang/OutOfMemoryError", "no native memory for the axis");
+      return;
+    }
+    env->GetDoubleArrayRegion(axis, 0, n, axis_values);
+    if (!wsj::jni::axis_accepted(env, axis_values, n)) {
+      std::free(axis_values);
+      return;
+    }
+  }
+  // Checked here, in the library's order (after the axis), so that its
+  // refusal can be told from that of an axis too uneven.
+  if (despike && !wsj::jni::band_accepted(narrowest_band)) {
+    std::free(axis_values);
+    wsj::jni::throw_for_band(env, narrowest_band);
+    return;
+  }
+  env->GetDoubleArrayRegion(spectrum, 0, n, work.in());
+  raman_denoise_quality q;
+  const int mode = despike ? RAMAN_DENOISE_DESPIKE_ALONE : RAMAN_DENOISE_DESPIKE_OFF;
+  const int status = raman_denoise_any_length_with_quality(work.in(), axis_values, n, RAMAN_DENOISE_EDGES_EXACT,
+                                                           mode, narrowest_band, work.out(n), work.mask(), &q);
+  std::free(axis_values);
+  if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) {
+    wsj::throw_java(env, "java/lang/OutOfMemoryError", "no native memory to denoise the spectrum");
+    return;
+  }
+  if (status == RAMAN_DENOISE_ERROR_BAD_ARGUMENT) {  // the band was accepted above
+    throw_illegal_argument(env, "axis steps are too uneven: the smallest is below 2^-1000 of the mean step");
+    return;
+  }
+  if (status != RAMAN_DENOISE_OK) {
+    throw_illegal_argument(env, raman_denoise_status_text(status));
+    return;
+  }
+  const jdouble quality_figures[8] = {q.noise_sigma,  q.noise_correlation, q.peak_height, q.peak_snr_before,
+                                      q.removed_sigma, q.removed_to_noise, q.distortion, q.narrowest_band};
+  const jlong quality_counts[5] = {q.spikes_removed, q.negative_samples, q.peak_weight_safeguard, q.has_nan,
+                                   q.distortion_warning};
+  env->SetDoubleArrayRegion(denoised, 0, n, work.out(n));
+  env->SetBooleanArrayRegion(mask, 0, n, work.booleans());
+  env->SetDoubleArrayRegion(figures, 0, 8, quality_figures);
+  env->SetLongArrayRegion(counts, 0, 5, quality_counts);
 }
 
 }  // extern "C"

@@ -2,7 +2,9 @@ import static checks.Checks.*;
 
 import com.zelvan.quorrin.math.DespikeResult;
 import com.zelvan.quorrin.math.QualityReport;
+import com.zelvan.quorrin.math.QualityResult;
 import com.zelvan.quorrin.math.SmoothResult;
+import com.zelvan.quorrin.math.SpectrumQuality;
 import com.zelvan.quorrin.math.WaveletSmoothJni;
 import java.io.IOException;
 import java.nio.ByteBuffer;
@@ -17,8 +19,9 @@ import java.util.List;
  * Exercises despike and smoothWithReport on a real JVM.
  *
  * <p>Usage: {@code DespikeTest EXPECTED_FILE} checks the results against
- * raman_denoise_despike and raman_denoise_with_report computed from C, the
- * argument checks, the result objects' immutability and concurrent calls.
+ * raman_denoise_despike, raman_denoise_with_report and
+ * raman_denoise_any_length_with_quality computed from C, the argument checks,
+ * the result objects' immutability and concurrent calls.
  */
 public final class DespikeTest {
 
@@ -40,8 +43,12 @@ public final class DespikeTest {
     return values;
   }
 
+  private record AnyLengthCase(double[] spectrum, double[] axis, boolean despike, double band,
+      double[] denoised, boolean[] mask, double[] figures, long[] counts) {}
+
   private static List<DespikeCase> despikeCases;
   private static List<ReportCase> reportCases;
+  private static List<AnyLengthCase> anyLengthCases;
 
   private static void load(Path file) throws IOException {
     ByteBuffer bytes = ByteBuffer.wrap(Files.readAllBytes(file)).order(ByteOrder.LITTLE_ENDIAN);
@@ -60,6 +67,17 @@ public final class DespikeTest {
       reportCases.add(new ReportCase(doubles(bytes, n), despike, band, doubles(bytes, n),
           flags(bytes, n), doubles(bytes, 4), longs(bytes, 4)));
     }
+    anyLengthCases = new ArrayList<>();
+    for (int k = bytes.getInt(); k > 0; k--) {
+      int length = bytes.getInt();
+      boolean hasAxis = bytes.getInt() != 0;
+      boolean despike = bytes.getInt() != 0;
+      double band = bytes.getDouble();
+      double[] spectrum = doubles(bytes, length);
+      double[] axis = hasAxis ? doubles(bytes, length) : null;
+      anyLengthCases.add(new AnyLengthCase(spectrum, axis, despike, band, doubles(bytes, length),
+          flags(bytes, length), doubles(bytes, 8), longs(bytes, 5)));
+    }
   }
 
   private static boolean sameReport(QualityReport r, ReportCase c) {
@@ -67,6 +85,72 @@ public final class DespikeTest {
         r.peakSnrAfter()}, c.figures())
         && r.spikesRemoved() == c.counts()[0] && r.negativeSamples() == c.counts()[1]
         && r.peakWeightSafeguard() == (c.counts()[2] != 0) && r.hasNaN() == (c.counts()[3] != 0);
+  }
+
+  private static boolean sameQuality(SpectrumQuality q, AnyLengthCase c) {
+    return sameBits(new double[] {q.noiseSigma(), q.noiseCorrelation(), q.peakHeight(),
+        q.peakSnrBefore(), q.removedSigma(), q.removedToNoise(), q.distortion(), q.narrowestBand()},
+        c.figures())
+        && q.spikesRemoved() == c.counts()[0] && q.negativeSamples() == c.counts()[1]
+        && q.peakWeightSafeguard() == (c.counts()[2] != 0) && q.hasNaN() == (c.counts()[3] != 0)
+        && q.distortionWarning() == (c.counts()[4] != 0);
+  }
+
+  private static void anyLengthMatchesNative() {
+    for (AnyLengthCase c : anyLengthCases) {
+      String what = "smoothAnyLengthWithReport, " + c.spectrum().length + " samples"
+          + (c.axis() == null ? "" : " on an axis") + ", despike " + c.despike() + ", band " + c.band();
+      double[] spectrum = c.spectrum().clone();
+      double[] axis = c.axis() == null ? null : c.axis().clone();
+      QualityResult r = WaveletSmoothJni.smoothAnyLengthWithReport(spectrum, axis, c.despike(), c.band());
+      check(sameBits(r.spectrum(), c.denoised()), what + ": result equals the C bits");
+      check(Arrays.equals(r.spikeMask(), c.mask()), what + ": mask equals C's");
+      check(sameQuality(r.quality(), c), what + ": figures equal C's: " + r.quality());
+      check(sameBits(spectrum, c.spectrum()) && (axis == null || sameBits(axis, c.axis())),
+          what + ": arguments unchanged");
+      if (!c.despike()) {
+        check(sameBits(r.spectrum(), WaveletSmoothJni.smoothAnyLength(spectrum, axis)),
+            what + ": equals smoothAnyLength()");
+      }
+    }
+    check(anyLengthCases.stream().anyMatch(c -> c.counts()[0] > 0), "an any-length fixture has spikes");
+    AnyLengthCase c = anyLengthCases.get(0);
+    QualityResult r = WaveletSmoothJni.smoothAnyLengthWithReport(c.spectrum(), c.axis(), true, c.band());
+    r.spectrum()[0] = -1.0;
+    r.spikeMask()[0] = !r.spikeMask()[0];
+    check(sameBits(r.spectrum(), c.denoised()) && Arrays.equals(r.spikeMask(), c.mask()),
+        "QualityResult hands out copies");
+    SpectrumQuality again =
+        WaveletSmoothJni.smoothAnyLengthWithReport(c.spectrum(), c.axis(), true, c.band()).quality();
+    check(again.equals(r.quality()) && again.hashCode() == r.quality().hashCode(),
+        "equal figures are equal and hash alike");
+  }
+
+  private static void anyLengthRejectsBadInput() {
+    double[] spectrum = anyLengthCases.get(0).spectrum().clone();
+    expectThrows(NullPointerException.class,
+        () -> WaveletSmoothJni.smoothAnyLengthWithReport(null, null, true, 0.0),
+        "smoothAnyLengthWithReport(null)", "spectrum is null");
+    expectThrows(IllegalArgumentException.class,
+        () -> WaveletSmoothJni.smoothAnyLengthWithReport(new double[63], null, true, 0.0),
+        "smoothAnyLengthWithReport of 63 samples", "at least 64", "got 63");
+    expectThrows(IllegalArgumentException.class,
+        () -> WaveletSmoothJni.smoothAnyLengthWithReport(spectrum, new double[10], true, 0.0),
+        "axis of another length", "one value per sample", "got 10");
+    double[] repeated = new double[spectrum.length];
+    for (int i = 0; i < repeated.length; i++) repeated[i] = i;
+    repeated[7] = repeated[6];
+    expectThrows(IllegalArgumentException.class,
+        () -> WaveletSmoothJni.smoothAnyLengthWithReport(spectrum, repeated, true, 1.5),
+        "repeated axis value, checked before the band", "axis[7] repeats axis[6]");
+    for (double band : new double[] {1.5, -3.0, Double.POSITIVE_INFINITY, Double.NaN}) {
+      expectThrows(IllegalArgumentException.class,
+          () -> WaveletSmoothJni.smoothAnyLengthWithReport(spectrum, null, true, band),
+          "smoothAnyLengthWithReport, band " + band, "narrowestBand", "got " + band);
+    }
+    check(WaveletSmoothJni.smoothAnyLengthWithReport(spectrum, null, false, 1.5) != null,
+        "smoothAnyLengthWithReport: without despiking the band is not looked at");
+    check(sameBits(spectrum, anyLengthCases.get(0).spectrum()), "refused calls leave the input unchanged");
   }
 
   private static void matchesNative() {
@@ -158,16 +242,21 @@ public final class DespikeTest {
       ReportCase r = reportCases.get((thread + call) % reportCases.size());
       SmoothResult s = WaveletSmoothJni.smoothWithReport(r.spectrum(), r.despike(), r.band());
       DespikeCase d = despikeCases.get((thread + call) % despikeCases.size());
+      AnyLengthCase a = anyLengthCases.get((thread + call) % anyLengthCases.size());
+      QualityResult q = WaveletSmoothJni.smoothAnyLengthWithReport(a.spectrum(), a.axis(), a.despike(), a.band());
       return sameBits(s.spectrum(), r.denoised()) && sameReport(s.report(), r)
-          && sameBits(WaveletSmoothJni.despike(d.spectrum(), d.band()).spectrum(), d.despiked());
+          && sameBits(WaveletSmoothJni.despike(d.spectrum(), d.band()).spectrum(), d.despiked())
+          && sameBits(q.spectrum(), a.denoised()) && sameQuality(q.quality(), a);
     });
   }
 
   public static void main(String[] args) throws Exception {
     load(Path.of(args[0]));
     matchesNative();
+    anyLengthMatchesNative();
     resultsAreImmutable();
     rejectsBadInput();
+    anyLengthRejectsBadInput();
     concurrentCallsMatchLoneCalls();
     finish("despiking jvm checks");
   }

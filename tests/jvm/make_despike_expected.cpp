@@ -7,6 +7,11 @@
 //     values, 1501 denoised values, 1501 mask bytes, 4 float64 figures
 //     (noise sigma, peak SNR before, output noise sigma, peak SNR after),
 //     4 int64 counts (spikes, negative samples, safeguard, NaN)
+//   int32 count; per case: int32 n, int32 has_axis, int32 despike (0/1),
+//     float64 band, n spectrum values, n axis values if has_axis, n denoised
+//     values, n mask bytes, 8 float64 figures and 5 int64 counts of
+//     raman_denoise_any_length_with_quality with exact edges (in the order
+//     of SpectrumQuality's constructor)
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -115,6 +120,54 @@ int main(int argc, char **argv) {
     put(out, mask.data(), kN);
     put(out, figures, 4);
     put(out, counts, 4);
+  }
+
+  // Any length with the 1.2 figures: equally spaced 1024 and 1501, an
+  // uneven ascending and descending axis, without despiking, and NaN.
+  const Vector spectrum_1024(scene.begin(), scene.begin() + 1024);
+  Vector uneven(2000), falling(2000);
+  for (int i = 0; i < 2000; ++i) {
+    uneven[static_cast<std::size_t>(i)] = 150.0 + 1.6 * i + 0.0002 * i * i;
+    falling[static_cast<std::size_t>(1999 - i)] = uneven[static_cast<std::size_t>(i)];
+  }
+  const Vector spectrum_2000(scene.begin(), scene.begin() + 2000);
+  struct AnyLengthCase {
+    Vector spectrum;
+    Vector axis;  // empty: none
+    int32_t despike;
+    double band;
+  };
+  const AnyLengthCase any_length_cases[] = {
+      {spectrum_1024, {}, 1, 0.0},        {despike_cases[0].spectrum, {}, 1, 2.5},
+      {spectrum_2000, uneven, 1, 0.0},    {Vector(spectrum_2000.rbegin(), spectrum_2000.rend()), falling, 1, 0.0},
+      {spectrum_1024, {}, 0, 0.0},        {with_nan, {}, 1, 0.0},
+  };
+  put(out, static_cast<int32_t>(sizeof any_length_cases / sizeof any_length_cases[0]));
+  for (const AnyLengthCase &c : any_length_cases) {
+    const auto n = static_cast<int32_t>(c.spectrum.size());
+    Vector denoised(c.spectrum.size());
+    std::vector<std::uint8_t> mask(c.spectrum.size());
+    raman_denoise_quality q;
+    const int mode = c.despike != 0 ? RAMAN_DENOISE_DESPIKE_ALONE : RAMAN_DENOISE_DESPIKE_OFF;
+    if (raman_denoise_any_length_with_quality(c.spectrum.data(), c.axis.empty() ? nullptr : c.axis.data(), n,
+                                              RAMAN_DENOISE_EDGES_EXACT, mode, c.band, denoised.data(), mask.data(),
+                                              &q) != RAMAN_DENOISE_OK) {
+      return 1;
+    }
+    const double figures[8] = {q.noise_sigma,   q.noise_correlation, q.peak_height, q.peak_snr_before,
+                               q.removed_sigma, q.removed_to_noise,  q.distortion,  q.narrowest_band};
+    const int64_t counts[5] = {q.spikes_removed, q.negative_samples, q.peak_weight_safeguard, q.has_nan,
+                               q.distortion_warning};
+    put(out, n);
+    put(out, static_cast<int32_t>(c.axis.empty() ? 0 : 1));
+    put(out, c.despike);
+    put(out, c.band);
+    put(out, c.spectrum.data(), c.spectrum.size());
+    if (!c.axis.empty()) put(out, c.axis.data(), c.axis.size());
+    put(out, denoised.data(), denoised.size());
+    put(out, mask.data(), mask.size());
+    put(out, figures, 8);
+    put(out, counts, 5);
   }
   return out.good() ? 0 : 1;
 }

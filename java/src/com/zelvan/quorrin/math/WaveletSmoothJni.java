@@ -292,6 +292,51 @@ public final class WaveletSmoothJni {
     return new SmoothResult(denoised, mask, report);
   }
 
+  /**
+   * Despikes (if asked) and denoises one spectrum of any length on its own
+   * axis, and reports on it with the quality figures of the library's 1.2
+   * ({@link SpectrumQuality}: the noise, correlated noise included, the peak
+   * height and signal-to-noise above the background, what the denoiser
+   * removed, a distortion index and warning).
+   *
+   * <p>The denoised spectrum is bit for bit what
+   * {@link #smoothAnyLength(double[], double[])} returns for the despiked
+   * spectrum (for the spectrum itself without despiking), and the result
+   * and figures are those of the C function
+   * {@code raman_denoise_any_length_with_quality} with the exact edge rule.
+   * The samples are despiked and reported on in ascending axis order, so a
+   * descending axis gives the mirror image and the same figures. <b>Neither
+   * array is modified.</b>
+   *
+   * <p><b>Threads:</b> safe to call from any number of threads.
+   *
+   * @param spectrum at least {@value #MIN_ANY_LENGTH_SAMPLES} intensity
+   *     samples
+   * @param axis the position of each sample, strictly ascending or strictly
+   *     descending, one per sample; or {@code null} for equally spaced
+   *     samples
+   * @param despike whether to remove cosmic-ray spikes first, as
+   *     {@link #despike(double[], double)} does
+   * @param narrowestBand as for {@link #despike(double[], double)}; ignored
+   *     without despiking
+   * @return the denoised spectrum, the spike mask and the quality figures
+   * @throws NullPointerException if {@code spectrum} is null
+   * @throws IllegalArgumentException as {@link #smoothAnyLength(double[],
+   *     double[])} throws it, or with despiking if {@code narrowestBand} is
+   *     out of range; the message names the problem
+   * @throws OutOfMemoryError if the native work memory cannot be had
+   */
+  public static QualityResult smoothAnyLengthWithReport(double[] spectrum, double[] axis, boolean despike,
+      double narrowestBand) {
+    Objects.requireNonNull(spectrum, "spectrum is null");
+    double[] denoised = new double[spectrum.length];
+    boolean[] mask = new boolean[spectrum.length];
+    double[] figures = new double[8];
+    long[] counts = new long[5];
+    smoothAnyLengthWithReportInto(spectrum, axis, despike, narrowestBand, denoised, mask, figures, counts);
+    return new QualityResult(denoised, mask, new SpectrumQuality(figures, counts));
+  }
+
   // Native halves: they check the spectrum and the band, and fill the arrays
   // (of the spectrum's length; 4 figures, 4 counts) only on success.
   private static native long despikeInto(double[] spectrum, double narrowestBand, double[] despiked,
@@ -299,4 +344,10 @@ public final class WaveletSmoothJni {
 
   private static native void smoothWithReportInto(double[] spectrum, boolean despike,
       double narrowestBand, double[] denoised, boolean[] mask, double[] figures, long[] counts);
+
+  // The same with the axis, for any length (8 figures, 5 counts: the order of
+  // SpectrumQuality's constructor).
+  private static native void smoothAnyLengthWithReportInto(double[] spectrum, double[] axis,
+      boolean despike, double narrowestBand, double[] denoised, boolean[] mask, double[] figures,
+      long[] counts);
 }
