@@ -396,7 +396,7 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
   {
     py::gil_scoped_release unlocked;
     int each = despike;
-    if (is_scene(despike)) {
+    if (is_scene(despike) && count > 0) {
       // The scene in ascending axis order, despiked into out and put back
       // in the caller's order; each row is then denoised in place.  The
       // scene's 2 x count steps come first of 3 x count.

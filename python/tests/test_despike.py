@@ -118,6 +118,17 @@ def test_shapes_and_axes(library, shape, axis):
                            expected_report)
 
 
+@pytest.mark.parametrize("samples", [SAMPLES, 1024])
+@pytest.mark.parametrize("scene, map_width", [(False, None), ("sequence", None), ("map", 2)])
+def test_no_spectra_in_every_mode(samples, scene, map_width):
+    empty = np.empty((0, samples))
+    despiked, mask = wavelet_smooth.despike(empty, scene=scene, map_width=map_width)
+    denoised, report = wavelet_smooth.denoise(empty, despike=True, scene=scene, map_width=map_width,
+                                              return_report=True)
+    assert despiked.shape == mask.shape == denoised.shape == empty.shape
+    assert all(values.shape == (0,) for values in report.values())
+
+
 # name: (batch shape, scene, map_width, the library's map width: 0 a sequence)
 SCENES = {
     "a sequence": ((6,), "sequence", None, 0),
