@@ -81,6 +81,34 @@ extern "C" {
  * every size computed from it fits in 64 bits). */
 #define RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES ((int64_t)1 << 40)
 
+/* raman_denoise_check_axis (since 1.2)
+ * Computes: whether an axis meets the rules of the any-length calls, and
+ *   where it first breaks them, without denoising anything: the checks of
+ *   raman_denoise_any_length, each over the whole axis before the next.
+ * Arguments:
+ *   axis   n positions, read only.
+ *   n      at least 1 (the any-length calls take RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES).
+ *   index  NULL, or receives the index of the first offending value: the
+ *          NaN or infinity; the second of two equal neighbours; the first
+ *          value that steps against the direction of axis[0] -> axis[1];
+ *          for an axis too uneven, the value (in storage order) whose scaled
+ *          position meets its neighbour's.  -1 when the axis is good.
+ * Aliasing: none written but *index.
+ * Memory: none.
+ * Threads: re-entrant.
+ * Status codes (in checking order; *index written with each of them):
+ *   RAMAN_DENOISE_OK                       the axis is good (*index -1)
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER       axis is NULL (*index -1)
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT          n < 1 (*index -1)
+ *   RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE    a value is NaN or infinite
+ *   RAMAN_DENOISE_ERROR_AXIS_REPEATED      two neighbouring values are equal
+ *   RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC the axis changes direction
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT       an unequally spaced axis whose
+ *                                          steps span more than about 2^1000
+ *                                          to one (the any-length calls
+ *                                          refuse it too) */
+WSJ_API int raman_denoise_check_axis(const double *axis, int64_t n, int64_t *index);
+
 /* How the any-length calls treat the ends of a spectrum (see above). */
 enum raman_denoise_edges {
   /* The rule of raman_denoise_any_length: equally spaced spectra of exactly

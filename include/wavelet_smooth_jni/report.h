@@ -276,6 +276,107 @@ WSJ_API int raman_denoise_batch_with_report(const double *in, int64_t count, dou
                                             raman_denoise_report *reports, uint8_t *masks,
                                             int64_t *finished);
 
+/* raman_denoise_any_length_batch_with_report (since 1.2)
+ * Computes: for count spectra of n samples on one axis, what
+ *   raman_denoise_batch_with_report gives for 1501-sample spectra:
+ *   despiking as options->despike says (alone, or the whole batch as one
+ *   scene), then the any-length denoising of each spectrum under
+ *   options->edges, then its report.  Each result is bit for bit that of the
+ *   parts called one after the other, whatever the thread count:
+ *     OFF, ALONE      raman_denoise_any_length_with_report of spectrum k
+ *                     alone (exact edges), or with options->edges
+ *                     MIRRORED the same steps around
+ *                     raman_denoise_any_length_edges;
+ *     SEQUENCE, MAP   raman_denoise_despike_scene of the whole batch in
+ *                     ascending axis order (each spectrum reversed for a
+ *                     descending axis, and its result reversed back), then
+ *                     spectrum k as under OFF, its report's spikes_removed
+ *                     the scene's count for it.
+ * Arguments:
+ *   in        count x n samples, spectrum k at in + n k; read only.
+ *   axis      NULL (equally spaced) or n positions, shared by every
+ *             spectrum, as for raman_denoise_any_length.
+ *   n         RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES to
+ *             RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES.
+ *   count     >= 0; 0 checks the other arguments and writes nothing.
+ *   options   NULL for the defaults (every online CPU, no progress, no
+ *             despiking, exact edges).  threads, progress, user, despike,
+ *             map_width and narrowest_band as for raman_denoise_batch
+ *             (batch.h; a scene counts 2 x count progress steps), edges as
+ *             for raman_denoise_any_length_batch.
+ *   out       count x n denoised samples, spectrum k at out + n k, on the
+ *             caller's axis.
+ *   reports   NULL, or count reports (report k for spectrum k).
+ *   masks     NULL, or count x n bytes: 1 where despiking replaced a
+ *             sample (all 0 without despiking).
+ *   finished  NULL, or receives the number of spectra finished: always a
+ *             prefix 0 .. *finished - 1 (also on error: 0 then); spectrum
+ *             k of out, reports and masks is written together, later ones
+ *             are not written.
+ * Aliasing: the axis is read in full before any result is written, and
+ *   spectrum k of in before spectrum k of out, so out may be in itself (the
+ *   same pointer).  Other overlaps are not allowed.
+ * Memory: per worker, that of a lone raman_denoise_any_length_with_report
+ *   (about 8 max(n, 1501) doubles and a pipeline workspace, and 300 n bytes
+ *   when despiking); shared, n doubles for an axis that is not equally
+ *   spaced, and for a scene 9 x count x n bytes for its first round (8 x
+ *   count x n bytes more for a descending axis); all from the heap for the
+ *   call.
+ * Threads: as for raman_denoise_batch: the calling thread works too, the
+ *   others are started for the call and joined before it returns; a thread
+ *   that cannot be started, or whose memory cannot be had, leaves its share
+ *   to the others.  Re-entrant.
+ * Status codes (in checking order; nothing written unless said):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL (whatever count)
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT, _TOO_LONG, _AXIS_NOT_FINITE,
+ *     _AXIS_REPEATED, _AXIS_NOT_MONOTONIC
+ *                                      n and the axis, as for
+ *                                      raman_denoise_any_length (whatever
+ *                                      count)
+ *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
+ *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike not a
+ *                                      raman_denoise_despike_mode; when
+ *                                      despiking, narrowest_band out of
+ *                                      range; with _MAP, map_width below 1;
+ *                                      options->edges not a
+ *                                      raman_denoise_edges
+ *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n doubles, or the work memory
+ *                                      of n samples, beyond the addressable
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no memory for the shared positions
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   an axis too uneven, as for
+ *                                      raman_denoise_any_length (also for an
+ *                                      empty batch)
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no memory for a scene's first round,
+ *                                      or for even one worker
+ *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop and a
+ *                                      spectrum was left unfinished (the
+ *                                      rule of every batch, batch.h): the
+ *                                      first *finished spectra are written. */
+WSJ_API int raman_denoise_any_length_batch_with_report(const double *in, const double *axis, int64_t n,
+                                                       int64_t count,
+                                                       const raman_denoise_batch_options *options,
+                                                       double *out, raman_denoise_report *reports,
+                                                       uint8_t *masks, int64_t *finished);
+
+/* raman_denoise_any_length_batch_with_quality (since 1.2)
+ * Computes: raman_denoise_any_length_batch_with_report with the quality
+ *   figures of 1.2 instead of the report: quality k is what
+ *   raman_denoise_any_length_with_quality gives for spectrum k (under
+ *   options->edges, despiked alone), or, for a scene, what it gives for
+ *   spectrum k despiked in the scene, with the scene's spikes_removed and
+ *   the narrowest band it kept.
+ * Arguments: as for raman_denoise_any_length_batch_with_report, with
+ *   qualities  NULL, or count quality records in place of reports.
+ * Aliasing, threads: as there.
+ * Memory: as there, with 8 n doubles per worker for the figures.
+ * Status codes: as there, in its order. */
+WSJ_API int raman_denoise_any_length_batch_with_quality(const double *in, const double *axis, int64_t n,
+                                                        int64_t count,
+                                                        const raman_denoise_batch_options *options,
+                                                        double *out, raman_denoise_quality *qualities,
+                                                        uint8_t *masks, int64_t *finished);
+
 #ifdef __cplusplus
 }
 #endif

@@ -68,30 +68,6 @@ int check_arguments(const double *in, const double *axis, int64_t n, int64_t cou
   return RAMAN_DENOISE_OK;
 }
 
-// The ascending positions every worker reads (an axis that is not equally
-// spaced only; null otherwise).
-class SharedPositions {
- public:
-  SharedPositions() = default;
-  SharedPositions(const SharedPositions &) = delete;
-  SharedPositions &operator=(const SharedPositions &) = delete;
-  ~SharedPositions() { std::free(values_); }
-
-  int make(const double *axis, const SpectrumPlan &plan) {
-    if (!plan.resample) return RAMAN_DENOISE_OK;
-    const auto n = static_cast<size_t>(plan.samples());
-    values_ = static_cast<double *>(std::malloc(sizeof(double) * n));
-    if (values_ == nullptr) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
-    if (!wsj::ascending_positions(axis, plan.shape, values_)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
-    return RAMAN_DENOISE_OK;
-  }
-
-  const double *values() const { return values_; }
-
- private:
-  double *values_ = nullptr;
-};
-
 }  // namespace
 
 extern "C" int raman_denoise_any_length_batch(const double *in, const double *axis, int64_t n,
@@ -107,7 +83,7 @@ extern "C" int raman_denoise_any_length_batch(const double *in, const double *ax
 
   // Every read of the axis happens here, before any result is written.
   const SpectrumPlan plan = wsj::plan_spectrum(axis, n, rule);
-  SharedPositions positions;
+  wsj::SharedPositions positions;
   status = positions.make(axis, plan);
   if (status != RAMAN_DENOISE_OK) return status;
   AnyLengthJobs jobs(plan, positions.values(), in, out);

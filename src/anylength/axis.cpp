@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/status.h"
 
 namespace wsj {
@@ -47,6 +48,7 @@ AxisFault check_axis(const double axis[], int64_t n) {
   for (int64_t i = 1; i < n; ++i) {
     if (axis[i] == axis[i - 1]) return {RAMAN_DENOISE_ERROR_AXIS_REPEATED, i};
   }
+  if (n < 2) return {RAMAN_DENOISE_OK, 0};
   const bool up = ascends(axis);
   for (int64_t i = 1; i < n; ++i) {
     if ((axis[i] > axis[i - 1]) != up) return {RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC, i};
@@ -59,6 +61,16 @@ AxisShape axis_shape(const double axis[], int64_t n) {
   return {{n, !ascends(axis)}, is_equally_spaced(axis, n)};
 }
 
+int64_t first_merged_position(const double axis[], const AxisShape &shape) {
+  if (shape.equally_spaced) return -1;
+  const AxisOrder &order = shape.order;
+  const double scale = unit_step_scale(axis, order);
+  for (int64_t i = 1; i < order.n; ++i) {
+    if (!(axis[order.at(i)] * scale > axis[order.at(i - 1)] * scale)) return i;
+  }
+  return -1;
+}
+
 bool ascending_positions(const double axis[], const AxisShape &shape, double positions[]) {
   const int64_t n = shape.order.n;
   if (shape.equally_spaced) {
@@ -67,10 +79,23 @@ bool ascending_positions(const double axis[], const AxisShape &shape, double pos
   }
   const double scale = unit_step_scale(axis, shape.order);
   for (int64_t i = 0; i < n; ++i) positions[i] = axis[shape.order.at(i)] * scale;
-  for (int64_t i = 1; i < n; ++i) {
-    if (!(positions[i] > positions[i - 1])) return false;
-  }
-  return true;
+  return first_merged_position(axis, shape) < 0;
 }
 
 }  // namespace wsj
+
+extern "C" int raman_denoise_check_axis(const double *axis, int64_t n, int64_t *index) {
+  if (index != nullptr) *index = -1;
+  if (axis == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  if (n < 1) return RAMAN_DENOISE_ERROR_TOO_SHORT;
+  const wsj::AxisFault fault = wsj::check_axis(axis, n);
+  if (fault.status != RAMAN_DENOISE_OK) {
+    if (index != nullptr) *index = fault.index;
+    return fault.status;
+  }
+  const wsj::AxisShape shape = wsj::axis_shape(axis, n);
+  const int64_t merged = wsj::first_merged_position(axis, shape);
+  if (merged < 0) return RAMAN_DENOISE_OK;
+  if (index != nullptr) *index = shape.order.at(merged);
+  return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+}

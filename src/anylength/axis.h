@@ -22,7 +22,7 @@ struct AxisFault {
 };
 
 // Checks, each over the whole axis before the next: every value finite, no
-// two neighbours equal, one direction throughout.  n >= 2.
+// two neighbours equal, one direction throughout.  n >= 1.
 AxisFault check_axis(const double axis[], int64_t n);
 
 // Direction and spacing of a checked axis (NULL: equally spaced, ascending).
@@ -31,6 +31,12 @@ struct AxisShape {
   bool equally_spaced;
 };
 AxisShape axis_shape(const double axis[], int64_t n);
+
+// The ascending index of the first sample whose position, scaled as
+// ascending_positions scales it, does not exceed the one before; -1 when
+// every position exceeds the one before (always for an equally spaced or
+// absent axis).
+int64_t first_merged_position(const double axis[], const AxisShape &shape);
 
 // Positions of the samples in ascending order: the sample numbers
 // 0, 1, ..., n - 1 when the axis is equally spaced or absent; otherwise the

@@ -5,6 +5,7 @@
 #include "anylength/spectrum_denoiser.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -81,6 +82,17 @@ SpectrumPlan plan_spectrum(const double *axis, int64_t n, EdgeRule rule) {
   const bool resample = !(shape.equally_spaced && m == n);
   const bool pipeline_samples = !resample && m == kWindowLength;
   return {shape, rule, m, resample, grid_margins(m, pipeline_samples, rule)};
+}
+
+SharedPositions::~SharedPositions() { std::free(values_); }
+
+int SharedPositions::make(const double *axis, const SpectrumPlan &plan) {
+  if (!plan.resample) return RAMAN_DENOISE_OK;
+  const auto n = static_cast<size_t>(plan.samples());
+  values_ = static_cast<double *>(std::malloc(sizeof(double) * n));
+  if (values_ == nullptr) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
+  if (!ascending_positions(axis, plan.shape, values_)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  return RAMAN_DENOISE_OK;
 }
 
 bool take_spectrum_work(const SpectrumPlan &plan, SpectrumWork *work) {

@@ -51,6 +51,25 @@ struct SpectrumWork {
 bool take_spectrum_work(const SpectrumPlan &plan, SpectrumWork *work);
 void give_back_spectrum_work(SpectrumWork *work);
 
+// The ascending positions every worker of a batch reads: made once from the
+// axis for a plan that resamples, none (null) otherwise.
+class SharedPositions {
+ public:
+  SharedPositions() = default;
+  SharedPositions(const SharedPositions &) = delete;
+  SharedPositions &operator=(const SharedPositions &) = delete;
+  ~SharedPositions();
+
+  // RAMAN_DENOISE_OK, RAMAN_DENOISE_ERROR_OUT_OF_MEMORY, or
+  // RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an axis too uneven
+  // (ascending_positions).
+  int make(const double *axis, const SpectrumPlan &plan);
+  const double *values() const { return values_; }
+
+ private:
+  double *values_ = nullptr;
+};
+
 // Denoises in[0..n-1] into out[0..n-1].  positions: the plan's ascending
 // positions (ascending_positions, n values) when plan.resample, else unused:
 // another array is only read (so one serves every worker of a batch),

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/status.h"
 
 namespace {
@@ -130,6 +131,50 @@ TEST(Axis, StepsTooUnevenToScaleAreRefused) {
   }
   EXPECT_TRUE(wsj::ascending_positions(wide.data(), wsj::axis_shape(wide.data(), 64),
                                        positions.data()));
+}
+
+// raman_denoise_check_axis: the any-length calls' status for the axis and
+// the storage index of the value that breaks the rule.
+TEST(Axis, PublicCheckGivesTheStatusOfTheAnyLengthCallsAndTheIndex) {
+  Vector uneven = line(64, 0.0, 1e300);
+  uneven[1] = 4.9406564584124654e-324;  // merges with 0 once scaled (above)
+  const Vector uneven_down(uneven.rbegin(), uneven.rend());
+  struct Case {
+    const char *name;
+    Vector axis;
+    int status;
+    int64_t index;
+  };
+  const Case cases[] = {
+      {"ascending", line(64, 100.0, 1.5), RAMAN_DENOISE_OK, -1},
+      {"one value", {3.0}, RAMAN_DENOISE_OK, -1},
+      {"one infinite value", {kInf}, RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE, 0},
+      {"NaN", {1, 2, kNaN, 4}, RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE, 2},
+      {"repeat", {1, 2, 2, 3}, RAMAN_DENOISE_ERROR_AXIS_REPEATED, 2},
+      {"turns up", {5, 4, 4.5, 6}, RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC, 2},
+      {"repeat before a NaN", {1, 1, 2, kNaN}, RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE, 3},
+      {"too uneven", uneven, RAMAN_DENOISE_ERROR_BAD_ARGUMENT, 1},
+      {"too uneven, descending", uneven_down, RAMAN_DENOISE_ERROR_BAD_ARGUMENT, 62},
+  };
+  for (const auto &c : cases) {
+    const auto n = static_cast<int64_t>(c.axis.size());
+    int64_t index = 12345;
+    EXPECT_EQ(raman_denoise_check_axis(c.axis.data(), n, &index), c.status) << c.name;
+    EXPECT_EQ(index, c.index) << c.name;
+    EXPECT_EQ(raman_denoise_check_axis(c.axis.data(), n, nullptr), c.status) << c.name;
+    // The any-length denoiser refuses what the check refuses, with its status.
+    if (n >= RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES) {
+      Vector spectrum(c.axis.size(), 1.0), out(c.axis.size());
+      EXPECT_EQ(raman_denoise_any_length(spectrum.data(), c.axis.data(), n, out.data()), c.status) << c.name;
+    }
+  }
+  int64_t index = 12345;
+  EXPECT_EQ(raman_denoise_check_axis(nullptr, 4, &index), RAMAN_DENOISE_ERROR_NULL_POINTER);
+  EXPECT_EQ(index, -1);
+  const Vector axis = {1, 2};
+  EXPECT_EQ(raman_denoise_check_axis(axis.data(), 0, &index), RAMAN_DENOISE_ERROR_TOO_SHORT);
+  EXPECT_EQ(raman_denoise_check_axis(axis.data(), -1, &index), RAMAN_DENOISE_ERROR_TOO_SHORT);
+  EXPECT_EQ(index, -1);
 }
 
 }  // namespace

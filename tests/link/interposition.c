@@ -101,6 +101,22 @@ int main(void) {
                any_out, ANY_LENGTH, sizeof(double));
   print_result("raman_denoise_any_length_with_report report", RAMAN_DENOISE_OK, &report, 1, sizeof report);
 
+  /* The batches of despiking alone and of any length with figures. */
+  options.despike = RAMAN_DENOISE_DESPIKE_ALONE;
+  print_result("raman_denoise_despike_batch",
+               raman_denoise_despike_batch(spectra, SAMPLES, SPECTRA, &options, out, masks, spikes, NULL), out,
+               SPECTRA * SAMPLES, sizeof(double));
+  static raman_denoise_quality qualities[SPECTRA];
+  memset(qualities, 0, sizeof qualities);
+  options.despike = RAMAN_DENOISE_DESPIKE_SEQUENCE;
+  options.edges = RAMAN_DENOISE_EDGES_MIRRORED;
+  print_result("raman_denoise_any_length_batch_with_quality",
+               raman_denoise_any_length_batch_with_quality(any, axis, ANY_LENGTH, SPECTRA, &options, any_out,
+                                                           qualities, masks, NULL),
+               any_out, SPECTRA * ANY_LENGTH, sizeof(double));
+  print_result("raman_denoise_any_length_batch_with_quality figures", RAMAN_DENOISE_OK, qualities, SPECTRA,
+               sizeof qualities[0]);
+
   const int64_t wrong_calls = wsj_wrong_definition_calls ? wsj_wrong_definition_calls() : 0;
   printf("calls of the program's own definitions: %lld\n", (long long)wrong_calls);
   return failures == 0 && wrong_calls == 0 ? 0 : 1;
