@@ -385,6 +385,7 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
   Spectra denoised = new_rows(count, samples);
   std::vector<raman_denoise_quality> reports(static_cast<std::size_t>(count));
   std::vector<int64_t> scene_spikes;
+  std::vector<double> scene_bands;  // the band each spectrum of a scene was despiked with
   const double *axis = shift ? shift->data() : nullptr;
   const bool descending = axis != nullptr && samples > 1 && axis[1] < axis[0];
 
@@ -403,6 +404,7 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
       std::vector<double> ascending(static_cast<std::size_t>(count * samples));
       reorder_rows(in, ascending.data(), count, samples, descending);
       scene_spikes.resize(static_cast<std::size_t>(count));
+      scene_bands.assign(static_cast<std::size_t>(count), narrowest_band);
       const raman_denoise_batch_options options =
           despiking_options(threads, relay, despike, map_width, narrowest_band);
       relay.stage(0, 3 * count);
@@ -415,10 +417,23 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
     }
     if (status == RAMAN_DENOISE_OK) {
       std::vector<int> statuses(static_cast<std::size_t>(count), RAMAN_DENOISE_OK);
+      // A scene despiked with band 0 reports the band despiking estimated
+      // for each spectrum, from its samples before despiking in ascending
+      // axis order (estimated here, a job at a time, so that a cancel is
+      // not held up).
+      const bool estimated = is_scene(despike) && narrowest_band == 0.0;
       finished = run_rows(count, threads, relay, [&](int64_t k) {
-        statuses[static_cast<std::size_t>(k)] = raman_denoise_any_length_with_quality(
-            in + k * samples, axis, samples, edges, each, narrowest_band, out + k * samples, nullptr,
-            &reports[static_cast<std::size_t>(k)]);
+        const auto row = static_cast<std::size_t>(k);
+        if (estimated) {
+          std::vector<double> ascending(static_cast<std::size_t>(samples));
+          reorder_rows(spectra.data() + k * samples, ascending.data(), 1, samples, descending);
+          statuses[row] = raman_denoise_despike_narrowest_band(ascending.data(), 1, samples, &scene_bands[row],
+                                                               nullptr, nullptr);
+          if (statuses[row] != RAMAN_DENOISE_OK) return;
+        }
+        statuses[row] = raman_denoise_any_length_with_quality(in + k * samples, axis, samples, edges, each,
+                                                              narrowest_band, out + k * samples, nullptr,
+                                                              &reports[row]);
       });
       status = first_failure(statuses);
     }
@@ -428,7 +443,7 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
   if (status != RAMAN_DENOISE_OK) raise_status(status);
   for (std::size_t k = 0; k < scene_spikes.size(); ++k) {
     reports[k].spikes_removed = scene_spikes[k];
-    reports[k].narrowest_band = narrowest_band > 0.0 ? narrowest_band : RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+    reports[k].narrowest_band = scene_bands[k];
   }
   return py::make_tuple(denoised, report_arrays(reports));
 }

@@ -129,6 +129,8 @@ def library():
     lib.raman_denoise_despike_scene.argtypes = [doubles, ctypes.c_int64, ctypes.c_int64,
                                                 ctypes.c_int64, ctypes.c_double, doubles, bytes_,
                                                 counts]
+    lib.raman_denoise_despike_narrowest_band.argtypes = [doubles, ctypes.c_int64, ctypes.c_int64,
+                                                         doubles, ctypes.c_void_p, ctypes.c_void_p]
     lib.raman_denoise_any_length_with_quality.argtypes = [
         doubles, ctypes.c_void_p, ctypes.c_int64, ctypes.c_int, ctypes.c_int, ctypes.c_double,
         doubles, bytes_, ctypes.POINTER(Quality)]
@@ -161,6 +163,16 @@ def scene_despike(library, rows, map_width=0, band=0.0):
     check_status(library.raman_denoise_despike_scene(rows, rows.shape[0], rows.shape[1], map_width,
                                                      band, despiked, mask, spikes))
     return despiked, mask.astype(bool), spikes
+
+
+def estimated_bands(library, rows):
+    """raman_denoise_despike_narrowest_band of the rows: the band despiking
+    with narrowest_band 0 keeps in each."""
+    rows = np.ascontiguousarray(rows, dtype=np.float64)
+    bands = np.empty(rows.shape[0])
+    check_status(library.raman_denoise_despike_narrowest_band(rows, rows.shape[0], rows.shape[1], bands,
+                                                              None, None))
+    return bands
 
 
 def lone_with_report(library, rows, shift=None, despike=0, band=0.0, exact=False):

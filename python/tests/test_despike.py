@@ -11,8 +11,8 @@ import numpy as np
 import pytest
 
 import wavelet_smooth
-from wavelet_smooth._despike import DEFAULT_BAND
-from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, lone_despike, lone_with_report,
+from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, estimated_bands, lone_despike,
+                      lone_with_report,
                       scene_despike, synthetic_spectra)
 
 ALONE, SEQUENCE, MAP = 1, 2, 3
@@ -158,7 +158,7 @@ def test_scenes(library, batch, scene, map_width, width):
                                               return_report=True, threads=2)
     expected_denoised, expected_report = lone_with_report(library, expected)
     expected_report["spikes_removed"] = expected_spikes
-    expected_report["narrowest_band"] = np.full(count, DEFAULT_BAND)
+    expected_report["narrowest_band"] = estimated_bands(library, rows)
     assert_same_bits(denoised.reshape(rows.shape), expected_denoised)
     assert_same_report({name: values.reshape(-1) for name, values in report.items()},
                        expected_report)
@@ -199,7 +199,7 @@ class TestAnyLength:
         despiked = np.ascontiguousarray(despiked[:, ::-1] if descending else despiked)
         expected, expected_report = lone_with_report(library, despiked, shift)
         expected_report["spikes_removed"] = spikes
-        expected_report["narrowest_band"] = np.full(4, DEFAULT_BAND)
+        expected_report["narrowest_band"] = estimated_bands(library, ascending)
         denoised, report = wavelet_smooth.denoise(rows, shift, despike=True, scene="sequence",
                                                   return_report=True, threads=3)
         assert_same_bits(denoised, expected)

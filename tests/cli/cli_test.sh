@@ -400,7 +400,7 @@ each alone, 1501 samples, --exact|spikes.csv|--despike=alone --exact|alone|exact
 bare --despike on columns: each alone|spikes.csv|--despike|alone|mirrored|2,400 5,800 5,801 9,1200 
 a sequence, 1501 samples|spikes.csv|--despike=sequence|sequence|mirrored|2,400 5,800 5,801 9,1200 
 a sequence, 1501 samples, --exact|spikes.csv|--despike=sequence --exact|sequence|exact|2,400 5,800 5,801 9,1200 
-a map of three per row, 1501 samples|spikes.csv|--despike=map:3 --narrowest-band 2|map:3|mirrored|2,400 5,800 5,801 9,1200 
+a map of three per row, 1501 samples|spikes.csv|--despike=map:3|map:3|mirrored|2,400 5,800 5,801 9,1200 
 each alone, 1024 samples|spikes_1024.csv|--despike=alone|alone|mirrored|2,400 5,800 5,801 
 each alone, 1024 samples, --exact|spikes_1024.csv|--despike=alone --exact|alone|exact|2,400 5,800 5,801 
 a sequence, 1024 samples|spikes_1024.csv|--despike=sequence|sequence|mirrored|2,400 5,800 5,801 

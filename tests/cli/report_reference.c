@@ -20,7 +20,8 @@
  * Off and alone: raman_denoise_any_length_with_quality per spectrum.  A
  * scene: raman_denoise_despike_scene over the spectra in ascending axis
  * order, then raman_denoise_any_length_with_quality without despiking per
- * spectrum, with the scene's spike count and the default band.
+ * spectrum, with the scene's spike count and the band despiking estimated
+ * (raman_denoise_despike_narrowest_band).
  * Exit status 0 on success, 1 with a message on standard error. */
 #include <stdint.h>
 #include <stdio.h>
@@ -98,8 +99,9 @@ static int64_t table_row(const struct table *table, int64_t i) {
   return descending ? table->n - 1 - i : i;
 }
 
-/* The scene despiked in ascending axis order, put back in table order. */
-static int despike_scene(struct table *table, int64_t map_width, uint8_t *mask, int64_t *spikes) {
+/* The scene despiked in ascending axis order, put back in table order, with
+ * the band each spectrum was despiked with (the library's estimate). */
+static int despike_scene(struct table *table, int64_t map_width, uint8_t *mask, int64_t *spikes, double *bands) {
   const int64_t n = table->n, values = n * table->count;
   double *ascending = malloc(sizeof(double) * (size_t)values);
   uint8_t *flags = malloc((size_t)values);
@@ -107,8 +109,9 @@ static int despike_scene(struct table *table, int64_t map_width, uint8_t *mask, 
   for (int64_t k = 0; k < table->count; ++k) {
     for (int64_t i = 0; i < n; ++i) ascending[k * n + i] = table->values[k * n + table_row(table, i)];
   }
-  const int status =
-      raman_denoise_despike_scene(ascending, table->count, n, map_width, 0.0, ascending, flags, spikes);
+  int status = raman_denoise_despike_narrowest_band(ascending, table->count, n, bands, NULL, NULL);
+  if (status != RAMAN_DENOISE_OK) return fail(raman_denoise_status_text(status));
+  status = raman_denoise_despike_scene(ascending, table->count, n, map_width, 0.0, ascending, flags, spikes);
   if (status != RAMAN_DENOISE_OK) return fail(raman_denoise_status_text(status));
   for (int64_t k = 0; k < table->count; ++k) {
     for (int64_t i = 0; i < n; ++i) {
@@ -153,11 +156,12 @@ int main(int argc, char **argv) {
   double *denoised = malloc(sizeof(double) * (size_t)(n * count));
   uint8_t *mask = calloc((size_t)(n * count), 1);
   int64_t *scene_spikes = calloc((size_t)count, sizeof(int64_t));
+  double *scene_bands = calloc((size_t)count, sizeof(double));
   raman_denoise_quality *reports = malloc(sizeof(raman_denoise_quality) * (size_t)count);
-  if (!denoised || !mask || !scene_spikes || !reports) return fail("no memory");
+  if (!denoised || !mask || !scene_spikes || !scene_bands || !reports) return fail("no memory");
 
   const int scene = mode == RAMAN_DENOISE_DESPIKE_SEQUENCE || mode == RAMAN_DENOISE_DESPIKE_MAP;
-  if (scene && despike_scene(&table, mode == RAMAN_DENOISE_DESPIKE_MAP ? map_width : 0, mask, scene_spikes) != 0) {
+  if (scene && despike_scene(&table, mode == RAMAN_DENOISE_DESPIKE_MAP ? map_width : 0, mask, scene_spikes, scene_bands) != 0) {
     return 1;
   }
   for (int64_t k = 0; k < count; ++k) {
@@ -167,7 +171,7 @@ int main(int argc, char **argv) {
     if (status != RAMAN_DENOISE_OK) return fail(raman_denoise_status_text(status));
     if (scene) {
       reports[k].spikes_removed = scene_spikes[k];
-      reports[k].narrowest_band = RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+      reports[k].narrowest_band = scene_bands[k];
     }
   }
 
@@ -197,6 +201,7 @@ int main(int argc, char **argv) {
   free(denoised);
   free(mask);
   free(scene_spikes);
+  free(scene_bands);
   free(reports);
   free(table.axis);
   free(table.values);

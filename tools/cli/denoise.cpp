@@ -156,10 +156,17 @@ int denoise_each_with_report(const SpectrumTable &table, const DenoisePlan &plan
   const double *axis = axis_of(table);
   int despike = run.despike.mode;
   std::vector<int64_t> scene_spikes;
+  std::vector<double> scene_bands;  // the band each spectrum of a scene was despiked with
   if (despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || despike == RAMAN_DENOISE_DESPIKE_MAP) {
     const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
     std::vector<double> ascending = packed(table, &order);
     scene_spikes.resize(table.spectra.size());
+    scene_bands.assign(table.spectra.size(), run.despike.narrowest_band);
+    if (run.despike.narrowest_band == 0.0 && count > 0) {
+      const int status = raman_denoise_despike_narrowest_band(ascending.data(), count, static_cast<int64_t>(n),
+                                                              scene_bands.data(), nullptr, nullptr);
+      if (status != RAMAN_DENOISE_OK) return status;
+    }
     const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? run.despike.map_width : 0;
     std::vector<uint8_t> scene_masks(masks.empty() ? 0 : masks.size());
     const int status = raman_denoise_despike_scene(ascending.data(), count, static_cast<int64_t>(n), width,
@@ -187,8 +194,7 @@ int denoise_each_with_report(const SpectrumTable &table, const DenoisePlan &plan
     if (statuses[k] != RAMAN_DENOISE_OK) return statuses[k];
     if (!scene_spikes.empty()) {
       reports[k].spikes_removed = scene_spikes[k];
-      reports[k].narrowest_band = run.despike.narrowest_band > 0.0 ? run.despike.narrowest_band
-                                                                   : RAMAN_DENOISE_DESPIKE_DEFAULT_BAND;
+      reports[k].narrowest_band = scene_bands[k];
     }
   }
   return RAMAN_DENOISE_OK;
