@@ -91,7 +91,7 @@ inline constexpr int kMaxRefit = 2 * kMaxWidth;
 // Thresholds against neighbouring spectra, in units of the noise scale of
 // the spectrum-minus-neighbours residual.
 struct SceneThresholds {
-  double peak = 4.5;                   // largest excess
+  double peak = 5.0;                   // largest excess
   double each = 2.5;                   // every sample of the gap (also the score offset)
   double margin = 2.0;                 // largest excess beyond the band-shape allowance
   double abstain = 5.0;                // a neighbour's deficit this large: it has a spike

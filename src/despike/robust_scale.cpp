@@ -145,13 +145,13 @@ constexpr double kChiSquareMedian = 0.454936423119573;
 void robust_scale(const double e[], std::int64_t n, double floor, const LocalSpread &spread,
                   double work[], double scale[]) {
   const double global = std::max(global_scale(e, n, work), floor);
-  for (std::int64_t block = 0; block < n; block += kScaleBlock) {
-    const std::int64_t centre = block + kScaleBlock / 2;
+  for (std::int64_t block = 0; block < n; block += spread.block) {
+    const std::int64_t centre = block + spread.block / 2;
     const std::int64_t first = std::max<std::int64_t>(0, centre - spread.half_window);
     const std::int64_t last = std::min(n, centre + spread.half_window + 1);
     const double local = spread.weight * mad_scale(e, first, last, work);
     const double value = std::max(global, local);
-    const std::int64_t end = std::min(n, block + kScaleBlock);
+    const std::int64_t end = std::min(n, block + spread.block);
     for (std::int64_t i = block; i < end; ++i) scale[i] = value;
   }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "despike/constants.h"
+
 namespace wsj::despike {
 
 // Median of the m values v (reordered): the middle value, or the mean of the
@@ -15,6 +17,7 @@ double median_in_place(double v[], std::int64_t m);
 struct LocalSpread {
   std::int64_t half_window;
   double weight;
+  std::int64_t block = kScaleBlock;  // samples that share one local spread
 };
 
 // scale[i] = max(global, weight * local(i), floor) for i = 0..n-1, from the

@@ -16,7 +16,7 @@
 // and rho the misfit of the combined fit, of which only the part beyond the
 // noise counts as structure, rho_s = sqrt(max(0, rho^2 - 4 s^2)), the gap is
 // a spike when
-//   max E' > 4.5 s,   min E' > min_ratio * rho_s + 2.5 s,
+//   max E' > 5 s,     min E' > min_ratio * rho_s + 2.5 s,
 //   max E' > max_ratio * rho_s + 2 s,
 // with s the robust scale of the combined residual for that gap width,
 // raised where the noise grows with the signal.  A band shared with the
@@ -39,6 +39,9 @@ namespace {
 
 constexpr double kThreePointToSigma = 0.816496580927726;  // 1 / sqrt(1.5)
 constexpr LocalSpread kSceneSpread{kScaleWindows.scene_half_window, 1.0};
+// The scales against each neighbour set only priors and abstention
+// thresholds: they follow the noise along the spectrum in coarser blocks.
+constexpr LocalSpread kPairSpread{kScaleWindows.scene_half_window, 1.0, 2 * kScaleBlock};
 
 // Ridge weight of the ratio beta for noise scale s: (s / prior spread)^2.
 double ridge_weight(double s) {
@@ -215,9 +218,11 @@ void collect(const double y[], std::int64_t n, const Neighbours &nb, bool fallba
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 // Residual of x against neighbour j at every one-sample gap, with the ridge
-// weight from the noise scale `noise` (per sample).
+// weight from the noise scale `noise` (per sample); each prediction is also
+// added to sum[i] and counted in used[i].
 void pair_residual(const double x[], std::int64_t n, const double r[], const std::int64_t bad_x[],
-                   const std::int64_t bad_r[], const double noise[], double e[]) {
+                   const std::int64_t bad_r[], const double noise[], double e[], double sum[],
+                   std::int64_t used[]) {
   for (std::int64_t i = 0; i < n; ++i) {
     const bool inside = i >= kOutside && i + 1 + kOutside <= n;
     if (!inside || !all_finite(bad_x, i - kOutside, i + 1 + kOutside) ||
@@ -225,7 +230,10 @@ void pair_residual(const double x[], std::int64_t n, const double r[], const std
       e[i] = kMissing;
       continue;
     }
-    e[i] = x[i] - fit_neighbour(x, r, i, 1, ridge_weight(noise[i])).prediction[0];
+    const double prediction = fit_neighbour(x, r, i, 1, ridge_weight(noise[i])).prediction[0];
+    e[i] = x[i] - prediction;
+    sum[i] += prediction;
+    ++used[i];
   }
 }
 
@@ -235,7 +243,10 @@ void combined_residual(const double x[], std::int64_t n, const Neighbours &nb, i
                        const SpectrumWork &work, double e[]) {
   const int middle = (w - 1) / 2;
   for (std::int64_t a = 0; a < n; ++a) e[a] = kMissing;
-  for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
+  // Wider gaps at every other start only: their scale follows the noise's
+  // correlation, which half the residuals tell as well.
+  const std::int64_t step = w == 1 ? 1 : 2;
+  for (std::int64_t a = kOutside; a + w + kOutside <= n; a += step) {
     if (!all_finite(work.non_finite(0), a - kOutside, a + w + kOutside)) continue;
     double sum = 0.0;
     int used = 0;
@@ -284,15 +295,27 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
   robust_scale(e, n, floor, kSceneSpread, work.scratch(), sigma);
   for (std::int64_t i = 0; i < n; ++i) sigma[i] = sigma[i] * kThreePointToSigma * std::sqrt(2.0);
 
+  // The pair residuals' predictions, summed, give the combined residual of
+  // one-sample gaps too (with the pair residuals' ridge weight).
+  double *sum = work.alone_scratch();
+  std::int64_t *used = work.changed();
+  for (std::int64_t i = 0; i < n; ++i) {
+    sum[i] = 0.0;
+    used[i] = 0;
+  }
   for (int j = 0; j < nb.count; ++j) {
-    pair_residual(x, n, nb.spectrum[j], work.non_finite(0), work.non_finite(1 + j), sigma, e);
-    robust_scale(e, n, floor, kSceneSpread, work.scratch(), work.pair_scale(j));
+    pair_residual(x, n, nb.spectrum[j], work.non_finite(0), work.non_finite(1 + j), sigma, e, sum, used);
+    robust_scale(e, n, floor, kPairSpread, work.scratch(), work.pair_scale(j));
   }
   // The signal level from the neighbours, which carry no spike where x does.
   double *level = work.scratch() + n;
   neighbour_level(n, nb, level);
   for (int w = 1; w <= kMaxWidth; ++w) {
-    combined_residual(x, n, nb, w, work, e);
+    if (w == 1) {
+      for (std::int64_t i = 0; i < n; ++i) e[i] = used[i] > 0 ? x[i] - sum[i] / static_cast<double>(used[i]) : kMissing;
+    } else {
+      combined_residual(x, n, nb, w, work, e);
+    }
     robust_scale(e, n, floor, kSceneSpread, work.scratch(), work.sigma(w));
     raise_for_signal(level, e, n, work.scratch(), work.sigma(w));
   }
