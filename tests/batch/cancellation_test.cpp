@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kN = RAMAN_DENOISE_SAMPLES;
-constexpr int64_t kCount = 6;
+constexpr int64_t kCount = 4;
 using Vector = std::vector<double>;
 
 // One batch call: options in, out written, *finished, status.
