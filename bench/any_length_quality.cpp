@@ -19,7 +19,8 @@
 // raman_denoise itself, from 1401 samples up two windows or more), and for a
 // plain Savitzky-Golay 9/2 filter (least-squares quadratic over the first and
 // last 9 samples at the ends).  "edges" is the larger of the first and last
-// 20 samples' RMSE over the middle one (mirrored rule); "mirrored / exact"
+// 20 samples' RMSE over the middle one (mirrored rule; "exact edges" the same
+// under the exact rule); "mirrored / exact"
 // the median over the seeds of the ratio of the two rules' whole RMSE on the
 // same spectrum.
 //
@@ -209,13 +210,25 @@ double median(Vector v) {
 }
 
 struct Cell {
-  double library_rmse, first_rmse, last_rmse, middle_rmse, exact_rmse, paired_ratio;
+  double library_rmse, first_rmse, last_rmse, middle_rmse, exact_rmse, exact_edge_ratio, paired_ratio;
   double filter_rmse, library_retained, filter_retained;
   double edge_ratio() const { return std::max(first_rmse, last_rmse) / middle_rmse; }
 };
 
+// The larger of the first and last kEdgeSamples' RMSE, and the middle's.
+struct EdgeRmse {
+  double ends, middle;
+};
+
+EdgeRmse edge_rmse(const Vector &estimate, const Spectrum &s) {
+  const size_t size = estimate.size();
+  const size_t edge = static_cast<size_t>(kEdgeSamples);
+  return {std::max(rmse_percent(estimate, s, 0, edge), rmse_percent(estimate, s, size - edge, size)),
+          rmse_percent(estimate, s, edge, size - edge)};
+}
+
 Cell measure(int64_t n, double snr, int seeds, bool uneven) {
-  Vector lr, first, last, middle, er, paired, fr, lk, fk;
+  Vector lr, first, last, middle, er, exact_ends, exact_middle, paired, fr, lk, fk;
   const size_t size = static_cast<size_t>(n);
   const size_t edge = static_cast<size_t>(kEdgeSamples);
   for (int seed = 1; seed <= seeds; ++seed) {
@@ -228,13 +241,17 @@ Cell measure(int64_t n, double snr, int seeds, bool uneven) {
     last.push_back(rmse_percent(denoised, s, size - edge, size));
     middle.push_back(rmse_percent(denoised, s, edge, size - edge));
     er.push_back(rmse_percent(exact, s));
+    const EdgeRmse exact_edges = edge_rmse(exact, s);
+    exact_ends.push_back(exact_edges.ends);
+    exact_middle.push_back(exact_edges.middle);
     paired.push_back(lr.back() / er.back());
     fr.push_back(rmse_percent(filtered, s));
     lk.push_back(retention(denoised, s));
     fk.push_back(retention(filtered, s));
   }
-  return {median(lr), median(first),  median(last), median(middle), median(er),
-          median(paired), median(fr), median(lk),   median(fk)};
+  return {median(lr),     median(first), median(last), median(middle),
+          median(er),     median(exact_ends) / median(exact_middle),
+          median(paired), median(fr),    median(lk),   median(fk)};
 }
 
 }  // namespace
@@ -279,9 +296,9 @@ int main(int argc, char **argv) {
   std::printf("%s axis, %d seeds per cell; medians\n\n", uneven ? "uneven" : "equally spaced",
               seeds);
   std::printf("| n | SNR | RMSE library | first 20 | last 20 | middle | edges | RMSE exact rule "
-              "| mirrored / exact | RMSE SG 9/2 | library / SG | retained library "
+              "| exact edges | mirrored / exact | RMSE SG 9/2 | library / SG | retained library "
               "| retained SG 9/2 |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   bool met = true;
   double worst_ratio = 0.0, worst_edges = 0.0;
   for (const int64_t n : lengths) {
@@ -292,11 +309,11 @@ int main(int argc, char **argv) {
       worst_edges = std::max(worst_edges, c.edge_ratio());
       if (!(ratio < 1.0) || !(c.edge_ratio() <= kMostEdgeRatio)) met = false;
       if (snr == kRetentionSnr && !(c.library_retained >= kRequiredRetention)) met = false;
-      std::printf("| %lld | %.0f | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f | %.2f %% | %.3f "
+      std::printf("| %lld | %.0f | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f | %.2f %% | %.2f | %.3f "
                   "| %.2f %% | %.2f | %.3f | %.3f |\n",
                   static_cast<long long>(n), snr, c.library_rmse, c.first_rmse, c.last_rmse,
-                  c.middle_rmse, c.edge_ratio(), c.exact_rmse, c.paired_ratio, c.filter_rmse, ratio,
-                  c.library_retained, c.filter_retained);
+                  c.middle_rmse, c.edge_ratio(), c.exact_rmse, c.exact_edge_ratio, c.paired_ratio,
+                  c.filter_rmse, ratio, c.library_retained, c.filter_retained);
       std::fflush(stdout);
     }
   }
