@@ -4,6 +4,7 @@
 #   LIBDIR/cmake/wavelet_smooth_jni/  CMake package (imported targets)
 #   LIBDIR/pkgconfig/wavelet_smooth_jni.pc
 #   bin/wavelet-smooth                the command-line denoiser
+#   share/man/man1/wavelet-smooth.1   its manual page (docs/CMakeLists.txt)
 #   share/java/wavelet-smooth-jni.jar the Java classes (java/CMakeLists.txt)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

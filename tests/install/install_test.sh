@@ -13,6 +13,7 @@
 #   WSJ_LIBDIR         the build's CMAKE_INSTALL_LIBDIR
 #   WSJ_STATIC         ON when the build makes the static library
 #   WSJ_CLI            the build's wavelet-smooth (empty when not built)
+#   WSJ_MAN_PAGE       the build's manual page wavelet-smooth.1 (empty when not made)
 #   WSJ_TOOLCHAIN_FILE toolchain file of a cross build (empty on the host)
 #   WSJ_EMULATOR       runs the build's programs (empty on the host)
 #   WSJ_JAVA WSJ_JAVAC JDK programs (empty when no jar is built)
@@ -63,6 +64,7 @@ esac
     "$WSJ_LIBDIR/cmake/wavelet_smooth_jni/wavelet_smooth_jniTargets.cmake" \
     "$WSJ_LIBDIR/cmake/wavelet_smooth_jni/wavelet_smooth_jniTargets-CONFIG.cmake"
   [ -n "$WSJ_CLI" ] && echo bin/wavelet-smooth
+  [ -n "$WSJ_MAN_PAGE" ] && echo share/man/man1/wavelet-smooth.1
   [ "$WSJ_STATIC" = ON ] && echo "$lib.a"
   [ -n "$WSJ_JAVA" ] && printf '%s\n' share/java/wavelet-smooth-jni.jar \
     "share/java/wavelet-smooth-jni-$version.jar"
@@ -163,7 +165,28 @@ else
   echo "skipped: command-line denoiser (not in this build)"
 fi
 
-# --- (d) The README's Demo.java with the installed jar and library.
+# --- (d) The manual page: found by man through MANPATH (as under /usr/local
+# without it), well-formed, and naming every option of --help.
+if [ -n "$WSJ_MAN_PAGE" ]; then
+  page=$prefix/share/man/man1/wavelet-smooth.1
+  if command -v man >/dev/null 2>&1; then
+    [ "$(MANPATH=$prefix/share/man man -w wavelet-smooth 2>&1)" = "$page" ] ||
+      bad "man -w wavelet-smooth with MANPATH=$prefix/share/man: $(MANPATH=$prefix/share/man man -w wavelet-smooth 2>&1)"
+  fi
+  if command -v groff >/dev/null 2>&1; then
+    groff -man -Tutf8 -ww -z "$page" >man_check.out 2>&1 && [ ! -s man_check.out ] ||
+      bad "groff reports on wavelet-smooth.1: $(cat man_check.out)"
+    groff -man -Tascii -P-c -P-b -P-u "$page" 2>/dev/null >man.txt
+    run "$WSJ_CLI" --help | grep -o '^ *-[-a-z]*\(, --[-a-z]*\)\?' | grep -o -- '--\?[a-z][-a-z]*' | sort -u >help_options
+    for option in $(cat help_options); do
+      grep -q -- "$option" man.txt || bad "wavelet-smooth.1 does not name $option"
+    done
+  fi
+else
+  echo "skipped: manual page (not made in this build)"
+fi
+
+# --- (e) The README's Demo.java with the installed jar and library.
 if [ -n "$WSJ_JAVA" ]; then
   mkdir java && snippet Demo.java > java/Demo.java
   [ -s java/Demo.java ] || bad "README has no Demo.java"
