@@ -13,12 +13,15 @@
 #      built just before it: a static one against musl and a WebAssembly one
 #      (Emscripten, run under Node), and the Python package's tests on that
 #      build tree;
-#   6. the WebAssembly build of the page (tools/web.sh --build), the JS
+#   6. the documentation site built with sphinx-build -W on the host build,
+#      its references checked against the exported names, its internal links,
+#      and every snippet its pages show run as written (tests labelled docs);
+#   7. the WebAssembly build of the page (tools/web.sh --build), the JS
 #      module's tests under Node and the page's in headless Chromium, against
 #      the host build's wavelet-smooth;
-#   7. the Python package installed with pip into a virtual environment, and
+#   8. the Python package installed with pip into a virtual environment, and
 #      its tests against the installed package;
-#   8. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
+#   9. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
 #      (default 30) from its seed corpus; findings are kept under
 #      build/fuzz/crashes/ (tests/fuzz/run_fuzzers.sh).
 # Every build treats compiler warnings as errors.
@@ -32,7 +35,8 @@ jobs=$(nproc)
   pkg-config clang libclang-rt-14-dev llvm \
   python3-dev python3-venv python3-numpy python3-pytest python3-dask python3-distributed \
   python3-pybind11 pybind11-dev python3-tqdm python3-matplotlib \
-  libmpfr-dev musl-tools emscripten binaryen node-acorn chromium
+  libmpfr-dev musl-tools emscripten binaryen node-acorn chromium \
+  python3-sphinx python3-myst-parser furo python3-numpydoc man-db groff-base
 # Emscripten's tools run on Node (any Node; Debian's if none is installed)
 # and need Debian's acorn package.
 command -v node >/dev/null || "$root/tools/setup-debian.sh" nodejs
@@ -82,9 +86,17 @@ configure_and_build_fingerprint musl cmake -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x
 configure_and_build_fingerprint wasm-fingerprint emcmake cmake -DWSJ_BUILD_WEB=OFF
 
 configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON -DPython3_EXECUTABLE="$python" \
+  -DWSJ_BUILD_DOCS=OFF \
   "-DWSJ_PEER_FINGERPRINT_COMMAND=qemu-aarch64;-L;/usr/aarch64-linux-gnu;$root/build/aarch64/tools/fingerprint" \
   "-DWSJ_MUSL_FINGERPRINT_COMMAND=$root/build/musl/tools/fingerprint" \
   "-DWSJ_WASM_FINGERPRINT_COMMAND=node;--no-experimental-fetch;$root/build/wasm-fingerprint/tools/fingerprint.js"
+
+echo "=== docs: the site (sphinx-build -W), its references, links and snippets"
+# On the host build: its library, command line, Python package and jar.
+cmake -S "$root" -B "$root/build/host" -DWSJ_BUILD_DOCS=ON >"$root/build/host.docs.configure.log" 2>&1 ||
+  { cat "$root/build/host.docs.configure.log"; exit 1; }
+cmake --build "$root/build/host" -j "$jobs" --target wsj_docs
+(cd "$root/build/host" && ctest --output-on-failure -j "$jobs" -L docs)
 
 echo "=== web: WebAssembly build, the JS module under Node, the page in headless Chromium"
 # Against the host build's wavelet-smooth: the page's downloads and the
