@@ -34,14 +34,22 @@ def source_dir(env):
     return Path(env.config.wsj_source_dir)
 
 
+def export_lines(path):
+    """The names of an exports.txt: the first field of each line that is no
+    comment (the second, where there is one, names the defining file)."""
+    names = []
+    for line in path.read_text(encoding="utf-8").splitlines():
+        fields = line.split()
+        if fields and not fields[0].startswith("#"):
+            names.append(fields[0])
+    return names
+
+
 def exported_names(root):
     """Every name of src/*/exports.txt."""
     names = set()
     for path in sorted((root / "src").glob("*/exports.txt")):
-        for line in path.read_text(encoding="utf-8").splitlines():
-            line = line.strip()
-            if line and not line.startswith("#"):
-                names.add(line)
+        names.update(export_lines(path))
     return names
 
 
@@ -209,8 +217,7 @@ class JniExports(SphinxDirective):
         root = source_dir(self.env)
         exports = root / "src" / "jni" / "exports.txt"
         self.env.note_dependency(str(exports))
-        names = [l.strip() for l in exports.read_text(encoding="utf-8").splitlines()
-                 if l.strip() and not l.startswith("#")]
+        names = export_lines(exports)
         signatures = jni_signatures(root)
         rendered_headers(self.env)["<jni>"] = (self.env.docname, names)
         result = []
