@@ -93,6 +93,8 @@ extern "C" int raman_denoise_check_axis(const double *axis, int64_t n, int64_t *
     if (index != nullptr) *index = fault.index;
     return fault.status;
   }
+  // One value has neither a direction nor a spacing to merge.
+  if (n < 2) return RAMAN_DENOISE_OK;
   const wsj::AxisShape shape = wsj::axis_shape(axis, n);
   const int64_t merged = wsj::first_merged_position(axis, shape);
   if (merged < 0) return RAMAN_DENOISE_OK;
