@@ -121,6 +121,51 @@ enum raman_denoise_edges {
   RAMAN_DENOISE_EDGES_MIRRORED = 1
 };
 
+/* How the any-length calls bring a spectrum to the pipeline
+ * (raman_denoise_plan_any_length).  Fields may be added at the end in later
+ * versions. */
+typedef struct raman_denoise_any_length_plan {
+  /* m: the equally spaced points the spectrum is denoised on (n when the
+   * samples are taken as they are). */
+  int64_t grid_points;
+  /* raman_denoise calls per spectrum: 1 for one window of 1501 points,
+   * more for overlapping windows. */
+  int64_t pipeline_calls;
+  /* 1: a natural cubic spline brings the samples onto the grid and the
+   * result back; 0: the samples are the grid. */
+  int32_t resampled;
+  /* 1: the axis is equally spaced by the rule above (or NULL); 0: not. */
+  int32_t equally_spaced;
+  /* 1: the axis descends (the samples are taken back to front); 0: not. */
+  int32_t descending;
+  /* Always 0. */
+  int32_t reserved;
+} raman_denoise_any_length_plan;
+
+/* raman_denoise_plan_any_length (since 1.2)
+ * Computes: how raman_denoise_any_length_edges (and every any-length call)
+ *   would denoise spectra of n samples on this axis under this edge rule,
+ *   without denoising anything: the grid, the windows, whether the samples
+ *   are resampled, the axis' spacing and direction.
+ * Arguments:
+ *   axis   NULL (equally spaced) or n positions, as for
+ *          raman_denoise_any_length; read only.
+ *   n      as for raman_denoise_any_length.
+ *   edges  a raman_denoise_edges.
+ *   plan   receives the plan.
+ * Aliasing: plan must not overlap axis.
+ * Memory: none.
+ * Threads: re-entrant.
+ * Status codes (in checking order; nothing written on failure):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   plan is NULL
+ *   the length and axis statuses of raman_denoise_any_length, in its order
+ *   (TOO_SHORT, TOO_LONG, AXIS_NOT_FINITE, AXIS_REPEATED, AXIS_NOT_MONOTONIC)
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   edges not a raman_denoise_edges, or an
+ *                                      axis too uneven (as for
+ *                                      raman_denoise_any_length) */
+WSJ_API int raman_denoise_plan_any_length(const double *axis, int64_t n, int edges,
+                                          raman_denoise_any_length_plan *plan);
+
 /* Denoises one spectrum of n samples onto the caller's own axis.
  *   in    n samples, read only.
  *   axis  NULL: the samples are equally spaced, first sample first.

@@ -67,6 +67,27 @@ typedef struct raman_denoise_batch_options {
   int edges;
 } raman_denoise_batch_options;
 
+/* Most threads a batch runs on, whatever options->threads asks for. */
+#define RAMAN_DENOISE_MAX_THREADS 1024
+
+/* raman_denoise_batch_threads (since 1.2)
+ * Computes: the threads every batch of this header, report.h and
+ *   any_length.h runs on for `count` spectra under `options` (the calling
+ *   thread among them): options->threads, or every online CPU for 0, at
+ *   most one per spectrum (for count >= 1) and at most
+ *   RAMAN_DENOISE_MAX_THREADS; at least 1.  Fewer run when threads cannot be
+ *   started.  For sizing work handed to batches chunk by chunk.
+ * Arguments:
+ *   options  NULL for the defaults (every online CPU); only threads is read.
+ *   count    >= 0 spectra (0: not bounded by the spectra).
+ *   threads  receives the count.
+ * Aliasing: none.  Memory: none.  Threads: re-entrant.
+ * Status codes (in checking order; nothing written on failure):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   threads is NULL
+ *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
+ *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0 */
+WSJ_API int raman_denoise_batch_threads(const raman_denoise_batch_options *options, int64_t count, int *threads);
+
 /* Denoises `count` spectra of 1501 contiguous samples each: spectrum k is
  * in[1501 k .. 1501 k + 1500], its result goes to the same place in out.
  * With options->despike set, each spectrum is despiked first (see the

@@ -14,22 +14,17 @@
 // batch with progress, so Ctrl-C is answered within about a relay interval
 // and a spectrum's work.
 //
-// The any-length batch neither despikes nor reports, so spectra of other
-// lengths that are despiked or reported on go one per job through
-// raman_denoise_any_length_with_report on threads started here (RowJobs);
-// a scene is despiked first, as a whole, by raman_denoise_despike_batch.
+// Every batch is one call of the library's public API: its own threads,
+// despiking and figures (raman_denoise_any_length_batch_with_quality for
+// spectra of any length, despiked alone or as a scene).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "wavelet_smooth_jni.h"
@@ -56,15 +51,6 @@ class ProgressRelay {
     return static_cast<ProgressRelay *>(user)->relay(done, total);
   }
 
-  // For work in stages: the calls that follow come from a stage that
-  // begins after `before` of `all` steps (in the library's units: a scene
-  // counts two per spectrum), so that report sees one run from 0 to the
-  // spectra.  Without stages, the library's own total is all.
-  void stage(int64_t before, int64_t all) {
-    before_ = before;
-    all_ = all;
-  }
-
   // After the batch (GIL held): raises what cancelled it, if anything did.
   void raise_pending() {
     if (pending_) throw *pending_;
@@ -75,11 +61,10 @@ class ProgressRelay {
     const Clock::time_point now = Clock::now();
     if (done < total && now - last_ < kRelayInterval) return 0;
     last_ = now;
-    const int64_t steps = all_ > 0 ? all_ : total;
     py::gil_scoped_acquire gil;
     try {
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-      if (!report_.is_none()) report_(steps > 0 ? (before_ + done) * spectra_ / steps : 0, spectra_);
+      if (!report_.is_none()) report_(total > 0 ? done * spectra_ / total : 0, spectra_);
     } catch (py::error_already_set &error) {
       pending_.emplace(std::move(error));
       return 1;
@@ -89,8 +74,6 @@ class ProgressRelay {
 
   py::object report_;
   int64_t spectra_;
-  int64_t before_ = 0;
-  int64_t all_ = 0;
   Clock::time_point last_;
   std::optional<py::error_already_set> pending_;
 };
@@ -208,45 +191,6 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   return denoised;
 }
 
-// Runs job(k) for k = 0 .. count-1 on `threads` threads (0: one per CPU;
-// at most one per job), the calling thread among them; it alone relays
-// progress, and a cancellation from the relay stops the claiming of jobs.
-// Jobs are independent, so the results do not depend on the thread count.
-// Called with the GIL released.  False when cancelled.
-template <typename Job>
-bool run_rows(int64_t count, int threads, ProgressRelay &relay, Job job) {
-  constexpr int64_t kMostThreads = 1024;
-  int64_t workers = threads > 0 ? threads : std::max<int64_t>(1, std::thread::hardware_concurrency());
-  workers = std::max<int64_t>(1, std::min({workers, count, kMostThreads}));
-  std::atomic<int64_t> next{0}, done{0};
-  std::atomic<bool> stop{false};
-  auto claim = [&]() {
-    if (stop.load()) return count;
-    return next.fetch_add(1);
-  };
-  std::vector<std::thread> others;
-  for (int64_t w = 1; w < workers; ++w) {
-    try {
-      others.emplace_back([&]() {
-        for (int64_t k = claim(); k < count; k = claim()) {
-          job(k);
-          done.fetch_add(1);
-        }
-      });
-    } catch (const std::system_error &) {
-      break;  // the threads started share the work
-    }
-  }
-  for (int64_t k = claim(); k < count; k = claim()) {
-    job(k);
-    if (ProgressRelay::call(done.fetch_add(1) + 1, count, &relay) != 0) stop.store(true);
-  }
-  for (std::thread &other : others) other.join();
-  if (stop.load()) return false;
-  if (count > 0 && ProgressRelay::call(count, count, &relay) != 0) return false;
-  return true;
-}
-
 // The quality fields (raman_denoise_quality) as numpy arrays of `count`
 // entries each, in the struct's order.
 py::dict report_arrays(const std::vector<raman_denoise_quality> &reports) {
@@ -285,18 +229,6 @@ py::dict report_arrays(const std::vector<raman_denoise_quality> &reports) {
   fields["peak_weight_safeguard"] = safeguard;
   fields["has_nan"] = has_nan;
   return fields;
-}
-
-bool is_scene(int despike) {
-  return despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || despike == RAMAN_DENOISE_DESPIKE_MAP;
-}
-
-// The first status of a row's call that is not RAMAN_DENOISE_OK, or OK.
-int first_failure(const std::vector<int> &statuses) {
-  for (const int status : statuses) {
-    if (status != RAMAN_DENOISE_OK) return status;
-  }
-  return RAMAN_DENOISE_OK;
 }
 
 // Options of a despiking batch on `threads` workers, relayed.
@@ -360,22 +292,11 @@ py::tuple denoise_fixed_despiked(const Spectra &spectra, int threads, py::object
   return py::make_tuple(rows.denoised, rows.baseline_free_or_none());
 }
 
-// Rows of spectrum k in ascending axis order, and back (a descending shift
-// reverses them).
-void reorder_rows(const double *from, double *to, py::ssize_t count, py::ssize_t samples, bool reverse) {
-  for (py::ssize_t k = 0; k < count; ++k) {
-    for (py::ssize_t i = 0; i < samples; ++i) {
-      to[k * samples + (reverse ? samples - 1 - i : i)] = from[k * samples + i];
-    }
-  }
-}
-
 // Spectra of any supported length on the caller's shift axis (None: equally
-// spaced), despiked as `despike` says and denoised one per job by
-// raman_denoise_any_length_with_quality under the edge rule `edges`;
-// returns (denoised, report arrays).
-// The shift is the caller's to have checked (an empty any-length batch checks
-// it) before a scene is despiked.
+// spaced), despiked as `despike` says (alone, or all rows as one scene) and
+// denoised under the edge rule `edges` by
+// raman_denoise_any_length_batch_with_quality; returns (denoised, report
+// arrays).
 py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::optional<Spectra> &shift,
                                          int threads, py::object report, int despike, int64_t map_width,
                                          double narrowest_band, int edges) {
@@ -384,67 +305,21 @@ py::tuple denoise_any_length_with_report(const Spectra &spectra, const std::opti
   const py::ssize_t samples = spectra.shape(1);
   Spectra denoised = new_rows(count, samples);
   std::vector<raman_denoise_quality> reports(static_cast<std::size_t>(count));
-  std::vector<int64_t> scene_spikes;
-  std::vector<double> scene_bands;  // the band each spectrum of a scene was despiked with
-  const double *axis = shift ? shift->data() : nullptr;
-  const bool descending = axis != nullptr && samples > 1 && axis[1] < axis[0];
 
   ProgressRelay relay(std::move(report), count);
+  raman_denoise_batch_options options = despiking_options(threads, relay, despike, map_width, narrowest_band);
+  options.edges = edges;
   const double *in = spectra.data();
+  const double *axis = shift ? shift->data() : nullptr;
   double *out = denoised.mutable_data();
-  int status = RAMAN_DENOISE_OK;
-  bool finished = true;
+  int status;
   {
     py::gil_scoped_release unlocked;
-    int each = despike;
-    if (is_scene(despike) && count > 0) {
-      // The scene in ascending axis order, despiked into out and put back
-      // in the caller's order; each row is then denoised in place.  The
-      // scene's 2 x count steps come first of 3 x count.
-      std::vector<double> ascending(static_cast<std::size_t>(count * samples));
-      reorder_rows(in, ascending.data(), count, samples, descending);
-      scene_spikes.resize(static_cast<std::size_t>(count));
-      scene_bands.assign(static_cast<std::size_t>(count), narrowest_band);
-      const raman_denoise_batch_options options =
-          despiking_options(threads, relay, despike, map_width, narrowest_band);
-      relay.stage(0, 3 * count);
-      status = raman_denoise_despike_batch(ascending.data(), samples, count, &options, ascending.data(), nullptr,
-                                           scene_spikes.data(), nullptr);
-      relay.stage(2 * count, 3 * count);
-      reorder_rows(ascending.data(), out, count, samples, descending);
-      in = out;
-      each = RAMAN_DENOISE_DESPIKE_OFF;
-    }
-    if (status == RAMAN_DENOISE_OK) {
-      std::vector<int> statuses(static_cast<std::size_t>(count), RAMAN_DENOISE_OK);
-      // A scene despiked with band 0 reports the band despiking estimated
-      // for each spectrum, from its samples before despiking in ascending
-      // axis order (estimated here, a job at a time, so that a cancel is
-      // not held up).
-      const bool estimated = is_scene(despike) && narrowest_band == 0.0;
-      finished = run_rows(count, threads, relay, [&](int64_t k) {
-        const auto row = static_cast<std::size_t>(k);
-        if (estimated) {
-          std::vector<double> ascending(static_cast<std::size_t>(samples));
-          reorder_rows(spectra.data() + k * samples, ascending.data(), 1, samples, descending);
-          statuses[row] = raman_denoise_despike_narrowest_band(ascending.data(), 1, samples, &scene_bands[row],
-                                                               nullptr, nullptr);
-          if (statuses[row] != RAMAN_DENOISE_OK) return;
-        }
-        statuses[row] = raman_denoise_any_length_with_quality(in + k * samples, axis, samples, edges, each,
-                                                              narrowest_band, out + k * samples, nullptr,
-                                                              &reports[row]);
-      });
-      status = first_failure(statuses);
-    }
+    status = raman_denoise_any_length_batch_with_quality(in, axis, samples, count, &options, out, reports.data(),
+                                                         nullptr, nullptr);
   }
   relay.raise_pending();
-  if (!finished) throw std::runtime_error("denoising was cancelled");
   if (status != RAMAN_DENOISE_OK) raise_status(status);
-  for (std::size_t k = 0; k < scene_spikes.size(); ++k) {
-    reports[k].spikes_removed = scene_spikes[k];
-    reports[k].narrowest_band = scene_bands[k];
-  }
   return py::make_tuple(denoised, report_arrays(reports));
 }
 

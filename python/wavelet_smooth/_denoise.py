@@ -171,7 +171,6 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, exact=False,
             # Despiking and the quality figures come with the any-length call,
             # which gives the same results as the batch above, if that ran
             # (its progress was shown).
-            _denoise_any_length(rows[:0], shift, threads, None, edges)  # the shift checked first
             denoised, reports = _denoise_any_length_with_report(
                 rows, shift, threads, None if return_baseline_free else report, mode, width, band,
                 edges)

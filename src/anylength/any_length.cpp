@@ -5,6 +5,7 @@
 #include "anylength/any_length_traced.h"
 #include "anylength/axis.h"
 #include "anylength/spectrum_denoiser.h"
+#include "anylength/windows.h"
 
 namespace wsj {
 
@@ -46,4 +47,23 @@ extern "C" int raman_denoise_any_length_edges(const double *in, const double *ax
   wsj::EdgeRule rule;
   if (!wsj::edge_rule_of(edges, &rule)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   return wsj::denoise_any_length(in, axis, n, out, nullptr, rule);
+}
+
+extern "C" int raman_denoise_plan_any_length(const double *axis, int64_t n, int edges,
+                                             raman_denoise_any_length_plan *plan) {
+  if (plan == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  const int status = wsj::check_length_and_axis(axis, n);
+  if (status != RAMAN_DENOISE_OK) return status;
+  wsj::EdgeRule rule;
+  if (!wsj::edge_rule_of(edges, &rule)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  const wsj::SpectrumPlan chosen = wsj::plan_spectrum(axis, n, rule);
+  if (wsj::first_merged_position(axis, chosen.shape) >= 0) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
+  raman_denoise_any_length_plan result{};
+  result.grid_points = chosen.grid_size;
+  result.pipeline_calls = wsj::window_layout(chosen.extended_length()).count;
+  result.resampled = chosen.resample ? 1 : 0;
+  result.equally_spaced = chosen.shape.equally_spaced ? 1 : 0;
+  result.descending = chosen.shape.order.descending ? 1 : 0;
+  *plan = result;
+  return RAMAN_DENOISE_OK;
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "anylength/axis.h"
 #include "jni/java_exceptions.h"
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/despike.h"
@@ -36,10 +35,11 @@ void java_text(double value, char *text, size_t size) {
   if (std::strpbrk(text, ".e") == nullptr) std::strncat(text, ".0", size - std::strlen(text) - 1);
 }
 
-// The axis' first problem, with its place and values.
-void describe_axis_fault(const double axis[], AxisFault fault, char *text, size_t size) {
-  const long long i = fault.index;
-  switch (fault.status) {
+// The axis' first problem (raman_denoise_check_axis: a status and the
+// index of the offending value), with its place and values.
+void describe_axis_fault(const double axis[], int status, int64_t index, char *text, size_t size) {
+  const long long i = index;
+  switch (status) {
     case RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE:
       std::snprintf(text, size, "axis[%lld] is %s: every axis value must be finite", i,
                     java_name(axis[i]));
@@ -49,11 +49,16 @@ void describe_axis_fault(const double axis[], AxisFault fault, char *text, size_
                     "axis[%lld] repeats axis[%lld] = %.17g: axis values must not repeat", i,
                     i - 1, axis[i]);
       break;
-    default:
+    case RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC:
       std::snprintf(text, size,
                     "axis is not monotonic: it %s from axis[0] to axis[1], but axis[%lld] = "
                     "%.17g follows axis[%lld] = %.17g",
                     axis[1] > axis[0] ? "ascends" : "descends", i, axis[i], i - 1, axis[i - 1]);
+      break;
+    default:
+      std::snprintf(text, size,
+                    "axis steps are too uneven at axis[%lld] = %.17g: they span more than about 2^1000 to one",
+                    i, axis[i]);
       break;
   }
 }
@@ -87,10 +92,11 @@ jsize checked_any_length(JNIEnv *env, jdoubleArray spectrum, jdoubleArray axis) 
 }
 
 bool axis_accepted(JNIEnv *env, const double axis[], jsize n) {
-  const AxisFault fault = check_axis(axis, n);
-  if (fault.status == RAMAN_DENOISE_OK) return true;
+  int64_t index = -1;
+  const int status = raman_denoise_check_axis(axis, n, &index);
+  if (status == RAMAN_DENOISE_OK) return true;
   char message[200];
-  describe_axis_fault(axis, fault, message, sizeof message);
+  describe_axis_fault(axis, status, index, message, sizeof message);
   throw_illegal_argument(env, message);
   return false;
 }

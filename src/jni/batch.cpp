@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/parallel_jobs.h"
 #include "jni/java_exceptions.h"
 #include "wavelet_smooth_jni/batch.h"
 
@@ -30,15 +29,17 @@ constexpr jsize kSpectraPerWorker = 64;
 // Denoises `count` spectra of `input` into `result`, chunk by chunk.
 // Returns false with an exception pending.
 bool denoise_in_chunks(JNIEnv *env, jdoubleArray input, jsize count, jint threads, jdoubleArray result) {
-  const jsize per_chunk = kSpectraPerWorker * wsj::worker_count(threads, count);
+  raman_denoise_batch_options options{};
+  options.threads = threads;
+  int workers = 1;
+  raman_denoise_batch_threads(&options, count, &workers);  // the arguments were checked
+  const jsize per_chunk = kSpectraPerWorker * workers;
   const jsize chunk = count < per_chunk ? count : per_chunk;
   auto *buffer = static_cast<double *>(std::malloc(sizeof(double) * static_cast<size_t>(chunk) * kSamples));
   if (buffer == nullptr) {
     wsj::throw_java(env, "java/lang/OutOfMemoryError", "no native memory for the batch buffer");
     return false;
   }
-  raman_denoise_batch_options options{};
-  options.threads = threads;
   int status = RAMAN_DENOISE_OK;
   for (jsize first = 0; first < count && status == RAMAN_DENOISE_OK; first += chunk) {
     const jsize spectra = count - first < chunk ? count - first : chunk;

@@ -187,3 +187,13 @@ int run_jobs(Jobs &jobs, int64_t count, int32_t threads, const JobProgress &prog
 }
 
 }  // namespace wsj
+
+extern "C" int raman_denoise_batch_threads(const raman_denoise_batch_options *options, int64_t count,
+                                           int *threads) {
+  if (threads == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
+  if (count < 0) return RAMAN_DENOISE_ERROR_BAD_COUNT;
+  const int asked = options != nullptr ? options->threads : 0;
+  if (asked < 0) return RAMAN_DENOISE_ERROR_BAD_THREADS;
+  *threads = wsj::worker_count(asked, count);
+  return RAMAN_DENOISE_OK;
+}

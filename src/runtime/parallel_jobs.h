@@ -64,7 +64,7 @@ struct JobProgress {
 };
 
 // Most workers a batch uses, whatever it asks for.
-inline constexpr int32_t kMaxWorkers = 1024;
+inline constexpr int32_t kMaxWorkers = RAMAN_DENOISE_MAX_THREADS;
 
 // Workers for `threads` (0: one per online CPU) and `count` jobs: at least
 // 1, at most count (for count >= 1) and kMaxWorkers.

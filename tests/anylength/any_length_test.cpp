@@ -268,4 +268,47 @@ TEST(AnyLength, OutOfMemoryWritesNothing) {
   EXPECT_TRUE(same_bits(out, Vector(16, -7.0)));
 }
 
+// raman_denoise_plan_any_length: the grid, windows and axis facts the
+// header's rules give, and the any-length calls' statuses for what they
+// refuse.
+TEST(AnyLength, PlanFollowsTheGridAndWindowRules) {
+  const auto uneven = axes::uneven(1501);
+  const auto uneven_down = axes::uneven(1501, true);
+  const auto even_3000 = axes::equally_spaced(3000, 100.0, 0.5);
+  struct Case {
+    const char *name;
+    const double *axis;
+    int64_t n;
+    int edges;
+    int64_t grid, calls;
+    int resampled, equally_spaced, descending;
+  };
+  const Case cases[] = {
+      {"1501, no axis, exact: the pipeline itself", nullptr, 1501, RAMAN_DENOISE_EDGES_EXACT, 1501, 1, 0, 1, 0},
+      {"1501, no axis, mirrored: 1481 points in one window", nullptr, 1501, RAMAN_DENOISE_EDGES_MIRRORED, 1481, 1, 1,
+       1, 0},
+      {"1501 uneven", uneven.data(), 1501, RAMAN_DENOISE_EDGES_EXACT, 1501, 2, 1, 0, 0},
+      {"1501 uneven, descending", uneven_down.data(), 1501, RAMAN_DENOISE_EDGES_EXACT, 1501, 2, 1, 0, 1},
+      {"200 samples three times finer", nullptr, 200, RAMAN_DENOISE_EDGES_EXACT, 598, 1, 1, 1, 0},
+      {"3000 equally spaced: windows", even_3000.data(), 3000, RAMAN_DENOISE_EDGES_EXACT, 3000, 3, 0, 1, 0},
+  };
+  for (const Case &c : cases) {
+    raman_denoise_any_length_plan plan;
+    ASSERT_EQ(raman_denoise_plan_any_length(c.axis, c.n, c.edges, &plan), RAMAN_DENOISE_OK) << c.name;
+    EXPECT_EQ(plan.grid_points, c.grid) << c.name;
+    EXPECT_EQ(plan.pipeline_calls, c.calls) << c.name;
+    EXPECT_EQ(plan.resampled, c.resampled) << c.name;
+    EXPECT_EQ(plan.equally_spaced, c.equally_spaced) << c.name;
+    EXPECT_EQ(plan.descending, c.descending) << c.name;
+    EXPECT_EQ(plan.reserved, 0) << c.name;
+  }
+  raman_denoise_any_length_plan plan{};
+  std::vector<double> repeated = axes::uneven(100);
+  repeated[7] = repeated[6];
+  EXPECT_EQ(raman_denoise_plan_any_length(nullptr, 1501, 0, nullptr), RAMAN_DENOISE_ERROR_NULL_POINTER);
+  EXPECT_EQ(raman_denoise_plan_any_length(nullptr, 63, 0, &plan), RAMAN_DENOISE_ERROR_TOO_SHORT);
+  EXPECT_EQ(raman_denoise_plan_any_length(repeated.data(), 100, 9, &plan), RAMAN_DENOISE_ERROR_AXIS_REPEATED);
+  EXPECT_EQ(raman_denoise_plan_any_length(nullptr, 100, 9, &plan), RAMAN_DENOISE_ERROR_BAD_ARGUMENT);
+}
+
 }  // namespace

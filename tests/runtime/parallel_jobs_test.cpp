@@ -105,6 +105,27 @@ bool start_some(pthread_t *thread, void *(*body)(void *), void *argument) {
   return wsj::start_thread(thread, body, argument);
 }
 
+// The public count is the runner's own, and refuses what the batches refuse.
+TEST(ParallelJobs, PublicThreadCountIsTheRunnersOwn) {
+  for (const int asked : {0, 1, 3, 5000}) {
+    for (const int64_t count : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{1} << 40}) {
+      raman_denoise_batch_options options{};
+      options.threads = asked;
+      int threads = -1;
+      ASSERT_EQ(raman_denoise_batch_threads(&options, count, &threads), RAMAN_DENOISE_OK);
+      EXPECT_EQ(threads, wsj::worker_count(asked, count)) << asked << " " << count;
+    }
+  }
+  int threads = -1;
+  EXPECT_EQ(raman_denoise_batch_threads(nullptr, 7, &threads), RAMAN_DENOISE_OK);
+  EXPECT_EQ(threads, wsj::worker_count(0, 7));
+  raman_denoise_batch_options negative{};
+  negative.threads = -1;
+  EXPECT_EQ(raman_denoise_batch_threads(nullptr, 7, nullptr), RAMAN_DENOISE_ERROR_NULL_POINTER);
+  EXPECT_EQ(raman_denoise_batch_threads(&negative, -1, &threads), RAMAN_DENOISE_ERROR_BAD_COUNT);
+  EXPECT_EQ(raman_denoise_batch_threads(&negative, 7, &threads), RAMAN_DENOISE_ERROR_BAD_THREADS);
+}
+
 TEST(ParallelJobs, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
   for (const int allowed : {0, 2}) {
     starts_allowed = allowed;

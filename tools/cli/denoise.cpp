@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "anylength/axis.h"
-#include "anylength/grid.h"
-#include "runtime/parallel_jobs.h"
 #include "message_text.h"
 #include "number_text.h"
-#include "wavelet_smooth_jni/any_length.h"
-#include "wavelet_smooth_jni/batch.h"
-#include "wavelet_smooth_jni/report.h"
-#include "wavelet_smooth_jni/status.h"
-#include "wavelet_smooth_jni/types.h"
+#include "wavelet_smooth_jni.h"
 
 namespace cli {
 namespace {
@@ -27,34 +20,39 @@ std::string value_text(double value) {
   return text;
 }
 
-// The axis's first fault, at its line.
-Failure axis_failure(const SpectrumTable &table, std::string_view source, const wsj::AxisFault &fault) {
-  const auto index = static_cast<std::size_t>(fault.index);
-  const std::string at = std::string(source) + ":" + std::to_string(table.sample_lines[index]) + ": ";
-  const std::string value = value_text(table.axis[index]);
-  switch (fault.status) {
+// The axis's first fault (raman_denoise_check_axis), at its line.
+Failure axis_failure(const SpectrumTable &table, std::string_view source, int status, int64_t index) {
+  const auto at_index = static_cast<std::size_t>(index);
+  const std::string at = std::string(source) + ":" + std::to_string(table.sample_lines[at_index]) + ": ";
+  const std::string value = value_text(table.axis[at_index]);
+  switch (status) {
     case RAMAN_DENOISE_ERROR_AXIS_NOT_FINITE:
       return {at + "the axis value " + value + " is not finite: the axis must be finite throughout"};
     case RAMAN_DENOISE_ERROR_AXIS_REPEATED:
       return {at + "the axis value " + value + " repeats the one before: the axis must ascend or descend strictly"};
-    default:
+    case RAMAN_DENOISE_ERROR_AXIS_NOT_MONOTONIC:
       return {at + "the axis turns back at " + value + ": it must ascend or descend throughout"};
+    default:
+      return {at + "the axis steps around " + value +
+              " are too uneven (they span more than about 2^1000 to one): give the axis in a finer unit or "
+              "fewer decimals apart"};
   }
 }
 
 // "resampled onto M equally spaced points and back, then denoised in
-// overlapping windows of 1501 samples", as the library does it under the
-// edge rule; "" when the samples are taken as they are in one window, and
-// for equally spaced samples of the pipeline's own length, whose margins
-// are the default way (--exact takes them as they are).
-std::string bringing_note(std::size_t n, bool equally_spaced, std::string_view source, wsj::EdgeRule rule) {
+// overlapping windows of 1501 samples", as the library does it
+// (raman_denoise_plan_any_length); "" when the samples are taken as they are
+// in one window, and for equally spaced samples of the pipeline's own
+// length, whose margins are the default way (--exact takes them as they
+// are).
+std::string bringing_note(std::size_t n, const raman_denoise_any_length_plan &plan, std::string_view source) {
+  const bool equally_spaced = plan.equally_spaced != 0;
   if (n == kSamples && equally_spaced) return "";
-  const auto m = static_cast<std::size_t>(wsj::grid_length(static_cast<int64_t>(n), rule));
-  const auto extended = static_cast<std::size_t>(
-      wsj::grid_margins(static_cast<int64_t>(m), false, rule).extended_length(static_cast<int64_t>(m)));
   std::string how;
-  if (!equally_spaced || m != n) how = "resampled onto " + std::to_string(m) + " equally spaced points and back";
-  if (extended > kSamples) {
+  if (plan.resampled != 0) {
+    how = "resampled onto " + std::to_string(plan.grid_points) + " equally spaced points and back";
+  }
+  if (plan.pipeline_calls > 1) {
     how += how.empty() ? "denoised" : ", denoised";
     how += " in overlapping windows of " + std::to_string(kSamples) + " samples";
   }
@@ -68,28 +66,32 @@ std::string status_message(std::string_view source, int status, std::size_t n) {
          " samples: " + raman_denoise_status_text(status);
 }
 
+// Sample i of a spectrum in ascending axis order is sample at(i) of the
+// table's (a descending axis is read back to front).
+struct AxisOrder {
+  std::size_t n;
+  bool descending;
+  std::size_t at(std::size_t i) const { return descending ? n - 1 - i : i; }
+};
+
 // The spectra one after the other, as the batch functions take them; each
 // in ascending axis order when `order` is given.
-std::vector<double> packed(const SpectrumTable &table, const wsj::AxisOrder *order) {
+std::vector<double> packed(const SpectrumTable &table, const AxisOrder *order) {
   const std::size_t n = sample_count(table);
   std::vector<double> values;
   values.reserve(n * table.spectra.size());
   for (const auto &spectrum : table.spectra) {
-    for (std::size_t i = 0; i < n; ++i) {
-      values.push_back(order ? spectrum[static_cast<std::size_t>(order->at(static_cast<int64_t>(i)))] : spectrum[i]);
-    }
+    for (std::size_t i = 0; i < n; ++i) values.push_back(order ? spectrum[order->at(i)] : spectrum[i]);
   }
   return values;
 }
 
 // Spectrum k of packed values (or flags), put back in the table's order.
 template <typename T>
-std::vector<T> unpacked(const std::vector<T> &values, std::size_t k, std::size_t n, const wsj::AxisOrder *order) {
+std::vector<T> unpacked(const std::vector<T> &values, std::size_t k, std::size_t n, const AxisOrder *order) {
   const T *first = values.data() + k * n;
   std::vector<T> spectrum(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    spectrum[order ? static_cast<std::size_t>(order->at(static_cast<int64_t>(i))) : i] = first[i];
-  }
+  for (std::size_t i = 0; i < n; ++i) spectrum[order ? order->at(i) : i] = first[i];
   return spectrum;
 }
 
@@ -112,92 +114,6 @@ Failure denoise_failure(std::string_view source, int status, std::size_t n) {
   Failure failure{status_message(source, status, n)};
   if (status == RAMAN_DENOISE_ERROR_OUT_OF_MEMORY) failure.kind = Failure::Kind::io;
   return failure;
-}
-
-// One spectrum per job through raman_denoise_any_length_with_quality, in
-// place: spectrum k at values + k n, on the shared axis.
-class SpectrumJobs final : public wsj::Jobs {
- public:
-  SpectrumJobs(double *values, const double *axis, int64_t n, int edges, int despike, double band,
-               raman_denoise_quality *reports, uint8_t *masks, int *statuses)
-      : values_(values), axis_(axis), n_(n), edges_(edges), despike_(despike), band_(band), reports_(reports),
-        masks_(masks), statuses_(statuses) {}
-
-  void *start_worker() override { return this; }
-  void run(void *, int64_t k) override {
-    double *spectrum = values_ + k * n_;
-    uint8_t *mask = masks_ != nullptr ? masks_ + k * n_ : nullptr;
-    statuses_[k] = raman_denoise_any_length_with_quality(spectrum, axis_, n_, edges_, despike_, band_, spectrum,
-                                                         mask, reports_ + k);
-  }
-  void stop_worker(void *) override {}
-
- private:
-  double *values_;
-  const double *axis_;
-  int64_t n_;
-  int edges_;
-  int despike_;
-  double band_;
-  raman_denoise_quality *reports_;
-  uint8_t *masks_;
-  int *statuses_;
-};
-
-// The spectra of a table despiked and denoised under the plan's edge rule,
-// with their quality figures: a scene first despiked as a whole (in
-// ascending axis order), then each spectrum on its own.
-// masks: empty, or count x n flags in the table's order.
-int denoise_each_with_report(const SpectrumTable &table, const DenoisePlan &plan, const DenoiseRun &run,
-                             const raman_denoise_batch_options &options, std::vector<double> &values,
-                             std::vector<raman_denoise_quality> &reports, std::vector<uint8_t> &masks) {
-  const std::size_t n = sample_count(table);
-  const auto count = static_cast<int64_t>(table.spectra.size());
-  const double *axis = axis_of(table);
-  int despike = run.despike.mode;
-  std::vector<int64_t> scene_spikes;
-  std::vector<double> scene_bands;  // the band each spectrum of a scene was despiked with
-  if (despike == RAMAN_DENOISE_DESPIKE_SEQUENCE || despike == RAMAN_DENOISE_DESPIKE_MAP) {
-    const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
-    std::vector<double> ascending = packed(table, &order);
-    scene_spikes.resize(table.spectra.size());
-    scene_bands.assign(table.spectra.size(), run.despike.narrowest_band);
-    if (run.despike.narrowest_band == 0.0 && count > 0) {
-      const int status = raman_denoise_despike_narrowest_band(ascending.data(), count, static_cast<int64_t>(n),
-                                                              scene_bands.data(), nullptr, nullptr);
-      if (status != RAMAN_DENOISE_OK) return status;
-    }
-    const int64_t width = despike == RAMAN_DENOISE_DESPIKE_MAP ? run.despike.map_width : 0;
-    std::vector<uint8_t> scene_masks(masks.empty() ? 0 : masks.size());
-    const int status = raman_denoise_despike_scene(ascending.data(), count, static_cast<int64_t>(n), width,
-                                                   run.despike.narrowest_band, ascending.data(),
-                                                   scene_masks.empty() ? nullptr : scene_masks.data(),
-                                                   scene_spikes.data());
-    if (status != RAMAN_DENOISE_OK) return status;
-    for (std::size_t k = 0; k < table.spectra.size(); ++k) {
-      const std::vector<double> spectrum = unpacked(ascending, k, n, &order);
-      std::copy(spectrum.begin(), spectrum.end(), values.begin() + static_cast<std::ptrdiff_t>(k * n));
-      if (scene_masks.empty()) continue;
-      const std::vector<uint8_t> mask = unpacked(scene_masks, k, n, &order);
-      std::copy(mask.begin(), mask.end(), masks.begin() + static_cast<std::ptrdiff_t>(k * n));
-    }
-    despike = RAMAN_DENOISE_DESPIKE_OFF;
-  }
-  reports.resize(table.spectra.size());
-  std::vector<int> statuses(table.spectra.size(), RAMAN_DENOISE_OK);
-  SpectrumJobs jobs(values.data(), axis, static_cast<int64_t>(n), plan.edges, despike, run.despike.narrowest_band,
-                    reports.data(), despike == RAMAN_DENOISE_DESPIKE_OFF || masks.empty() ? nullptr : masks.data(),
-                    statuses.data());
-  const int status = wsj::run_jobs(jobs, count, options.threads, {options.progress, options.user}, nullptr);
-  if (status != RAMAN_DENOISE_OK) return status;
-  for (std::size_t k = 0; k < statuses.size(); ++k) {
-    if (statuses[k] != RAMAN_DENOISE_OK) return statuses[k];
-    if (!scene_spikes.empty()) {
-      reports[k].spikes_removed = scene_spikes[k];
-      reports[k].narrowest_band = scene_bands[k];
-    }
-  }
-  return RAMAN_DENOISE_OK;
 }
 
 // The width of a map in long format whose points form a raster in row
@@ -229,6 +145,8 @@ std::optional<int64_t> raster_width(const SpectrumTable &table) {
 
 }  // namespace
 
+bool descending_axis(const SpectrumTable &table) { return table.axis.size() > 1 && table.axis[1] < table.axis[0]; }
+
 Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source, bool exact_edges) {
   const std::size_t n = sample_count(table);
   if (n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES) {
@@ -236,16 +154,19 @@ Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view s
                    std::to_string(RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES) + " are required"};
   }
   const double *axis = axis_of(table);
+  const auto samples = static_cast<int64_t>(n);
   if (axis) {
-    const wsj::AxisFault fault = wsj::check_axis(axis, static_cast<int64_t>(n));
-    if (fault.status != RAMAN_DENOISE_OK) return axis_failure(table, source, fault);
+    int64_t index = -1;
+    const int status = raman_denoise_check_axis(axis, samples, &index);
+    if (status != RAMAN_DENOISE_OK) return axis_failure(table, source, status, index);
   }
-  const bool equally_spaced = wsj::axis_shape(axis, static_cast<int64_t>(n)).equally_spaced;
   DenoisePlan plan;
   plan.edges = exact_edges ? RAMAN_DENOISE_EDGES_EXACT : RAMAN_DENOISE_EDGES_MIRRORED;
-  plan.exact = exact_edges && n == kSamples && equally_spaced;
-  const wsj::EdgeRule rule = exact_edges ? wsj::EdgeRule::kExact : wsj::EdgeRule::kMirrored;
-  if (!plan.exact) plan.note = bringing_note(n, equally_spaced, source, rule);
+  raman_denoise_any_length_plan layout;
+  const int status = raman_denoise_plan_any_length(axis, samples, plan.edges, &layout);
+  if (status != RAMAN_DENOISE_OK) return denoise_failure(source, status, n);
+  plan.exact = exact_edges && n == kSamples && layout.equally_spaced != 0;
+  if (!plan.exact) plan.note = bringing_note(n, layout, source);
   return plan;
 }
 
@@ -306,29 +227,35 @@ Outcome<Denoised> denoise_spectra(const SpectrumTable &table, const DenoisePlan 
   options.despike = run.despike.mode;
   options.map_width = run.despike.map_width;
   options.narrowest_band = run.despike.narrowest_band;
+  options.edges = plan.edges;
   // Despiked only: in ascending axis order, as every despiking of the
-  // library.  Denoised: one spectrum per job on the table's axis, in place,
-  // with its quality figures; the baseline-free intermediate comes from the
-  // pipeline's own batch, in ascending axis order (put back in the table's),
-  // which gives the same results.
-  const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
-  const wsj::AxisOrder *ascending = run.despike_only ? &order : nullptr;
+  // library.  Denoised: the any-length batch with figures on the table's
+  // axis, in place (a scene despiked as a whole, in ascending axis order, by
+  // the library); the baseline-free intermediate comes from the pipeline's
+  // own batch, in ascending axis order (put back in the table's), which
+  // gives the same results.
+  const AxisOrder order{n, descending_axis(table)};
+  const AxisOrder *ascending = run.despike_only ? &order : nullptr;
   std::vector<double> values = packed(table, ascending);
   std::vector<raman_denoise_quality> reports;
   const bool despiking = run.despike.mode != RAMAN_DENOISE_DESPIKE_OFF;
   std::vector<uint8_t> masks(run.keep_masks && despiking ? values.size() : 0);
+  uint8_t *mask_data = masks.empty() ? nullptr : masks.data();
   std::vector<double> baseline_free;
   int status;
   if (run.despike_only) {
     status = raman_denoise_despike_batch(values.data(), static_cast<int64_t>(n), spectra, &options, values.data(),
-                                         masks.empty() ? nullptr : masks.data(), nullptr, nullptr);
+                                         mask_data, nullptr, nullptr);
   } else {
-    status = denoise_each_with_report(table, plan, run, options, values, reports, masks);
+    reports.resize(count);
+    status = raman_denoise_any_length_batch_with_quality(values.data(), axis, static_cast<int64_t>(n), spectra,
+                                                         &options, values.data(), reports.data(), mask_data, nullptr);
     if (status == RAMAN_DENOISE_OK && run.keep_baseline_free && plan.exact) {
       std::vector<double> ascending_values = packed(table, &order);
       baseline_free.resize(ascending_values.size());
       raman_denoise_batch_options second = options;
       second.progress = nullptr;  // the bar has been filled once
+      second.edges = RAMAN_DENOISE_EDGES_EXACT;  // the 1501-sample batch's one rule (plan.exact)
       status = raman_denoise_batch(ascending_values.data(), spectra, ascending_values.data(), baseline_free.data(),
                                    &second, nullptr);
     }

@@ -2,7 +2,8 @@
 // table's axis (single-column input: equally spaced, first sample first).
 //
 // Spectra of any length from RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES samples go
-// through raman_denoise_any_length_with_quality, which brings them onto the
+// through raman_denoise_any_length_batch_with_quality (the library's own
+// threads, despiking and figures), which brings them onto the
 // fixed pipeline's 1501 samples (resampled, or in overlapping windows) and
 // back, under the mirrored edge rule (margins around every spectrum), or the
 // exact one when asked: then equally spaced spectra of exactly 1501 samples
@@ -33,10 +34,15 @@ struct DenoisePlan {
 };
 
 // Checks that the spectra of `table` can be denoised (their length, the
-// axis: finite, no repeats, one direction) and says how they will be; the
+// axis: finite, no repeats, one direction, as raman_denoise_check_axis
+// checks it) and says how they will be (raman_denoise_plan_any_length); the
 // failure names the line of the first bad axis value.  The edge rule: exact
 // when `exact_edges`, else mirrored.
 Outcome<DenoisePlan> plan_denoise(const SpectrumTable &table, std::string_view source, bool exact_edges);
+
+// Whether the axis of a table plan_denoise accepted descends (its samples
+// then come back to front in ascending axis order).
+bool descending_axis(const SpectrumTable &table);
 
 // How the spectra of a file are despiked before denoising: the library's
 // choice (a raman_denoise_despike_mode) with its map width and band.

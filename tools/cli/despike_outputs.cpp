@@ -1,6 +1,6 @@
 #include "despike_outputs.h"
 
-#include "anylength/axis.h"
+#include "denoise.h"
 #include "number_text.h"
 #include "progress.h"
 #include "table_writer.h"
@@ -30,21 +30,20 @@ void warn_of_narrower_bands(const SpectrumTable &table, double band, std::string
   if (n < RAMAN_DENOISE_DESPIKE_MIN_SAMPLES) return;
   // Judged in ascending axis order, as despiking sees the samples.
   const double *axis = table.axis.empty() ? nullptr : table.axis.data();
-  const wsj::AxisOrder order = wsj::axis_shape(axis, static_cast<int64_t>(n)).order;
+  const bool descending = descending_axis(table);
+  const auto at = [&](std::size_t i) { return descending ? n - 1 - i : i; };
   std::vector<double> ascending(n);
   for (std::size_t k = 0; k < table.spectra.size(); ++k) {
-    for (std::size_t i = 0; i < n; ++i) {
-      ascending[i] = table.spectra[k][static_cast<std::size_t>(order.at(static_cast<int64_t>(i)))];
-    }
+    for (std::size_t i = 0; i < n; ++i) ascending[i] = table.spectra[k][at(i)];
     double kept = 0.0;
     double width = 0.0;
-    int64_t at = -1;
-    if (raman_denoise_despike_narrowest_band(ascending.data(), 1, static_cast<int64_t>(n), &kept, &width, &at) !=
+    int64_t top = -1;
+    if (raman_denoise_despike_narrowest_band(ascending.data(), 1, static_cast<int64_t>(n), &kept, &width, &top) !=
             RAMAN_DENOISE_OK ||
-        at < 0 || !(width < band)) {
+        top < 0 || !(width < band)) {
       continue;
     }
-    const auto sample = static_cast<std::size_t>(order.at(at));
+    const auto sample = at(static_cast<std::size_t>(top));
     const std::string place = axis != nullptr ? "at " + number(table.axis[sample], 6) : "at sample " + std::to_string(sample + 1);
     print_message("warning: " + std::string(source) + ": spectrum " + std::to_string(k + 1) + " (" + table.names[k] +
                   ") holds a band " + place + " about " + number(width, 2) + " samples wide, narrower than " +

@@ -5,14 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/parallel_jobs.h"
 #include "input_limits.h"
 #include "message_text.h"
 #include "plot.h"
 #include "progress.h"
-#include "wavelet_smooth_jni/any_length.h"
-#include "wavelet_smooth_jni/despike.h"
-#include "wavelet_smooth_jni/types.h"
+#include "wavelet_smooth_jni.h"
 
 namespace cli {
 
@@ -238,7 +235,7 @@ std::string help_text() {
   const InputLimits limits;
   const std::pair<const char *, std::size_t> values[] = {
       {"{SAMPLES}", RAMAN_DENOISE_SAMPLES},       {"{MIN_SAMPLES}", RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES},
-      {"{OVERLAID}", kOverlaid},                  {"{MOST_THREADS}", wsj::kMaxWorkers},
+      {"{OVERLAID}", kOverlaid},                  {"{MOST_THREADS}", RAMAN_DENOISE_MAX_THREADS},
       {"{LONG_RUN}", kLongRunSpectra},            {"{MAX_BYTES}", limits.max_bytes},
       {"{MAX_LINES}", limits.max_lines},          {"{MAX_LINE_BYTES}", limits.max_line_bytes},
       {"{MAX_NUMBERS}", limits.max_numbers},

@@ -20,8 +20,7 @@
 #include "report_table.h"
 #include "spectrum_file.h"
 #include "table_writer.h"
-#include "wavelet_smooth_jni/types.h"
-#include "wavelet_smooth_jni/version.h"
+#include "wavelet_smooth_jni.h"
 
 namespace {
 
