@@ -86,6 +86,8 @@ def blocks(path, name):
             while body and re.match(r"^:[\w-]+:", body[0]):
                 key, _, value = body.pop(0)[1:].partition(":")
                 options[key] = value.strip()
+            if options and body and not body[0].strip():
+                body.pop(0)  # the blank line that ends the options
             if kind not in ("code-block", "code"):
                 # Another directive (toctree, figure, note ...): its body may
                 # hold blocks of its own only as Markdown, which we skip.
@@ -259,9 +261,9 @@ class Session:
 
     def check_files_used(self):
         for name, where in self.written.items():
-            if not any(re.search(rf"(^|[\s/'\"=]){re.escape(Path(name).name)}($|[\s'\"])", c)
-                       or re.search(rf"(^|[\s/'\"=]){re.escape(Path(name).stem)}($|[\s'\"])", c)
-                       for c in self.ran):
+            used = [rf"(?<![\w.-]){re.escape(word)}(?![\w-])"
+                    for word in (Path(name).name, Path(name).stem)]
+            if not any(re.search(pattern, command) for pattern in used for command in self.ran):
                 self.fail(where, f"{name} is shown but no command uses it")
 
 
