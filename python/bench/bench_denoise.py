@@ -7,12 +7,19 @@ Denoises one stack of spectra (default 10^4 x 1501: the seeded 100 x 100 map
 of examples/denoise_map.py) with
   - wavelet_smooth.denoise on one thread and on every CPU,
   - the same on the first 1024 samples of each spectrum (any-length batch),
-  - a Python loop over scipy.signal.savgol_filter (9 points, order 2),
-  - a Python loop over a PyWavelets soft-threshold denoiser (sym4, 4 levels,
-    universal threshold from the finest details' median absolute value),
+  - scipy.signal.savgol_filter (9 points, order 2), in a Python loop over
+    the spectra and on the whole stack at once (axis=-1),
+  - a PyWavelets soft-threshold denoiser (sym4, 4 levels, universal
+    threshold from the finest details' median absolute value) in a Python
+    loop and on the whole stack at once (wavedec along axis -1, one
+    threshold per spectrum),
+  - the same threshold on the undecimated transform (swtn/iswtn along the
+    last axis, the stack padded to 1504 samples), on the whole stack;
 each timed --repeat times in interleaved rounds (the machine is shared and
 noisy: the ratios of one run are what to compare); prints the median
-spectra per second as a Markdown table.  Not a test: nothing is asserted.
+spectra per second as a Markdown table, with the threads each used (numpy,
+scipy and PyWavelets run on the calling thread).  Not a test: nothing is
+asserted.
 """
 
 import argparse
@@ -52,6 +59,39 @@ def pywavelets_loop(stack):
     return np.array([one(spectrum) for spectrum in stack])
 
 
+def universal_threshold(finest, samples):
+    """One threshold per spectrum (rows of `finest`, the level-1 details)."""
+    sigma = np.median(np.abs(finest), axis=-1, keepdims=True) / 0.6745
+    return sigma * np.sqrt(2.0 * np.log(samples))
+
+
+def soft(coefficients, threshold):
+    return np.sign(coefficients) * np.maximum(np.abs(coefficients) - threshold, 0.0)
+
+
+def savgol_whole(stack):
+    from scipy.signal import savgol_filter
+    return savgol_filter(stack, 9, 2, axis=-1)
+
+
+def pywavelets_whole(stack):
+    import pywt
+    coefficients = pywt.wavedec(stack, "sym4", level=4, axis=-1)
+    threshold = universal_threshold(coefficients[-1], stack.shape[-1])
+    shrunk = [coefficients[0]] + [soft(c, threshold) for c in coefficients[1:]]
+    return pywt.waverec(shrunk, "sym4", axis=-1)[:, :stack.shape[-1]]
+
+
+def pywavelets_undecimated_whole(stack):
+    import pywt
+    samples = stack.shape[-1]
+    padded = np.pad(stack, ((0, 0), (0, -samples % 16)), mode="symmetric")
+    coefficients = pywt.swtn(padded, "sym4", level=4, axes=(-1,), trim_approx=True)
+    threshold = universal_threshold(coefficients[-1]["d"], samples)
+    shrunk = [coefficients[0]] + [{"d": soft(c["d"], threshold)} for c in coefficients[1:]]
+    return pywt.iswtn(shrunk, "sym4", axes=(-1,))[:, :samples]
+
+
 def methods(stack):
     """name -> call denoising the whole stack (or its first SHORT_SAMPLES
     samples of each spectrum: the any-length batch)."""
@@ -64,8 +104,14 @@ def methods(stack):
             lambda: wavelet_smooth.denoise(short, threads=1),
         f"wavelet_smooth.denoise, first {SHORT_SAMPLES} samples, all {cpus} threads":
             lambda: wavelet_smooth.denoise(short),
-        "scipy savgol_filter(9, 2), loop": lambda: savgol_loop(stack),
-        "PyWavelets sym4 level-4 soft threshold, loop": lambda: pywavelets_loop(stack),
+        "scipy savgol_filter(9, 2), Python loop, 1 thread": lambda: savgol_loop(stack),
+        "scipy savgol_filter(9, 2, axis=-1), whole stack, 1 thread": lambda: savgol_whole(stack),
+        "PyWavelets wavedec sym4 level-4 soft threshold, Python loop, 1 thread":
+            lambda: pywavelets_loop(stack),
+        "PyWavelets wavedec sym4 level-4 soft threshold, whole stack, 1 thread":
+            lambda: pywavelets_whole(stack),
+        "PyWavelets swtn (undecimated) sym4 level-4 soft threshold, whole stack, 1 thread":
+            lambda: pywavelets_undecimated_whole(stack),
     }
 
 
