@@ -261,8 +261,10 @@ class Session:
 
     def check_files_used(self):
         for name, where in self.written.items():
-            used = [rf"(?<![\w.-]){re.escape(word)}(?![\w-])"
-                    for word in (Path(name).name, Path(name).stem)]
+            # Named by a command: the file, its stem (a program built from
+            # it) or its folder (a project configured there).
+            words = [Path(name).name, Path(name).stem] + list(Path(name).parent.parts)
+            used = [rf"(?<![\w.-]){re.escape(word)}(?![\w-])" for word in words if word != "."]
             if not any(re.search(pattern, command) for pattern in used for command in self.ran):
                 self.fail(where, f"{name} is shown but no command uses it")
 
