@@ -14,7 +14,8 @@
  *   an axis to check first            raman_denoise_check_axis               any_length.h
  *   spikes to remove first, and a     raman_denoise_with_report,             report.h
  *     report on the result              raman_denoise_any_length_with_report
- *                                       (_with_quality: the 1.2 figures),
+ *                                       (_with_quality: the 1.2 figures;
+ *                                       _with_options: the batches' options),
  *                                     raman_denoise_batch_with_report,
  *                                     raman_denoise_any_length_batch_with_report
  *                                       (_with_quality)
@@ -29,9 +30,29 @@
  *   the library's version             raman_denoise_version                  version.h
  *
  * The headers are in wavelet_smooth_jni/; each call's comment is its
- * contract.  Every denoising, despiking, checking and report call but
- * raman_denoise returns a status code (RAMAN_DENOISE_OK or a negative
+ * contract, under the same labels in the same order:
+ *   Computes:      what it computes, and which other calls give the same bits;
+ *   Arguments:     each argument, in the order of the declaration;
+ *   Aliasing:      which arrays may be the same or overlap;
+ *   Memory:        what it takes, from where, for how long;
+ *   Threads:       re-entrancy, and the threads it runs on;
+ *   Status codes:  in the order they are checked, with what is written.
+ * Every denoising, despiking, checking and report call but raman_denoise
+ * returns a status code (RAMAN_DENOISE_OK or a negative
  * RAMAN_DENOISE_ERROR_*) and never aborts on bad input.
+ *
+ * Arguments come in one order: the input (in), its axis, the samples per
+ * spectrum (n), the spectra (count), the options, then the outputs (out,
+ * then masks, figures, finished).  Despiking is chosen the same way
+ * everywhere: a raman_denoise_despike_mode, narrowest_band and map_width,
+ * in raman_denoise_batch_options for the batches and for
+ * raman_denoise_any_length_with_options.  Calls of 1.1 that take them in
+ * another order keep it (raman_denoise_batch and _with_report: out before
+ * options; raman_denoise_any_length_batch: out before options;
+ * raman_denoise_despike_scene: count before n; the single-spectrum calls:
+ * despike and narrowest_band as arguments); their counterparts in this
+ * order are raman_denoise_any_length_batch_with_report and _with_quality,
+ * raman_denoise_despike_batch and raman_denoise_any_length_with_options.
  *
  * The numeric building blocks raman_denoise is made of (fft, median,
  * filter, histcounts, ...) are exported too, but declared only in

@@ -166,7 +166,13 @@ typedef struct raman_denoise_any_length_plan {
 WSJ_API int raman_denoise_plan_any_length(const double *axis, int64_t n, int edges,
                                           raman_denoise_any_length_plan *plan);
 
-/* Denoises one spectrum of n samples onto the caller's own axis.
+/* raman_denoise_any_length
+ * Computes: one spectrum of n samples denoised onto the caller's own axis by
+ *   the steps above, under the exact edge rule (RAMAN_DENOISE_EDGES_EXACT):
+ *   for equally spaced samples of exactly 1501, exactly the bits of
+ *   raman_denoise.  A NaN or infinity among the samples gives n NaN (as
+ *   raman_denoise gives 1501 NaN), with RAMAN_DENOISE_OK.
+ * Arguments:
  *   in    n samples, read only.
  *   axis  NULL: the samples are equally spaced, first sample first.
  *         Otherwise n finite positions (Raman shift, wavelength, pixel, any
@@ -176,17 +182,15 @@ WSJ_API int raman_denoise_plan_any_length(const double *axis, int64_t n, int edg
  *   out   receives the n denoised samples, at the input's scale, sample i at
  *         position axis[i].
  * Aliasing: in and axis are read completely before out is written, so out
- * may be the same array as in (or overlap in or axis in any way).
- * A NaN or infinity among the samples gives n NaN (as raman_denoise gives
- * 1501 NaN), with RAMAN_DENOISE_OK.
+ *   may be the same array as in (or overlap in or axis in any way).
  * Memory: 2 n + 4 m + 2 e + 3002 doubles (m as above, e = max(m + 100,
- * 1501) with the margins, e = 1501 for equally spaced samples of exactly
- * 1501; at most about 8 max(n, 1501)) from the heap for the call, freed
- * before it returns, and a pipeline workspace from raman_denoise's pool for
- * the call; no static storage of its own.
- * Threads: safe to call from any number of threads; it keeps no state, and
- * the pipeline runs inside as in raman_denoise, in a workspace of its own.
- * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):
+ *   1501) with the margins, e = 1501 for equally spaced samples of exactly
+ *   1501; at most about 8 max(n, 1501)) from the heap for the call, freed
+ *   before it returns, and a pipeline workspace from raman_denoise's pool
+ *   for the call; no static storage of its own.
+ * Threads: re-entrant; it keeps no state, and the pipeline runs inside as in
+ *   raman_denoise, in a workspace of its own.
+ * Status codes (in checking order; nothing written):
  *   RAMAN_DENOISE_ERROR_NULL_POINTER       in or out is NULL
  *   RAMAN_DENOISE_ERROR_TOO_SHORT          n < RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES
  *   RAMAN_DENOISE_ERROR_TOO_LONG           n > RAMAN_DENOISE_ANY_LENGTH_MAX_SAMPLES
@@ -198,70 +202,76 @@ WSJ_API int raman_denoise_plan_any_length(const double *axis, int64_t n, int edg
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT       an unequally spaced axis whose steps
  *                                          span more than about 2^1000 to one
  *                                          (two positions become equal when
- *                                          scaled to a unit mean step) */
+ *                                          scaled to a unit mean step)
+ *   (raman_denoise_check_axis checks the axis alone, with the index of the
+ *   first offending value.) */
 WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64_t n,
                                      double *out);
 
-/* raman_denoise_any_length under a chosen edge rule (since 1.2).
+/* raman_denoise_any_length_edges (since 1.2)
+ * Computes: raman_denoise_any_length under a chosen edge rule.  The
+ *   properties of raman_denoise_any_length hold under both rules: a
+ *   descending axis gives exactly the mirror image of the ascending result,
+ *   an equally spaced axis exactly the result of no axis, an axis scaled by a
+ *   power of two exactly the same result, a constant comes back unchanged
+ *   and a straight line to within rounding; NaN or infinity among the
+ *   samples gives n NaN.
+ * Arguments:
  *   in, axis, n, out  as for raman_denoise_any_length.
  *   edges             RAMAN_DENOISE_EDGES_EXACT: exactly the bits of
  *                     raman_denoise_any_length;
  *                     RAMAN_DENOISE_EDGES_MIRRORED: the mirrored rule above
  *                     (one raman_denoise call per spectrum up to 1501
  *                     samples).
- * The properties of raman_denoise_any_length hold under both rules: a
- * descending axis gives exactly the mirror image of the ascending result,
- * an equally spaced axis exactly the result of no axis, an axis scaled by a
- * power of two exactly the same result, a constant comes back unchanged and
- * a straight line to within rounding; NaN or infinity among the samples
- * gives n NaN.
- * Aliasing, threads: as for raman_denoise_any_length.
+ * Aliasing: as for raman_denoise_any_length.
  * Memory: 2 n + 2 m + 2 max(n, m) + 2 e + 3002 doubles from the heap for the
- * call (m and e under the chosen rule: e = 1501 for mirrored grids of up to
- * 1481 points, else max(m + 100, 1501)), and a pipeline workspace.
- * Returns RAMAN_DENOISE_OK, or the statuses of raman_denoise_any_length in
- * its order, with RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an edges value that
- * is not a raman_denoise_edges as well (checked after the axis, before
- * memory is taken; nothing written). */
+ *   call (m and e under the chosen rule: e = 1501 for mirrored grids of up
+ *   to 1481 points, else max(m + 100, 1501)), and a pipeline workspace.
+ * Threads: as for raman_denoise_any_length.
+ * Status codes (in checking order; nothing written): those of
+ *   raman_denoise_any_length in its order, with
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an edges value that is not a
+ *   raman_denoise_edges (checked after the axis, before memory is taken). */
 WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis, int64_t n,
                                            int edges, double *out);
 
-/* Denoises `count` spectra of n samples each, all on one axis: spectrum k is
- * in[n k .. n k + n - 1], its result goes to the same place in out.
- *   in        count x n samples, read only.
+/* raman_denoise_any_length_batch
+ * Computes: `count` spectra of n samples each, all on one axis, denoised on
+ *   several threads: each result bit for bit what
+ *   raman_denoise_any_length_edges returns for that spectrum alone on that
+ *   axis under options->edges, whatever the thread count.  This batch does
+ *   not despike (raman_denoise_any_length_batch_with_report does, and takes
+ *   its arguments in the order of every later call: the options before the
+ *   outputs).
+ * Arguments:
+ *   in        count x n samples, spectrum k at in + n k; read only.
  *   axis      NULL (equally spaced) or n positions, as for
  *             raman_denoise_any_length; shared by every spectrum.
  *   n         as for raman_denoise_any_length.
- *   out       count x n results, each bit for bit what
- *             raman_denoise_any_length_edges returns for that spectrum alone
- *             on that axis under options->edges, whatever the thread count.
+ *   count     >= 0.
+ *   out       count x n results, spectrum k at out + n k.
  *   options   NULL for the defaults (every online CPU, no progress, exact
- *             edges); threads, progress and cancellation work as for
- *             raman_denoise_batch (batch.h); options->edges chooses the edge
- *             rule (0: RAMAN_DENOISE_EDGES_EXACT, each result that of
- *             raman_denoise_any_length; RAMAN_DENOISE_EDGES_MIRRORED, that
- *             of raman_denoise_any_length_edges with it).  This batch does
- *             not despike: options->despike must be 0
+ *             edges); threads, progress and cancellation as for
+ *             raman_denoise_batch (batch.h); edges the rule (0:
+ *             RAMAN_DENOISE_EDGES_EXACT, each result that of
+ *             raman_denoise_any_length).  despike must be 0
  *             (RAMAN_DENOISE_DESPIKE_OFF); map_width and narrowest_band are
  *             ignored.
  *   finished  NULL, or receives the number of spectra finished: always a
  *             prefix 0 .. *finished - 1 of the batch (also on error: 0
  *             then); later spectra of out are not written.
  * Aliasing: the axis is read completely before any result is written, and
- * each spectrum before its own result; so out may be in itself (the same
- * pointer) and may overlap the axis.  Other overlaps of in and out are not
- * allowed.
- * Memory: the work memory of a lone call under the chosen rule (2 n + 4 m +
- * 2 e + 3002 doubles for exact edges, as given above for mirrored ones) and
- * a pipeline workspace (about 440 KB) per worker, for the whole
- * call; n doubles more, shared, for an axis that is not equally spaced.
+ *   each spectrum before its own result; so out may be in itself (the same
+ *   pointer) and may overlap the axis.  Other overlaps of in and out are
+ *   not allowed.
+ * Memory: the work memory of a lone call under the chosen rule (above) and
+ *   a pipeline workspace (about 440 KB) per worker, for the whole call; n
+ *   doubles more, shared, for an axis that is not equally spaced.
  * Threads: as for raman_denoise_batch: the calling thread works too, the
- * others are started for the call and joined before it returns; a thread
- * that cannot be started, or whose work memory cannot be had, leaves its
- * share to the others.  Re-entrant: several batches, and lone calls, may run
- * at once.
- * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written
- * unless said otherwise):
+ *   others are started for the call and joined before it returns; a thread
+ *   that cannot be started, or whose work memory cannot be had, leaves its
+ *   share to the others.  Re-entrant.
+ * Status codes (in checking order; nothing written unless said):
  *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL (whatever count)
  *   the length and axis errors of raman_denoise_any_length, in its order
  *   (TOO_SHORT, TOO_LONG, AXIS_NOT_FINITE, AXIS_REPEATED,
@@ -274,12 +284,12 @@ WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis,
  *                                      raman_denoise_edges
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n doubles exceed the address
  *                                      space
- *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  the shared positions, or the work
- *                                      memory of even one worker, could not
- *                                      be had
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no memory for the shared positions
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   an axis too uneven, as for
  *                                      raman_denoise_any_length (also for an
  *                                      empty batch)
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  the work memory of even one worker
+ *                                      could not be had
  *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop and a spectrum
  *                                      was left unfinished (the rule of
  *                                      every batch, batch.h): the first

@@ -37,10 +37,11 @@ extern "C" {
  * during the first round, or at its end, leaves none finished. */
 typedef int (*raman_denoise_progress_fn)(int64_t done, int64_t total, void *user);
 
-/* Options of a batch.  Zero-initialise the whole struct, then set what you
- * need (C: `raman_denoise_batch_options options = {0};`, C++: `{}`): every
- * field's zero is the default, and fields may be added at the end in later
- * versions.  An initialiser of the first three fields alone, written for
+/* Options of a batch (and of raman_denoise_any_length_with_options, which
+ * reads the despiking and edge fields).  Zero-initialise the whole struct,
+ * then set what you need (C: `raman_denoise_batch_options options = {0};`,
+ * C++: `{}`): every field's zero is the default, and fields may be added at
+ * the end in later versions.  An initialiser of the first three fields alone, written for
  * older versions, still works (the rest is zero; compilers may warn of the
  * missing fields). */
 typedef struct raman_denoise_batch_options {
@@ -88,58 +89,59 @@ typedef struct raman_denoise_batch_options {
  *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0 */
 WSJ_API int raman_denoise_batch_threads(const raman_denoise_batch_options *options, int64_t count, int *threads);
 
-/* Denoises `count` spectra of 1501 contiguous samples each: spectrum k is
- * in[1501 k .. 1501 k + 1500], its result goes to the same place in out.
- * With options->despike set, each spectrum is despiked first (see the
- * options); raman_denoise_batch_with_report (report.h) is the same batch
- * returning each spectrum's quality report and spike mask as well.
- *
- *   in             count x 1501 samples, read only.
- *   out            count x 1501 results, each bit for bit what raman_denoise
- *                  returns for that spectrum alone, whatever the thread count
- *                  (with despiking: for that spectrum despiked as the mode
- *                  says, alone or in the scene of the whole batch).
+/* raman_denoise_batch
+ * Computes: raman_denoise of `count` spectra of 1501 samples each, on
+ *   several threads, despiked first when options->despike says so (alone,
+ *   or the whole batch as one scene); each result is bit for bit what
+ *   raman_denoise returns for that spectrum alone (despiked as the mode
+ *   says), whatever the thread count.  raman_denoise_batch_with_report
+ *   (report.h) is the same batch with each spectrum's report and spike mask.
+ * Arguments:
+ *   in             count x 1501 samples, spectrum k at in + 1501 k; read
+ *                  only.
+ *   count          >= 0.
+ *   out            count x 1501 results, spectrum k at out + 1501 k.
  *   baseline_free  NULL, or count x 1501 values that receive the normalised,
  *                  baseline-free intermediate raman_denoise leaves in its
  *                  input array.
- *   options        NULL for the defaults (every online CPU, no progress).
+ *   options        NULL for the defaults (every online CPU, no progress, no
+ *                  despiking); the fields as the struct above says
+ *                  (options->edges must be 0: every spectrum is
+ *                  raman_denoise's own).
  *   finished       NULL, or receives the number of spectra finished: always
  *                  a prefix 0 .. *finished - 1 of the batch (also on error:
  *                  0 then); later spectra of out and baseline_free are not
  *                  written.
- *
  * Aliasing: out (and likewise baseline_free) may be in itself, the same
- * pointer: each spectrum is read before anything of it is written.  Other
- * overlaps between the three arrays are not allowed; out == baseline_free is
- * rejected.
- *
+ *   pointer: each spectrum is read before anything of it is written.  Other
+ *   overlaps between the three arrays are not allowed; out == baseline_free
+ *   is refused.
+ * Memory: per worker one pipeline workspace (about 440 KB) for the call,
+ *   and with despiking about 460 KB of despiking work memory more; scene
+ *   despiking keeps every spectrum's first despiking round, 9 x 1501 bytes
+ *   (13.5 KB) per spectrum, from the heap for the call.
  * Threads: the calling thread works too; options->threads - 1 threads more
- * (at most one per spectrum, and at most 1024 in all) are started for the
- * call and joined before it returns.  A thread that cannot be started, or
- * whose workspace cannot be allocated, leaves its share to the others.  Each
- * worker holds one pipeline workspace (about 440 KB) for the call, and with
- * despiking about 460 KB of despiking work memory more.  Scene despiking
- * keeps every spectrum's first despiking round: 9 x 1501 bytes (13.5 KB)
- * per spectrum of the batch, from the heap for the call.  The function is
- * re-entrant: several batches, and raman_denoise calls, may run at once on
- * different threads.
- *
- * Returns RAMAN_DENOISE_OK, or, writing nothing unless said otherwise:
- *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL (whatever count);
- *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0;
- *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0;
+ *   (at most one per spectrum, at most RAMAN_DENOISE_MAX_THREADS in all;
+ *   raman_denoise_batch_threads tells how many) are started for the call and
+ *   joined before it returns.  A thread that cannot be started, or whose
+ *   workspace cannot be had, leaves its share to the others.  Re-entrant:
+ *   several batches, and raman_denoise calls, may run at once.
+ * Status codes (in checking order; nothing written unless said):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL (whatever count)
+ *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
+ *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x 1501 doubles exceed the
  *                                      address space (count beyond about
- *                                      7.7e14 on 64-bit systems);
- *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   out == baseline_free; options->despike
- *                                      not a raman_denoise_despike_mode; with
+ *                                      7.7e14 on 64-bit systems)
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   out == baseline_free; options->edges
+ *                                      not 0; options->despike not a
+ *                                      raman_denoise_despike_mode; with
  *                                      despiking, narrowest_band out of range
  *                                      (as for raman_denoise_despike); with
- *                                      _MAP, map_width below 1; options->edges
- *                                      not 0;
+ *                                      _MAP, map_width below 1
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  not even one workspace could be had,
  *                                      or no memory for the first despiking
- *                                      round of a scene;
+ *                                      round of a scene
  *   RAMAN_DENOISE_ERROR_CANCELLED      progress asked to stop and a spectrum
  *                                      was left unfinished: the first
  *                                      *finished spectra are written (none
@@ -148,58 +150,56 @@ WSJ_API int raman_denoise_batch_threads(const raman_denoise_batch_options *optio
 WSJ_API int raman_denoise_batch(const double *in, int64_t count, double *out, double *baseline_free,
                                 const raman_denoise_batch_options *options, int64_t *finished);
 
-/* Despikes `count` spectra of n samples each on several threads, with
- * progress and cancellation, and nothing else (no denoising): spectrum k is
- * in[n k .. n k + n - 1], its result goes to the same place in out.
- *   in        count x n samples, read only.
+/* raman_denoise_despike_batch
+ * Computes: the despiking of `count` spectra of n samples each on several
+ *   threads, with progress and cancellation, and nothing else (no
+ *   denoising), as options->despike says:
+ *     RAMAN_DENOISE_DESPIKE_ALONE     each spectrum on its own: bit for bit
+ *                                     what raman_denoise_despike gives;
+ *     RAMAN_DENOISE_DESPIKE_SEQUENCE  the batch is one scene, a sequence;
+ *     RAMAN_DENOISE_DESPIKE_MAP       the batch is one raster map of rows
+ *                                     of map_width;
+ *   a scene gives bit for bit what raman_denoise_despike_scene gives for it
+ *   (map_width 0 for a sequence).  Every result is the same whatever the
+ *   thread count.
+ * Arguments:
+ *   in        count x n samples, spectrum k at in + n k; read only.
  *   n         at least RAMAN_DENOISE_DESPIKE_MIN_SAMPLES.
  *   count     >= 0; 0 writes nothing and succeeds.
- *   options   not NULL.  despike, narrowest_band and map_width say how, as
- *             raman_denoise_batch takes them:
- *               RAMAN_DENOISE_DESPIKE_ALONE     each spectrum on its own:
- *                                               bit for bit what
- *                                               raman_denoise_despike gives;
- *               RAMAN_DENOISE_DESPIKE_SEQUENCE  the batch is one scene, a
- *                                               sequence;
- *               RAMAN_DENOISE_DESPIKE_MAP       the batch is one raster map
- *                                               of rows of map_width;
- *             a scene gives bit for bit what raman_denoise_despike_scene
- *             gives for it (map_width 0 for a sequence).  OFF is refused: a
- *             despiking batch has nothing else to do.  threads, progress
- *             and user as for raman_denoise_batch; a scene counts 2 x count
- *             steps, as there.  edges is not looked at (nothing is
- *             denoised).
+ *   options   not NULL.  despike (OFF refused: a despiking batch has
+ *             nothing else to do), narrowest_band and map_width as
+ *             raman_denoise_batch takes them; threads, progress and user as
+ *             there (a scene counts 2 x count steps); edges is not looked
+ *             at (nothing is denoised).
  *   out       count x n samples: in, with every flagged sample replaced.
  *   mask      NULL, or count x n bytes: 1 where a sample was replaced.
  *   spikes    NULL, or count values: the spikes removed from each spectrum.
  *   finished  NULL, or receives the number of spectra finished: always a
- *             prefix 0 .. *finished - 1 (also on error: 0 then); later
- *             spectra of out, mask and spikes are not written.
- * Every result is the same whatever the thread count.  Spectrum k of out,
- * mask and spikes is written together.
+ *             prefix 0 .. *finished - 1 (also on error: 0 then); spectrum k
+ *             of out, mask and spikes is written together, later ones are
+ *             not written.
  * Aliasing: out may be in itself (the same pointer): each spectrum is read
- * before its result is written, and a scene's second round reads only the
- * first-round results kept aside.  Other overlaps are not allowed.
+ *   before its result is written, and a scene's second round reads only the
+ *   first-round results kept aside.  Other overlaps are not allowed.
  * Memory: about 300 x n bytes of despiking work memory per worker (and n
- * bytes of flags when mask is NULL), and for a scene 9 x count x n bytes for
- * its first round; all from the heap for the call.
+ *   bytes of flags when mask is NULL), and for a scene 9 x count x n bytes
+ *   for its first round; all from the heap for the call.
  * Threads: as for raman_denoise_batch (the calling thread works too; the
- * others are started for the call and joined before it returns).
- * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written
- * unless said otherwise):
- *   RAMAN_DENOISE_ERROR_NULL_POINTER   in, out or options is NULL;
- *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0;
- *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0;
+ *   others are started for the call and joined before it returns).
+ * Status codes (in checking order; nothing written unless said):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in, out or options is NULL
+ *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
+ *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike OFF or not a
  *                                      raman_denoise_despike_mode,
  *                                      narrowest_band out of range, or with
- *                                      _MAP a map_width below 1;
- *   RAMAN_DENOISE_ERROR_TOO_SHORT      n below the minimum;
+ *                                      _MAP a map_width below 1
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT      n below the minimum
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n (or the work memory of n
- *                                      samples) beyond the addressable;
+ *                                      samples) beyond the addressable
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no worker could get its work memory,
  *                                      or no memory for a scene's first
- *                                      round;
+ *                                      round
  *   RAMAN_DENOISE_ERROR_CANCELLED      as for raman_denoise_batch. */
 WSJ_API int raman_denoise_despike_batch(const double *in, int64_t n, int64_t count,
                                         const raman_denoise_batch_options *options, double *out,

@@ -50,18 +50,29 @@ typedef struct raman_denoise_report {
   int32_t has_nan;
 } raman_denoise_report;
 
-/* Fills a report for one spectrum.
- *   in    the n samples given to the denoiser (after despiking, if it ran:
- *         raman_denoise overwrites its input, so keep a copy);
- *   out   the n denoised samples;
- *   spikes_removed          >= 0, copied into the report;
- *   peak_weight_safeguard   -1, 0 or 1, copied into the report;
+/* raman_denoise_quality_report
+ * Computes: the 1.1 report of one denoised spectrum: the noise
+ *   (raman_denoise_noise_sigma) and peak signal-to-noise of the input and of
+ *   the output, the negative samples and NaN flag, with the caller's spike
+ *   count and safeguard flag copied in.
+ * Arguments:
+ *   in      the n samples given to the denoiser (after despiking, if it ran:
+ *           raman_denoise overwrites its input, so keep a copy).
+ *   out     the n denoised samples.
+ *   n       at least RAMAN_DENOISE_NOISE_MIN_SAMPLES.
+ *   spikes_removed          >= 0, copied into the report.
+ *   peak_weight_safeguard   -1, 0 or 1, copied into the report.
  *   report                  written.
- * Status: RAMAN_DENOISE_OK; RAMAN_DENOISE_ERROR_NULL_POINTER;
- * RAMAN_DENOISE_ERROR_TOO_SHORT (n < RAMAN_DENOISE_NOISE_MIN_SAMPLES);
- * RAMAN_DENOISE_ERROR_TOO_LONG; RAMAN_DENOISE_ERROR_BAD_ARGUMENT
- * (spikes_removed negative, peak_weight_safeguard not -1, 0 or 1);
- * RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+ * Aliasing: report must not overlap in or out.
+ * Memory: n doubles from the heap for the call.
+ * Threads: re-entrant.
+ * Status codes (in checking order; nothing written):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in, out or report is NULL
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT      n < RAMAN_DENOISE_NOISE_MIN_SAMPLES
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   spikes_removed negative, or
+ *                                      peak_weight_safeguard not -1, 0 or 1
+ *   RAMAN_DENOISE_ERROR_TOO_LONG       n doubles beyond the addressable
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no work memory */
 WSJ_API int raman_denoise_quality_report(const double *in, const double *out, int64_t n,
                                          int64_t spikes_removed, int peak_weight_safeguard,
                                          raman_denoise_report *report);
@@ -134,29 +145,38 @@ typedef struct raman_denoise_quality {
  * levels' filters span 50 samples. */
 #define RAMAN_DENOISE_ASSESS_MIN_SAMPLES 64
 
-/* Fills the quality figures of one denoised spectrum (since 1.2).
- *   in    the n samples given to the denoiser (after despiking, if it ran);
- *   out   the n denoised samples;
- *   n     at least RAMAN_DENOISE_ASSESS_MIN_SAMPLES;
- *   spikes_removed          >= 0, copied;
- *   peak_weight_safeguard   -1, 0 or 1, copied;
+/* raman_denoise_assess (since 1.2)
+ * Computes: the quality figures of 1.2 (raman_denoise_quality) of one
+ *   denoised spectrum.  The figures depend on the order of the samples:
+ *   give them in ascending axis order (the calls with figures do) for
+ *   results that do not depend on how the axis is stored.
+ * Arguments:
+ *   in      the n samples given to the denoiser (after despiking, if it ran).
+ *   out     the n denoised samples.
+ *   n       at least RAMAN_DENOISE_ASSESS_MIN_SAMPLES.
+ *   spikes_removed          >= 0, copied.
+ *   peak_weight_safeguard   -1, 0 or 1, copied.
  *   quality                 written (narrowest_band 0).
- * The figures depend on the order of the samples: give them in ascending
- * axis order (the calls with a report do) for results that do not depend on
- * how the axis is stored.
- * Memory: about 7 n doubles from the heap, freed before it returns.
+ * Aliasing: quality must not overlap in or out.
+ * Memory: about 7 n doubles from the heap for the call.
  * Threads: re-entrant.
- * Status (checked in this order, nothing written): RAMAN_DENOISE_OK;
- * RAMAN_DENOISE_ERROR_NULL_POINTER; RAMAN_DENOISE_ERROR_TOO_SHORT;
- * RAMAN_DENOISE_ERROR_BAD_ARGUMENT (spikes_removed negative,
- * peak_weight_safeguard not -1, 0 or 1); RAMAN_DENOISE_ERROR_TOO_LONG (the
- * work memory cannot be sized); RAMAN_DENOISE_ERROR_OUT_OF_MEMORY. */
+ * Status codes (in checking order; nothing written):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in, out or quality is NULL
+ *   RAMAN_DENOISE_ERROR_TOO_SHORT      n < RAMAN_DENOISE_ASSESS_MIN_SAMPLES
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   spikes_removed negative, or
+ *                                      peak_weight_safeguard not -1, 0 or 1
+ *   RAMAN_DENOISE_ERROR_TOO_LONG       the work memory cannot be sized
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no work memory */
 WSJ_API int raman_denoise_assess(const double *in, const double *out, int64_t n,
                                  int64_t spikes_removed, int peak_weight_safeguard,
                                  raman_denoise_quality *quality);
 
-/* Despikes (if asked) and denoises one spectrum of 1501 samples, and
- * reports on it.
+/* raman_denoise_with_report
+ * Computes: one spectrum of 1501 samples despiked (if asked), denoised and
+ *   reported on: raman_denoise_despike, then raman_denoise of the despiked
+ *   spectrum, then raman_denoise_quality_report of both with the spikes
+ *   removed and the pipeline's own safeguard flag.
+ * Arguments:
  *   in       1501 samples, read only.
  *   despike  RAMAN_DENOISE_DESPIKE_OFF or RAMAN_DENOISE_DESPIKE_ALONE (one
  *            spectrum has no neighbours to be judged against).
@@ -164,8 +184,7 @@ WSJ_API int raman_denoise_assess(const double *in, const double *out, int64_t n,
  *            as for raman_denoise_despike (0: estimated); ignored when
  *            despike is OFF.
  *   out      receives the 1501 denoised samples: what raman_denoise returns
- *            for the despiked spectrum.  May be the same array as in (in is
- *            read in full first); no other overlap with in.
+ *            for the despiked spectrum.
  *   mask     NULL, or 1501 bytes: 1 where despiking replaced a sample, else
  *            0 (all 0 when despike is OFF).
  *   report   NULL, or receives the report: the noise and signal-to-noise of
@@ -173,33 +192,33 @@ WSJ_API int raman_denoise_assess(const double *in, const double *out, int64_t n,
  *            when despike is OFF), the negative samples of the result,
  *            whether the peak-weight safeguard was used (0 or 1), the NaN
  *            flag.
- * Work memory: about 460 KB from the heap when despiking (freed before the
- * call returns), and one pipeline workspace as raman_denoise.
+ * Aliasing: out may be the same array as in (in is read in full first); no
+ *   other overlap with in.
+ * Memory: about 460 KB from the heap when despiking (freed before the call
+ *   returns), and one pipeline workspace as raman_denoise.
  * Threads: re-entrant; calls on several threads run side by side.
- * Returns RAMAN_DENOISE_OK, or (checked in this order, nothing written):
- *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL;
+ * Status codes (in checking order; nothing written):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER   in or out is NULL
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   despike neither OFF nor ALONE, or,
  *                                      when despiking, narrowest_band out of
- *                                      range;
- *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no despiking work memory. */
+ *                                      range
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no work memory */
 WSJ_API int raman_denoise_with_report(const double *in, int despike, double narrowest_band,
                                       double *out, uint8_t *mask, raman_denoise_report *report);
 
-/* The same for a spectrum of n samples on any axis: despiking (if asked),
- * then raman_denoise_any_length, then the report.
- *   in, axis, n   as for raman_denoise_any_length (n at least
- *                 RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES).
+/* raman_denoise_any_length_with_report
+ * Computes: raman_denoise_with_report for a spectrum of n samples on any
+ *   axis: despiking (if asked), then raman_denoise_any_length, then the
+ *   report.  The samples are despiked and reported on in ascending axis
+ *   order (the storage order reversed for a descending axis), so a
+ *   descending axis gives exactly the mirror image of the ascending result,
+ *   mask included.  Despiking judges samples by their neighbours in that
+ *   order and does not look at the axis values.
+ * Arguments:
+ *   in, axis, n   as for raman_denoise_any_length.
  *   despike, narrowest_band
- *                 as for raman_denoise_with_report.  The samples are
- *                 despiked in ascending axis order (the storage order
- *                 reversed for a descending axis), so a descending axis
- *                 gives exactly the mirror image of the ascending result,
- *                 mask included.  Despiking judges samples by their
- *                 neighbours in that order and does not look at the axis
- *                 values.
- *   out           n denoised samples on the caller's axis; may be the same
- *                 array as in or overlap in or axis in any way (both are
- *                 read in full first).
+ *                 as for raman_denoise_with_report.
+ *   out           n denoised samples on the caller's axis.
  *   mask          NULL, or n bytes (1 = replaced by despiking).
  *   report        NULL, or the report over the n samples (despiked input and
  *                 result).  Its peak_weight_safeguard is 1 when the pipeline
@@ -207,27 +226,37 @@ WSJ_API int raman_denoise_with_report(const double *in, int despike, double narr
  *                 the safeguard (for equally spaced 1501 samples: of the one
  *                 raman_denoise call), 0 when none did or no window ran (a
  *                 spectrum holding NaN or an infinity comes back all NaN).
- * Work memory: that of raman_denoise_any_length, and about 300 n bytes more
- * when despiking; all from the heap, freed before the call returns.
+ * Aliasing: out may be the same array as in or overlap in or axis in any
+ *   way (both are read in full first).
+ * Memory: that of raman_denoise_any_length, and about 300 n bytes more when
+ *   despiking; all from the heap, freed before the call returns.
  * Threads: re-entrant.
- * Returns RAMAN_DENOISE_OK, or (nothing written) any status of
- * raman_denoise_any_length, checked as it checks them, then
+ * Status codes (in checking order; nothing written):
+ *   RAMAN_DENOISE_ERROR_NULL_POINTER, _TOO_SHORT, _TOO_LONG,
+ *     _AXIS_NOT_FINITE, _AXIS_REPEATED, _AXIS_NOT_MONOTONIC
+ *                                      in, out, n and the axis, as for
+ *                                      raman_denoise_any_length
  *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   despike neither OFF nor ALONE, or,
  *                                      when despiking, narrowest_band out of
- *                                      range;
+ *                                      range
  *   RAMAN_DENOISE_ERROR_TOO_LONG       n too large for the despiking work
- *                                      memory to be sized;
- *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no work memory. */
+ *                                      memory to be sized
+ *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no work memory
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   an axis too uneven, as for
+ *                                      raman_denoise_any_length */
 WSJ_API int raman_denoise_any_length_with_report(const double *in, const double *axis, int64_t n,
                                                  int despike, double narrowest_band, double *out,
                                                  uint8_t *mask, raman_denoise_report *report);
 
-/* raman_denoise_any_length_with_report under a chosen edge rule, with the
- * quality figures of 1.2 (since 1.2): despiking (if asked), then
- * raman_denoise_any_length_edges, then raman_denoise_assess of the despiked
- * spectrum and the result in ascending axis order.
- *   in, axis, n   as for raman_denoise_any_length (n at least
- *                 RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES).
+/* raman_denoise_any_length_with_quality (since 1.2)
+ * Computes: raman_denoise_any_length_with_report under a chosen edge rule,
+ *   with the quality figures of 1.2: despiking (if asked), then
+ *   raman_denoise_any_length_edges, then raman_denoise_assess of the
+ *   despiked spectrum and the result in ascending axis order.  A descending
+ *   axis gives exactly the mirror image, mask included, and the same
+ *   figures.
+ * Arguments:
+ *   in, axis, n   as for raman_denoise_any_length.
  *   edges         a raman_denoise_edges (any_length.h): EXACT gives, for
  *                 equally spaced 1501 samples, what raman_denoise gives for
  *                 the despiked spectrum; MIRRORED margins around every
@@ -238,38 +267,74 @@ WSJ_API int raman_denoise_any_length_with_report(const double *in, const double 
  *                 safeguard (1 when any window's pipeline used it) and the
  *                 narrowest band despiking kept (0 without despiking) filled
  *                 in.
- * A descending axis gives exactly the mirror image, mask included, and the
- * same figures.  Memory: that of raman_denoise_any_length_edges, about 300 n
- * bytes more when despiking and 8 n doubles more for the figures.
+ * Aliasing: as for raman_denoise_any_length_with_report.
+ * Memory: that of raman_denoise_any_length_edges, about 300 n bytes more
+ *   when despiking and 8 n doubles more for the figures.
  * Threads: re-entrant.
- * Returns RAMAN_DENOISE_OK, or (nothing written) the statuses of
- * raman_denoise_any_length_with_report in its order, with
- * RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an edges value that is not a
- * raman_denoise_edges as well (checked after the axis, before despike). */
+ * Status codes (in checking order; nothing written): those of
+ *   raman_denoise_any_length_with_report in its order, with
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT for an edges value that is not a
+ *   raman_denoise_edges as well (checked after the axis, before despike).
+ *   raman_denoise_any_length_with_options takes edges and the despiking
+ *   choice in the options of the batches. */
 WSJ_API int raman_denoise_any_length_with_quality(const double *in, const double *axis, int64_t n,
                                                   int edges, int despike, double narrowest_band,
                                                   double *out, uint8_t *mask,
                                                   raman_denoise_quality *quality);
 
-/* raman_denoise_batch (batch.h: the same arguments, options, threads,
- * progress, cancellation and status codes), which also returns
- *   reports  NULL, or count reports: report k as raman_denoise_with_report
- *            gives it for spectrum k (despiked as options->despike says);
+/* raman_denoise_any_length_with_options (since 1.2)
+ * Computes: raman_denoise_any_length_with_quality with the despiking choice
+ *   and the edge rule passed as the batches take them, in
+ *   raman_denoise_batch_options: bit for bit
+ *   raman_denoise_any_length_with_quality(in, axis, n, options->edges,
+ *   options->despike, options->narrowest_band, out, mask, quality), and
+ *   what raman_denoise_any_length_batch_with_quality gives for a batch of
+ *   this one spectrum.
+ * Arguments:
+ *   in, axis, n  as for raman_denoise_any_length.
+ *   options      NULL for the defaults (no despiking, exact edges); despike
+ *                (OFF or ALONE: one spectrum is no scene), narrowest_band
+ *                and edges are read; threads, progress, user and map_width
+ *                are not looked at (one spectrum runs on the calling
+ *                thread).
+ *   out, mask, quality
+ *                as for raman_denoise_any_length_with_quality.
+ * Aliasing: as for raman_denoise_any_length_with_quality.
+ * Memory: as for raman_denoise_any_length_with_quality.
+ * Threads: re-entrant; runs on the calling thread.
+ * Status codes (in checking order; nothing written): those of
+ *   raman_denoise_any_length_with_quality in its order (a scene mode is
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT). */
+WSJ_API int raman_denoise_any_length_with_options(const double *in, const double *axis, int64_t n,
+                                                  const raman_denoise_batch_options *options,
+                                                  double *out, uint8_t *mask,
+                                                  raman_denoise_quality *quality);
+
+/* raman_denoise_batch_with_report
+ * Computes: raman_denoise_batch (batch.h), with each spectrum's report and
+ *   spike mask as well: report k as raman_denoise_with_report gives it for
+ *   spectrum k (despiked as options->despike says).  Every result is bit
+ *   for bit the same whatever the thread count.  Scene despiking
+ *   (options->despike _SEQUENCE or _MAP) judges each spectrum against its
+ *   neighbours, in two rounds: the second judges it against the neighbours'
+ *   first-round results.  The batch therefore runs twice over the spectra,
+ *   on its worker threads both times: first every spectrum's first round,
+ *   then each spectrum's second round, its denoising and its report.  The
+ *   results are those of raman_denoise_despike_scene over the whole batch,
+ *   then each spectrum denoised on its own.
+ * Arguments: those of raman_denoise_batch, and
+ *   reports  NULL, or count reports (report k for spectrum k).
  *   masks    NULL, or count x 1501 bytes: mask k at masks + 1501 k (1 where
  *            despiking replaced a sample; all 0 without despiking).
- * Every result is bit for bit the same whatever the thread count.  Spectrum
- * k of out, baseline_free, reports and masks is written together, so after
- * a cancelled batch the first *finished of each are written and the rest
- * untouched.
- *
- * Scene despiking (options->despike _SEQUENCE or _MAP) judges each
- * spectrum against its neighbours, in two rounds: the second judges it
- * against the neighbours' first-round results.  The batch therefore runs
- * twice over the spectra, on its worker threads both times: first every
- * spectrum's first round (kept, 13.5 KB per spectrum), then each spectrum's
- * second round, its denoising and its report.  The results are those of
- * raman_denoise_despike_scene over the whole batch, then each spectrum
- * denoised on its own. */
+ *   Spectrum k of out, baseline_free, reports and masks is written
+ *   together, so after a cancelled batch the first *finished of each are
+ *   written and the rest untouched.
+ * Aliasing: as for raman_denoise_batch; masks and reports must not overlap
+ *   the other arrays.
+ * Memory: as for raman_denoise_batch (a scene keeps its first round,
+ *   13.5 KB per spectrum).
+ * Threads: as for raman_denoise_batch.
+ * Status codes (in checking order): those of raman_denoise_batch. */
 WSJ_API int raman_denoise_batch_with_report(const double *in, int64_t count, double *out,
                                             double *baseline_free,
                                             const raman_denoise_batch_options *options,
@@ -368,9 +433,10 @@ WSJ_API int raman_denoise_any_length_batch_with_report(const double *in, const d
  *   the narrowest band it kept.
  * Arguments: as for raman_denoise_any_length_batch_with_report, with
  *   qualities  NULL, or count quality records in place of reports.
- * Aliasing, threads: as there.
+ * Aliasing: as there.
  * Memory: as there, with 8 n doubles per worker for the figures.
- * Status codes: as there, in its order. */
+ * Threads: as there.
+ * Status codes (in checking order): as there. */
 WSJ_API int raman_denoise_any_length_batch_with_quality(const double *in, const double *axis, int64_t n,
                                                         int64_t count,
                                                         const raman_denoise_batch_options *options,

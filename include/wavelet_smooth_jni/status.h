@@ -45,9 +45,16 @@ enum raman_denoise_status {
   RAMAN_DENOISE_ERROR_BAD_ARGUMENT = -11
 };
 
-/* A short English description of a status code ("success", "a pointer
- * argument is null", ...); a fixed text for codes this version does not
- * know.  The text is static storage: never free it.  Thread-safe. */
+/* raman_denoise_status_text
+ * Computes: a short English description of a status code ("success", "a
+ *   pointer argument is null", ...); a fixed text for codes this version
+ *   does not know.
+ * Arguments:
+ *   status  any int.
+ * Aliasing: none.
+ * Memory: the text is static storage: never free or modify it.
+ * Threads: re-entrant.
+ * Status codes: none (it returns the text). */
 WSJ_API const char *raman_denoise_status_text(int status);
 
 #ifdef __cplusplus

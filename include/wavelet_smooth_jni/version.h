@@ -31,10 +31,14 @@
 extern "C" {
 #endif
 
-/* The version of the library the program runs with, "MAJOR.MINOR.PATCH"
- * (equal to RAMAN_DENOISE_VERSION of the headers it was built from).  The
- * text is static storage: never free or modify it.  Thread-safe; needs no
- * set-up. */
+/* raman_denoise_version
+ * Computes: the version of the library the program runs with,
+ *   "MAJOR.MINOR.PATCH" (equal to RAMAN_DENOISE_VERSION of the headers it
+ *   was built from).
+ * Arguments: none.  Aliasing: none.
+ * Memory: the text is static storage: never free or modify it.
+ * Threads: re-entrant; needs no set-up.
+ * Status codes: none (it returns the text). */
 WSJ_API const char *raman_denoise_version(void);
 
 #ifdef __cplusplus

@@ -69,3 +69,13 @@ extern "C" int raman_denoise_any_length_with_quality(const double *in, const dou
   if (status != RAMAN_DENOISE_OK) return status;
   return despike_denoise_report(in, axis, n, rule, choice, out, mask, {nullptr, quality});
 }
+
+extern "C" int raman_denoise_any_length_with_options(const double *in, const double *axis, int64_t n,
+                                                     const raman_denoise_batch_options *options,
+                                                     double *out, uint8_t *mask,
+                                                     raman_denoise_quality *quality) {
+  const raman_denoise_batch_options defaults{};
+  const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
+  return raman_denoise_any_length_with_quality(in, axis, n, chosen.edges, chosen.despike, chosen.narrowest_band,
+                                               out, mask, quality);
+}

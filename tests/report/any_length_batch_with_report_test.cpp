@@ -206,6 +206,48 @@ TEST(AnyLengthBatchWithReport, InPlaceAndWithoutFiguresGiveTheSameResults) {
   EXPECT_TRUE(same_bits(plain, figured));
 }
 
+// The lone call with the batches' options is the lone call with arguments,
+// and a batch of one spectrum.
+TEST(AnyLengthBatchWithReport, OptionsOfTheLoneCallAreTheBatchs) {
+  const Vector spectra = scene_of_spectra();
+  const Vector x = spectrum_of(spectra, 1);
+  const Vector axis = axes::uneven(kN, true);
+  for (const int despike : {RAMAN_DENOISE_DESPIKE_OFF, RAMAN_DENOISE_DESPIKE_ALONE}) {
+    for (const int edges : {RAMAN_DENOISE_EDGES_EXACT, RAMAN_DENOISE_EDGES_MIRRORED}) {
+      SCOPED_TRACE("despike " + std::to_string(despike) + ", edges " + std::to_string(edges));
+      auto options = options_of(despike, 0, edges, 3);
+      options.narrowest_band = 2.5;
+      Vector with_arguments(kN), with_options(kN), batch_of_one(kN);
+      Mask mask_arguments(kN), mask_options(kN), mask_batch(kN);
+      raman_denoise_quality q_arguments, q_options, q_batch;
+      ASSERT_EQ(raman_denoise_any_length_with_quality(x.data(), axis.data(), kN, edges, despike, 2.5,
+                                                      with_arguments.data(), mask_arguments.data(), &q_arguments),
+                RAMAN_DENOISE_OK);
+      ASSERT_EQ(raman_denoise_any_length_with_options(x.data(), axis.data(), kN, &options, with_options.data(),
+                                                      mask_options.data(), &q_options),
+                RAMAN_DENOISE_OK);
+      ASSERT_EQ(raman_denoise_any_length_batch_with_quality(x.data(), axis.data(), kN, 1, &options,
+                                                            batch_of_one.data(), &q_batch, mask_batch.data(), nullptr),
+                RAMAN_DENOISE_OK);
+      EXPECT_TRUE(same_bits(with_options, with_arguments));
+      EXPECT_TRUE(same_bits(batch_of_one, with_arguments));
+      EXPECT_EQ(mask_options, mask_arguments);
+      EXPECT_EQ(mask_batch, mask_arguments);
+      EXPECT_TRUE(same_record(q_options, q_arguments));
+      EXPECT_TRUE(same_record(q_batch, q_arguments));
+    }
+  }
+  // NULL options: no despiking, exact edges; a scene is no lone spectrum.
+  Vector plain(kN), defaulted(kN);
+  ASSERT_EQ(raman_denoise_any_length(x.data(), nullptr, kN, plain.data()), RAMAN_DENOISE_OK);
+  ASSERT_EQ(raman_denoise_any_length_with_options(x.data(), nullptr, kN, nullptr, defaulted.data(), nullptr, nullptr),
+            RAMAN_DENOISE_OK);
+  EXPECT_TRUE(same_bits(defaulted, plain));
+  const auto scene = options_of(RAMAN_DENOISE_DESPIKE_SEQUENCE, 0, 0, 0);
+  EXPECT_EQ(raman_denoise_any_length_with_options(x.data(), nullptr, kN, &scene, defaulted.data(), nullptr, nullptr),
+            RAMAN_DENOISE_ERROR_BAD_ARGUMENT);
+}
+
 // Progress that asks to stop at its first call.
 int stop_at_once(int64_t, int64_t, void *) { return 1; }
 
