@@ -16,6 +16,13 @@ window).  The lone-spectrum detector needs a likelihood ratio of 16, 23 or
 26 (widths 1, 2, 3) before any allowance; the share of spikes above it
 bounds how many a lone spectrum could find even on a flat background.
 
+A second table draws unit noise on the window as well and gives the ideal
+test's likelihood ratio (the best band through the whole window against a
+straight line through the surroundings, the run free), and the share of
+spikes whose ratio stays at or below the detector's threshold: spikes that
+no test weighing spike against band at that threshold finds, even where
+nothing but a flat background surrounds them, at any height.
+
 Usage: bench/despike_separability.py [--narrowest-band 2] [--count 200] [--seed 2]
 Prints a Markdown table.  Needs numpy (Debian python3-numpy).
 """
@@ -56,10 +63,13 @@ class BandGrid:
         self.columns = columns @ self.project  # the projection is symmetric
         self.gram = np.einsum("gim,gjm->gij", self.columns, self.columns)
 
-    def misfit(self, run):
-        """Least residual sum of squares of line + one band on the window."""
+    def misfit(self, run, noise=None):
+        """Least residual sum of squares of line + one band on the window
+        (plus noise: the window's noise samples, added)."""
         y = np.zeros(self.t.size)
         y[SIDE:SIDE + run.size] = run
+        if noise is not None:
+            y = y + noise
         y = self.project @ y
         yy = y @ y
         b = self.columns @ y  # (G, 2)
@@ -76,6 +86,17 @@ class BandGrid:
             gain = np.maximum(b[:, k], 0.0) ** 2 / g[:, k, k]
             best = min(best, yy - gain.max())
         return max(best, 0.0)
+
+
+def line_misfit(noise, w):
+    """Residual sum of squares of a straight line fitted to the window's
+    samples outside the run: the spike model on a flat background."""
+    t = np.arange(noise.size, dtype=float)
+    outside = np.ones(noise.size, dtype=bool)
+    outside[SIDE:SIDE + w] = False
+    design = np.vstack([np.ones(outside.sum()), t[outside]]).T
+    coefficients, *_ = np.linalg.lstsq(design, noise[outside], rcond=None)
+    return float(np.sum((noise[outside] - design @ coefficients) ** 2))
 
 
 def spike(rng, w, low, high):
@@ -96,13 +117,30 @@ def main():
           % (args.narrowest_band, args.count))
     print("| width | height (sigma) | median misfit | 10th percentile | above the detector's threshold |")
     print("|---|---|---|---|---|")
+    grids = {w: BandGrid(w, args.narrowest_band) for w in (1, 2, 3)}
     for w in (1, 2, 3):
-        grid = BandGrid(w, args.narrowest_band)
         for low, high in HEIGHT_CLASSES:
-            misfits = np.array([grid.misfit(spike(rng, w, low, high)) for _ in range(args.count)])
+            misfits = np.array([grids[w].misfit(spike(rng, w, low, high)) for _ in range(args.count)])
             print("| %d | %g-%g | %.1f | %.1f | %.0f %% |" % (
                 w, low, high, np.median(misfits), np.percentile(misfits, 10),
                 100.0 * np.mean(misfits > NEEDED[w - 1])))
+    # With noise: the likelihood ratio of the ideal test (the best band on
+    # the whole window against a line on the surroundings with the run
+    # free), as the detector weighs it, on a flat background where nothing
+    # else disturbs either model.
+    print("\nWith unit noise drawn (%d spikes each): the ideal test's likelihood ratio\n" % args.count)
+    print("| width | height (sigma) | median ratio | 1st percentile | below the detector's threshold |")
+    print("|---|---|---|---|---|")
+    for w in (1, 2, 3):
+        for low, high in HEIGHT_CLASSES + ((100.0, 1000.0),):
+            ratios = []
+            for _ in range(args.count):
+                noise = rng.normal(0.0, 1.0, grids[w].t.size)
+                ratios.append(grids[w].misfit(spike(rng, w, low, high), noise) - line_misfit(noise, w))
+            ratios = np.array(ratios)
+            print("| %d | %g-%g | %.1f | %.1f | %.1f %% |" % (
+                w, low, high, np.median(ratios), np.percentile(ratios, 1),
+                100.0 * np.mean(ratios <= NEEDED[w - 1])))
     return 0
 
 

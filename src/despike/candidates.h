@@ -20,6 +20,10 @@ struct Candidate {
   double prediction[kMaxWidth];
   int rank = 0;
   bool dropped = false;  // set while candidates are weighed against each other
+  // No spike once the other candidates beside it are replaced, and by how
+  // far its likelihood ratio then passed the one needed (lone spectra).
+  bool doubtful = false;
+  double margin = 0.0;
   // How far the samples just before and after the gap lie above the model
   // that predicted it (lone spectra).
   double beside[2] = {0.0, 0.0};

@@ -5,8 +5,10 @@
 // run rises 1 s_x above both straight side continuations (below), or the
 // run does not rise 3 s above the cubic through four samples each side
 // where that cubic fits within 2 s.  A run is not judged at all when it
-// holds a narrower candidate of the same pass (that one decides, and is
-// widened below).  Its window is the run and up to kSide samples each side.
+// holds the whole of a narrower candidate of the same pass (that one
+// decides, and is widened below); one that only shares samples with it is
+// (the spike beside the first sample of a narrow band's flank, say).  Its
+// window is the run and up to kSide samples each side.
 // Spike model: a straight line fitted to the surroundings alone, the run
 // free, or a line plus one band (two where one leaves more than noise) where
 // the surroundings need it.  Band model: a straight line and one band of at
@@ -25,10 +27,15 @@
 //   surroundings beyond noise.
 // Of two candidates one inside the other the wider is kept only when each
 // of its further samples stands 6 s above its spike model; then every
-// candidate is widened by the samples beside it that stand 6 s above the
-// wider run's spike model (the side samples of a spike whose middle alone
-// was judged).  Spikes are accepted greedily (narrow runs first, runs with
-// spoilt surroundings last, by score sum_j (E_j - 2 s) within each) and
+// candidate is widened to a run of at most three samples whose added
+// samples stand 6 s above that run's spike model (the side samples of a
+// spike whose middle alone was judged; two on one side only where no band
+// explains them with the candidate's samples left out).  A candidate whose
+// surroundings hold more than noise is judged again with the other
+// candidates in its window replaced, and dropped when it fails then and
+// one of them does not (or fails by less).  Spikes are accepted greedily
+// (narrow runs first, runs with spoilt surroundings last, by score
+// sum_j (E_j - 2 s) within each) and
 // replaced by the spike model's prediction; the spectrum is judged again
 // where that changed it (at most kPasses times).  Finally every run of
 // replaced samples is refitted from the unflagged samples around it.
@@ -212,6 +219,49 @@ BandFit fit_used(const BandFitter &fitter, const Window &window, double s2, bool
   return outside;
 }
 
+// The band model against the spike model `outside` (a fit of the
+// window's outside_count samples that leaves a run out; banded: it holds a
+// band the samples need): the window's samples now used fitted by one band,
+// or by outside's bands and one more.  ratio = (rss_band - rss_spike) / s^2;
+// needed: what a spike of `explained` samples must reach, the
+// significance raised by the band-shape allowance (1 % of the tallest band,
+// at most the window's range) and by the misfit of the surroundings beyond
+// noise (misfit > 0: they hold more than noise).
+struct BandWeight {
+  double ratio;
+  double needed;
+  double misfit;
+};
+
+BandWeight weigh_band(const BandFitter &fitter, const Window &window, const BandFit &outside, bool banded,
+                      int outside_count, int explained, double s) {
+  const double s2 = s * s;
+  BandFit whole = fitter.single(window, &outside, true);
+  if (banded) {
+    const BandFit more = fitter.extend(window, outside, true);
+    if (more.rss < whole.rss) whole = more;
+  }
+  BandWeight weight{};
+  weight.ratio = (whole.rss - outside.rss) / s2;
+  const double dof = outside_count - 2 - 4 * std::max(1, outside.count);
+  weight.misfit = outside.rss / s2 - dof - kSingle.misfit_spread * std::sqrt(2.0 * std::max(1.0, dof));
+  // The band height that the shape allowance scales with: the fitted band's,
+  // but no more than the window's range (a band fitted beside the window,
+  // its tail in it, can be far taller than anything the samples show).
+  double low = window.value[0];
+  double high = window.value[0];
+  for (int i = 1; i < window.size; ++i) {
+    low = std::min(low, window.value[i]);
+    high = std::max(high, window.value[i]);
+  }
+  const double tallest =
+      std::min(whole.tallest(window.position[0], window.position[window.size - 1]), high - low);
+  const double shape = kSingle.shape_error * tallest / s;
+  const double allowance = shape * shape + kSingle.misfit_weight * std::max(0.0, weight.misfit);
+  weight.needed = kSingle.significance[explained - 1] + allowance;
+  return weight;
+}
+
 }  // namespace
 
 bool quiet_run(const double y[], std::int64_t a, int w, double s) {
@@ -222,8 +272,15 @@ bool quiet_run(const double y[], std::int64_t a, int w, double s) {
   return cubic_fits && !(cubic_excess > kSingle.screen * s);
 }
 
-void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
-                 CandidateList &list) {
+namespace {
+
+// The lone test of run [a, a + w) of y: true with the candidate in c when it
+// is a spike.  margin (may be null): how far the likelihood ratio passed
+// the ratio needed (negative: fell short; -infinity when a test before it
+// failed).
+bool lone_spike(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
+                Candidate &c, double *margin = nullptr) {
+  if (margin != nullptr) *margin = -std::numeric_limits<double>::infinity();
   const double *sigma = work.alone_sigma();
   double s = 0.0;
   for (int j = 0; j < w; ++j) s = std::max(s, sigma[a + j]);
@@ -234,12 +291,12 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   // surroundings fits them within noise, the run must rise above it.
   bool rises = false;
   for (int j = 0; j < w && !rises; ++j) rises = above_both_sides(y, a, w, j, s);
-  if (!rises) return;
-  if (quiet_run(y, a, w, s)) return;
+  if (!rises) return false;
+  if (quiet_run(y, a, w, s)) return false;
 
   Window window;
   std::int64_t first = 0;
-  if (!gather_window(y, n, a, w, window, first)) return;
+  if (!gather_window(y, n, a, w, window, first)) return false;
   const int run = static_cast<int>(a - first);
   const bool standard = window.size == 2 * kSide + w;
   const BandFitter &fitter = work.band_fitter();
@@ -261,45 +318,27 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   for (int j = 1; j < w; ++j) {
     if (excess[j] > excess[apex]) apex = j;
   }
-  if (!above_both_sides(y, a, w, apex, s)) return;
+  if (!above_both_sides(y, a, w, apex, s)) return false;
   const int k = w - 1;
-  if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) return;
+  if (!(largest > kSingle.peak * s) || !(smallest > kSingle.each * s)) return false;
   // The likelihood ratio cannot exceed the excess over this fit.
-  if (!(excess_squares > kSingle.significance[k] * s2)) return;
+  if (!(excess_squares > kSingle.significance[k] * s2)) return false;
 
   // The whole window: can one band, or the surroundings' bands and one more,
   // explain the run as well?
   for (int j = 0; j < w; ++j) window.used[run + j] = true;
   window.pattern = standard ? standard_pattern(w, false) : -1;
-  BandFit whole = fitter.single(window, &outside, true);
-  if (banded) {
-    const BandFit more = fitter.extend(window, outside, true);
-    if (more.rss < whole.rss) whole = more;
-  }
-  const double ratio = (whole.rss - outside.rss) / s2;
-  const double dof = outside_count - 2 - 4 * std::max(1, outside.count);
-  const double misfit =
-      outside.rss / s2 - dof - kSingle.misfit_spread * std::sqrt(2.0 * std::max(1.0, dof));
-  // The band height that the shape allowance scales with: the fitted band's,
-  // but no more than the window's range (a band fitted beside the window,
-  // its tail in it, can be far taller than anything the samples show).
-  double low = window.value[0];
-  double high = window.value[0];
-  for (int i = 1; i < window.size; ++i) {
-    low = std::min(low, window.value[i]);
-    high = std::max(high, window.value[i]);
-  }
-  const double tallest =
-      std::min(whole.tallest(window.position[0], window.position[window.size - 1]), high - low);
-  const double shape = kSingle.shape_error * tallest / s;
-  const double allowance = shape * shape + kSingle.misfit_weight * std::max(0.0, misfit);
-  const double needed = kSingle.significance[k] + allowance;
-  if (!(ratio > needed)) return;
+  const BandWeight weight = weigh_band(fitter, window, outside, banded, outside_count, w, s);
+  const double ratio = weight.ratio;
+  const double needed = weight.needed;
+  const double misfit = weight.misfit;
+  if (margin != nullptr) *margin = ratio - needed;
+  if (!(ratio > needed)) return false;
   // Narrow runs first: a run that also takes in the top of a band beside a
   // spike stands out more in sum than the spike alone.  Runs whose
   // surroundings hold more than noise (another spike, perhaps) come last:
   // removing the others first can change their verdict.
-  Candidate c{0.0, a, w, {}};
+  c = Candidate{0.0, a, w, {}};
   c.rank = misfit > 0.0 ? 1 + kMaxWidth : w;
   for (int j = 0; j < w; ++j) {
     c.score += excess[j] - kSingle.score_offset * s;
@@ -307,7 +346,15 @@ void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const 
   }
   c.beside[0] = y[a - 1] - outside.at(window.position[run - 1]);
   c.beside[1] = y[a + w] - outside.at(window.position[run + w]);
-  list.push(c);
+  return true;
+}
+
+}  // namespace
+
+void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
+                 CandidateList &list) {
+  Candidate c{};
+  if (lone_spike(y, n, a, w, work, c)) list.push(c);
 }
 
 namespace {
@@ -321,7 +368,7 @@ void collect(const double y[], std::int64_t n, const std::int64_t changed[], Spe
   CandidateList &list = work.candidates();
   list.clear();
   const std::int64_t *bad = work.non_finite(0);
-  std::uint8_t *narrowest = work.claimed();  // width of the narrowest candidate holding a sample
+  std::uint8_t *narrowest = work.claimed();  // width of the narrowest candidate starting at a sample
   std::memset(narrowest, 0, static_cast<std::size_t>(n));
   for (int w = 1; w <= kMaxWidth; ++w) {
     for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
@@ -331,11 +378,15 @@ void collect(const double y[], std::int64_t n, const std::int64_t changed[], Spe
         const std::int64_t last = std::min(n, a + w + kSide);
         if (changed[last] == changed[first]) continue;
       }
-      if (std::any_of(narrowest + a, narrowest + a + w, [](std::uint8_t b) { return b != 0; })) continue;
+      bool holds_narrower = false;
+      for (int j = 0; j < w && !holds_narrower; ++j) {
+        holds_narrower = narrowest[a + j] != 0 && narrowest[a + j] <= w - j;
+      }
+      if (holds_narrower) continue;
       judge_alone(y, n, a, w, work, list);
     }
     for (const Candidate &c : list) {
-      if (c.width == w) std::fill(narrowest + c.start, narrowest + c.start + w, static_cast<std::uint8_t>(w));
+      if (c.width == w && narrowest[c.start] == 0) narrowest[c.start] = static_cast<std::uint8_t>(w);
     }
   }
 }
@@ -488,19 +539,48 @@ bool predict_run(const double y[], std::int64_t n, std::int64_t a, int w, const 
   return true;
 }
 
-// Widens a spike narrower than kMaxWidth by the sample beside it on either
-// side or both (the highest sample of a spike is found first, and its sides
-// are next to it), when each added sample stands out over the wider
+// Whether the samples that widen candidate c to run [start, start + width)
+// stand out over the run's spike model by more than a band would: the band
+// model fits them with c's samples left out (a spike is there whatever the
+// rest is).  Two samples beside a one-sample spike that stand out over the
+// three-sample run's model may be the top of a narrow band, which the model
+// of its flanks cannot predict, or the rest of a spike whose first sample
+// stood out most.
+bool rest_is_spike(const double y[], std::int64_t n, const Candidate &c, std::int64_t start, int width,
+                   const SpectrumWork &work) {
+  Window window;
+  std::int64_t first = 0;
+  if (!gather_window(y, n, start, width, window, first)) return false;
+  const double s = run_sigma(work, start, width);
+  const bool standard = window.size == 2 * kSide + width;
+  const int run = static_cast<int>(start - first);
+  bool banded = false;
+  const BandFitter &fitter = work.band_fitter();
+  const BandFit outside = fit_surroundings(fitter, window, run, width, standard, s * s, banded);
+  for (int j = 0; j < width; ++j) {
+    const std::int64_t i = start + j;
+    window.used[run + j] = i < c.start || i >= c.start + c.width;
+  }
+  window.pattern = -1;
+  const BandWeight weight = weigh_band(fitter, window, outside, banded, window.size - width, width - c.width, s);
+  return weight.ratio > weight.needed;
+}
+
+// Widens a spike narrower than kMaxWidth to a run of at most kMaxWidth
+// samples that holds it, when each added sample stands out over the wider
 // run's spike model (the widest such run, then the one whose added samples
 // stand out most): a spike whose side samples made it look like a band as a
-// whole is still removed whole once its middle has shown it to be a spike.
-// Both sides are freed at once as well, since either side left in the
-// surroundings draws their model up towards itself.
+// whole is still removed whole once one sample of it has shown it to be a
+// spike.  That sample is its highest above the model, which need not be the
+// middle one: on a band flank the model rises towards one side, so the
+// first of three equal samples stands out most.  Both sides are freed at
+// once as well, since either side left in the surroundings draws their
+// model up towards itself.
 void widen(const double y[], std::int64_t n, Candidate &c, const SpectrumWork &work) {
   Candidate best = c;
   double best_excess = 0.0;
-  for (int left = 0; left <= 1 && left <= kMaxWidth - c.width; ++left) {
-    for (int right = 0; right <= 1 && left + right <= kMaxWidth - c.width; ++right) {
+  for (int left = 0; left <= kMaxWidth - c.width; ++left) {
+    for (int right = 0; left + right <= kMaxWidth - c.width; ++right) {
       const std::int64_t start = c.start - left;
       const int width = c.width + left + right;
       if (width == c.width || width < best.width) continue;
@@ -516,6 +596,7 @@ void widen(const double y[], std::int64_t n, Candidate &c, const SpectrumWork &w
         excess += y[i] - wider.prediction[i - start];
       }
       if (!sides) continue;
+      if ((left > 1 || right > 1) && !rest_is_spike(y, n, c, start, width, work)) continue;
       if (width > best.width || excess > best_excess) {
         best = wider;
         best_excess = excess;
@@ -523,6 +604,59 @@ void widen(const double y[], std::int64_t n, Candidate &c, const SpectrumWork &w
     }
   }
   c = best;
+}
+
+// Whether candidate q lies apart from p (no shared sample) but within p's
+// window.
+bool in_window_of(const Candidate &p, const Candidate &q) {
+  const bool apart = q.start + q.width <= p.start || q.start >= p.start + p.width;
+  return &p != &q && apart && q.start + q.width > p.start - kSide && q.start < p.start + p.width + kSide;
+}
+
+// Candidates whose surroundings hold more than noise (rank 1 +
+// kMaxWidth) may owe that to another candidate in their window: the top of
+// a band beside a spike stands out over a model that the spike has drawn
+// away, and is then taken first when its excess is the larger.  Each such
+// candidate is judged again with every other candidate in its window
+// replaced by its prediction; one that is no spike then (doubtful) is
+// dropped when a candidate in its window holds up, or is doubtful too but
+// came nearer to passing (so that of a spike and a band top beside it,
+// each judged with the other replaced, the spike is kept).
+void judge_spoilt_again(const double y[], std::int64_t n, SpectrumWork &work) {
+  CandidateList &list = work.candidates();
+  double *replaced = work.scratch();
+  bool copied = false;
+  bool any_doubtful = false;
+  for (Candidate *p = list.begin(); p != list.end(); ++p) {
+    if (p->rank != 1 + kMaxWidth) continue;
+    bool others = false;
+    for (const Candidate *q = list.begin(); q != list.end(); ++q) {
+      if (!in_window_of(*p, *q)) continue;
+      if (!copied) {
+        std::memcpy(replaced, y, sizeof(double) * static_cast<std::size_t>(n));
+        copied = true;
+      }
+      for (int j = 0; j < q->width; ++j) replaced[q->start + j] = q->prediction[j];
+      others = true;
+    }
+    if (!others) continue;
+    Candidate again{};
+    p->doubtful = !lone_spike(replaced, n, p->start, p->width, work, again, &p->margin);
+    any_doubtful = any_doubtful || p->doubtful;
+    for (const Candidate *q = list.begin(); q != list.end(); ++q) {
+      if (!in_window_of(*p, *q)) continue;
+      for (int j = 0; j < q->width; ++j) replaced[q->start + j] = y[q->start + j];
+    }
+  }
+  if (!any_doubtful) return;
+  for (Candidate *p = list.begin(); p != list.end(); ++p) {
+    if (!p->doubtful) continue;
+    for (const Candidate *q = list.begin(); q != list.end() && !p->dropped; ++q) {
+      const bool nearer = !q->doubtful || q->margin > p->margin || (q->margin == p->margin && q < p);
+      p->dropped = in_window_of(*p, *q) && nearer;
+    }
+  }
+  list.remove_dropped();
 }
 
 }  // namespace
@@ -540,6 +674,7 @@ void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double 
     if (work.candidates().size() == 0) break;
     resolve_nested(y, work);
     for (Candidate &c : work.candidates()) widen(y, n, c, work);
+    judge_spoilt_again(y, n, work);
     if (accept_candidates(work.candidates(), n, kOutside, mask, work.claimed(), y) == 0) break;
     count_set(work.claimed(), n, work.changed());
   }

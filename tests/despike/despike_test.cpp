@@ -112,15 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Spikes beside bands ---------------------------------------------------------
 
+// What fills a spectrum beside a piece: level + sd * N(0, 1).
+struct Fill {
+  double level, sd;
+};
+
 // A piece of a synthetic spectrum from tests/data/despike (bands with shot and
-// read noise) at `first`, the rest filled with level + sd * N(0, 1).
-Vector fixture_spectrum(const char *name, std::size_t first, double level, double sd,
-                        std::uint64_t seed) {
-  Vector x = despike_test::plus(Vector(kN, level), Gaussian(seed).vector(kN, sd));
+// read noise) at `first`, the samples before it filled as `before`, those
+// after it as `after`.
+Vector fixture_spectrum(const char *name, std::size_t first, Fill before, Fill after, std::uint64_t seed) {
   const Vector piece = despike_test::load(name);
   EXPECT_FALSE(piece.empty()) << name;
+  Gaussian noise(seed);
+  Vector x(kN);
+  for (std::size_t i = 0; i < kN; ++i) {
+    const Fill &fill = i < first ? before : after;
+    x[i] = fill.level + fill.sd * noise.next();
+  }
   std::copy(piece.begin(), piece.end(), x.begin() + static_cast<std::ptrdiff_t>(first));
   return x;
+}
+
+Vector fixture_spectrum(const char *name, std::size_t first, double level, double sd, std::uint64_t seed) {
+  return fixture_spectrum(name, first, Fill{level, sd}, Fill{level, sd}, seed);
 }
 
 // A one-sample spike of 20 to 2000 noise standard deviations on the falling
@@ -165,6 +179,48 @@ TEST(SpikesBesideBands, TwoSpikesOnNeighbouringBands) {
     EXPECT_NEAR(r.out[275], piece[275 - 238], 5.0 * 31.0) << seed;
   }
 }
+
+// Three-sample spikes beside narrow bands, in pieces of benchmark spectra:
+// exactly the spike is flagged, for the estimated and for the default
+// narrowest band, and the band beside it is left as it is.
+//   BeforeANarrowBandTop: 63, 73 and 75 noise standard deviations on the
+//     rising flank of a band 3 samples wide, right before its top.  Its
+//     first sample was flagged with the one before it, and the rest left:
+//     a run that shares samples with a narrower candidate was not judged.
+//   AtABandFoot: up to 390 noise standard deviations at the foot of a band
+//     3.7 samples wide.  Judged with the spike in its surroundings, the
+//     band's top stood out more than the spike and was taken as well.
+struct PieceCase {
+  const char *name;
+  const char *file;
+  std::size_t first;
+  Fill before, after;
+  std::size_t spike;     // first sample of the 3-sample spike
+  std::size_t band_end;  // the band beside it: samples spike + 3 .. band_end - 1
+};
+
+class SpikesBesideNarrowBands : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(SpikesBesideNarrowBands, SpikeFlaggedBandKept) {
+  const PieceCase &c = GetParam();
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    const Vector in = fixture_spectrum(c.file, c.first, c.before, c.after, seed);
+    for (double narrowest_band : {0.0, 2.0}) {
+      const Result r = despike(in, narrowest_band);
+      ASSERT_EQ(r.status, RAMAN_DENOISE_OK);
+      EXPECT_EQ(r.mask, despike_test::mask_of(kN, c.spike, 3)) << "seed " << seed << ", band " << narrowest_band;
+      for (std::size_t i = c.spike + 3; i < c.band_end; ++i) EXPECT_EQ(r.out[i], in[i]) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SpikesBesideNarrowBands,
+    ::testing::Values(PieceCase{"BeforeANarrowBandTop", "despike/narrow_band_flank_84_127.txt", 84,
+                                Fill{988.0, 28.0}, Fill{634.0, 26.0}, 104, 112},
+                      PieceCase{"AtABandFoot", "despike/band_foot_1300_1344.txt", 1300, Fill{201.0, 17.0},
+                                Fill{203.0, 17.0}, 1320, 1330}),
+    [](const ::testing::TestParamInfo<PieceCase> &info) { return std::string(info.param.name); });
 
 // Three-sample spikes by the heights of their side samples (share of the
 // middle): the whole spike is replaced, never the middle alone with a side
