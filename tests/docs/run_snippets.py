@@ -98,6 +98,32 @@ def blocks(path, name):
         yield Block(name, start, language, options, "\n".join(body))
 
 
+def indented_code(path, name):
+    """Lines of a page that Markdown reads as an indented code block (four
+    spaces after a blank line, outside lists and fences): code nothing runs
+    and no reader can tell from prose.  Fenced blocks say what they are."""
+    problems = []
+    in_fence, previous, in_list = None, "", False
+    for number, line in enumerate(path.read_text(encoding="utf-8").split("\n"), 1):
+        fence = FENCE.match(line)
+        if fence:
+            if in_fence is None:
+                in_fence = fence.group("fence")[0]
+            elif fence.group("fence")[0] == in_fence and not fence.group("info").strip():
+                in_fence = None
+            previous = line
+            continue
+        if in_fence is None:
+            if re.match(r"^\s*([-*+]|\d+\.)\s", line):
+                in_list = True
+            elif line.strip() and not line.startswith(" "):
+                in_list = False
+            if line.startswith("    ") and not previous.strip() and not in_list:
+                problems.append(f"{name}:{number}: an indented code block: fence it")
+        previous = line
+    return problems
+
+
 def toctree_order(docs):
     """Page names in the order of the tables of contents, from index."""
     order, seen = [], set()
@@ -297,6 +323,8 @@ def run_pages(args, can_sudo):
     session = Session(args.source, args.work.resolve(), args.python_path, can_sudo)
     skipped = []
     for page in [p for p in order if p in pages]:
+        for problem in indented_code(docs / f"{page}.md", f"docs/{page}.md"):
+            session.fail(problem, "")
         sources = []
         for block in blocks(docs / f"{page}.md", f"docs/{page}.md"):
             if "caption" in block.options and re.fullmatch(r"[\w./-]+\.\w+", block.options["caption"]):
