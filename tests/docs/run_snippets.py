@@ -206,10 +206,17 @@ class Session:
         if can_sudo:
             sudo = bin_dir / "sudo"
             # As sudo runs a command: with the system's folders of programs
-            # (sudo's secure_path).
-            sudo.write_text('#!/bin/sh\nPATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin '
-                            'exec "$@"\n')
+            # (sudo's secure_path), after the session's own (apt-get below).
+            sudo.write_text(f'#!/bin/sh\nPATH={bin_dir}:/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:'
+                            '/sbin:/bin exec "$@"\n')
             sudo.chmod(0o755)
+        # Packages are installed before the test, never by it: in the
+        # namespace /etc is an overlay that is thrown away, so a package
+        # installed from inside would be left half-configured on the machine.
+        apt = bin_dir / "apt-get"
+        apt.write_text('#!/bin/sh\necho "the snippet test installs no package: install them first '
+                       '(tools/test-all.sh installs what the pages name): apt-get $*" >&2\nexit 1\n')
+        apt.chmod(0o755)
         environment = {
             "HOME": str(home), "PATH": f"{bin_dir}:/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "dumb",
