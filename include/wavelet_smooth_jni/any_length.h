@@ -238,11 +238,11 @@ WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis,
 /* raman_denoise_any_length_batch
  * Computes: `count` spectra of n samples each, all on one axis, denoised on
  *   several threads: each result bit for bit what
- *   raman_denoise_any_length_edges returns for that spectrum alone on that
- *   axis under options->edges, whatever the thread count.  This batch does
- *   not despike (raman_denoise_any_length_batch_with_report does, and takes
- *   its arguments in the order of every later call: the options before the
- *   outputs).
+ *   raman_denoise_any_length returns for that spectrum alone on that axis,
+ *   whatever the thread count.  This batch neither despikes nor takes
+ *   another edge rule: raman_denoise_any_length_batch_with_report does both
+ *   (its reports and masks may be NULL), and takes its arguments in the
+ *   order of every later call, the options before the outputs.
  * Arguments:
  *   in        count x n samples, spectrum k at in + n k; read only.
  *   axis      NULL (equally spaced) or n positions, as for
@@ -250,13 +250,11 @@ WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis,
  *   n         as for raman_denoise_any_length.
  *   count     >= 0.
  *   out       count x n results, spectrum k at out + n k.
- *   options   NULL for the defaults (every online CPU, no progress, exact
- *             edges); threads, progress and cancellation as for
- *             raman_denoise_batch (batch.h); edges the rule (0:
- *             RAMAN_DENOISE_EDGES_EXACT, each result that of
- *             raman_denoise_any_length).  despike must be 0
- *             (RAMAN_DENOISE_DESPIKE_OFF); map_width and narrowest_band are
- *             ignored.
+ *   options   NULL for the defaults (every online CPU, no progress);
+ *             threads, progress and cancellation as for raman_denoise_batch
+ *             (batch.h).  despike must be 0 (RAMAN_DENOISE_DESPIKE_OFF);
+ *             map_width and narrowest_band are ignored, edges is not read
+ *             (batch.h: the field came after this call).
  *   finished  NULL, or receives the number of spectra finished: always a
  *             prefix 0 .. *finished - 1 of the batch (also on error: 0
  *             then); later spectra of out are not written.
@@ -264,7 +262,7 @@ WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis,
  *   each spectrum before its own result; so out may be in itself (the same
  *   pointer) and may overlap the axis.  Other overlaps of in and out are
  *   not allowed.
- * Memory: the work memory of a lone call under the chosen rule (above) and
+ * Memory: the work memory of a lone raman_denoise_any_length call and
  *   a pipeline workspace (about 440 KB) per worker, for the whole call; n
  *   doubles more, shared, for an axis that is not equally spaced.
  * Threads: as for raman_denoise_batch: the calling thread works too, the
@@ -279,9 +277,7 @@ WSJ_API int raman_denoise_any_length_edges(const double *in, const double *axis,
  *   axis as well
  *   RAMAN_DENOISE_ERROR_BAD_COUNT      count < 0
  *   RAMAN_DENOISE_ERROR_BAD_THREADS    options->threads < 0
- *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike is not 0, or
- *                                      options->edges not a
- *                                      raman_denoise_edges
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   options->despike is not 0
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x n doubles exceed the address
  *                                      space
  *   RAMAN_DENOISE_ERROR_OUT_OF_MEMORY  no memory for the shared positions

@@ -40,10 +40,17 @@ typedef int (*raman_denoise_progress_fn)(int64_t done, int64_t total, void *user
 /* Options of a batch (and of raman_denoise_any_length_with_options, which
  * reads the despiking and edge fields).  Zero-initialise the whole struct,
  * then set what you need (C: `raman_denoise_batch_options options = {0};`,
- * C++: `{}`): every field's zero is the default, and fields may be added at
- * the end in later versions.  An initialiser of the first three fields alone, written for
- * older versions, still works (the rest is zero; compilers may warn of the
- * missing fields). */
+ * C++: `{}`): every field's zero is the default.  An initialiser of the
+ * first fields alone, written for older versions, still works (the rest is
+ * zero; compilers may warn of the missing fields).
+ *
+ * Fields are added at the end in later versions, and a call reads only the
+ * fields that existed when the call was added: a program built against an
+ * older header passes the older, shorter struct, and no call reads beyond
+ * it.  The calls of 1.1 (raman_denoise_batch, raman_denoise_batch_with_report,
+ * raman_denoise_any_length_batch) read the fields up to narrowest_band; the
+ * calls added in 1.2 read edges too.  A field a call does not read has no
+ * effect on it. */
 typedef struct raman_denoise_batch_options {
   int threads;                         /* worker threads; 0 = every online CPU */
   raman_denoise_progress_fn progress;  /* NULL: no progress calls */
@@ -60,11 +67,12 @@ typedef struct raman_denoise_batch_options {
    * estimated from each spectrum, else at least 2.  Ignored without
    * despiking. */
   double narrowest_band;
-  /* How the any-length batches treat the ends of each spectrum, a
-   * raman_denoise_edges (any_length.h): 0 (RAMAN_DENOISE_EDGES_EXACT) the
-   * rule of raman_denoise_any_length, RAMAN_DENOISE_EDGES_MIRRORED margins
-   * around every spectrum.  The 1501-sample batches compute raman_denoise
-   * itself and take only 0.  (Since 1.2.) */
+  /* (Since 1.2; read by the calls added in 1.2 only.)  How the any-length
+   * calls treat the ends of each spectrum, a raman_denoise_edges
+   * (any_length.h): 0 (RAMAN_DENOISE_EDGES_EXACT) the rule of
+   * raman_denoise_any_length, RAMAN_DENOISE_EDGES_MIRRORED margins around
+   * every spectrum.  The 1501-sample batches compute raman_denoise itself
+   * and do not read it. */
   int edges;
 } raman_denoise_batch_options;
 
@@ -105,9 +113,8 @@ WSJ_API int raman_denoise_batch_threads(const raman_denoise_batch_options *optio
  *                  baseline-free intermediate raman_denoise leaves in its
  *                  input array.
  *   options        NULL for the defaults (every online CPU, no progress, no
- *                  despiking); the fields as the struct above says
- *                  (options->edges must be 0: every spectrum is
- *                  raman_denoise's own).
+ *                  despiking); the fields as the struct above says (edges
+ *                  is not read: every spectrum is raman_denoise's own).
  *   finished       NULL, or receives the number of spectra finished: always
  *                  a prefix 0 .. *finished - 1 of the batch (also on error:
  *                  0 then); later spectra of out and baseline_free are not
@@ -133,8 +140,7 @@ WSJ_API int raman_denoise_batch_threads(const raman_denoise_batch_options *optio
  *   RAMAN_DENOISE_ERROR_TOO_LONG       count x 1501 doubles exceed the
  *                                      address space (count beyond about
  *                                      7.7e14 on 64-bit systems)
- *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   out == baseline_free; options->edges
- *                                      not 0; options->despike not a
+ *   RAMAN_DENOISE_ERROR_BAD_ARGUMENT   out == baseline_free; options->despike not a
  *                                      raman_denoise_despike_mode; with
  *                                      despiking, narrowest_band out of range
  *                                      (as for raman_denoise_despike); with

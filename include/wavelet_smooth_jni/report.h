@@ -367,8 +367,10 @@ WSJ_API int raman_denoise_batch_with_report(const double *in, int64_t count, dou
  *   options   NULL for the defaults (every online CPU, no progress, no
  *             despiking, exact edges).  threads, progress, user, despike,
  *             map_width and narrowest_band as for raman_denoise_batch
- *             (batch.h; a scene counts 2 x count progress steps), edges as
- *             for raman_denoise_any_length_batch.
+ *             (batch.h; a scene counts 2 x count progress steps); edges
+ *             the edge rule (0: RAMAN_DENOISE_EDGES_EXACT, that of
+ *             raman_denoise_any_length; RAMAN_DENOISE_EDGES_MIRRORED, that
+ *             of raman_denoise_any_length_edges).
  *   out       count x n denoised samples, spectrum k at out + n k, on the
  *             caller's axis.
  *   reports   NULL, or count reports (report k for spectrum k).

@@ -165,7 +165,7 @@ py::tuple denoise_fixed(const Spectra &spectra, int threads, py::object report,
   return py::make_tuple(rows.denoised, rows.baseline_free_or_none());
 }
 
-// Spectra of any supported length through raman_denoise_any_length_batch, on
+// Spectra of any supported length through raman_denoise_any_length_batch_with_report, on
 // the caller's shift axis (None: equally spaced), under the edge rule
 // `edges` (a raman_denoise_edges); returns the denoised rows.
 Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> &shift,
@@ -184,7 +184,9 @@ Spectra denoise_any_length(const Spectra &spectra, const std::optional<Spectra> 
   int status;
   {
     py::gil_scoped_release unlocked;
-    status = raman_denoise_any_length_batch(in, axis, samples, count, out, &options, nullptr);
+    // The batch that takes an edge rule (reports and masks not wanted).
+    status = raman_denoise_any_length_batch_with_report(in, axis, samples, count, &options, out, nullptr, nullptr,
+                                                        nullptr);
   }
   relay.raise_pending();
   if (status != RAMAN_DENOISE_OK) raise_status(status);

@@ -7,6 +7,7 @@
 
 #include "anylength/axis.h"
 #include "anylength/spectrum_denoiser.h"
+#include "runtime/batch_options.h"
 #include "runtime/parallel_jobs.h"
 #include "wavelet_smooth_jni/any_length.h"
 
@@ -52,8 +53,7 @@ class AnyLengthJobs final : public wsj::Jobs {
 // The checks that need no memory, in the header's order: the length and the
 // axis come before the count, so that an empty batch checks them too.
 int check_arguments(const double *in, const double *axis, int64_t n, int64_t count,
-                    const double *out, const raman_denoise_batch_options &options,
-                    wsj::EdgeRule *rule) {
+                    const double *out, const raman_denoise_batch_options &options) {
   if (in == nullptr || out == nullptr) return RAMAN_DENOISE_ERROR_NULL_POINTER;
   const int status = wsj::check_length_and_axis(axis, n);
   if (status != RAMAN_DENOISE_OK) return status;
@@ -62,7 +62,6 @@ int check_arguments(const double *in, const double *axis, int64_t n, int64_t cou
   // Despiking is not part of this batch: asking for it must not pass
   // unnoticed.
   if (options.despike != RAMAN_DENOISE_DESPIKE_OFF) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
-  if (!wsj::edge_rule_of(options.edges, rule)) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   const int64_t most_spectra = PTRDIFF_MAX / (static_cast<int64_t>(sizeof(double)) * n);
   if (count > most_spectra) return RAMAN_DENOISE_ERROR_TOO_LONG;
   return RAMAN_DENOISE_OK;
@@ -74,15 +73,16 @@ extern "C" int raman_denoise_any_length_batch(const double *in, const double *ax
                                               int64_t count, double *out,
                                               const raman_denoise_batch_options *options,
                                               int64_t *finished) {
-  const raman_denoise_batch_options defaults{};
-  const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
+  // A 1.1 call: the fields of 1.1's struct only (runtime/batch_options.h).
+  const raman_denoise_batch_options chosen = wsj::batch_options_of_1_1(options);
   if (finished != nullptr) *finished = 0;
-  wsj::EdgeRule rule = wsj::EdgeRule::kExact;
-  int status = check_arguments(in, axis, n, count, out, chosen, &rule);
+  int status = check_arguments(in, axis, n, count, out, chosen);
   if (status != RAMAN_DENOISE_OK) return status;
 
   // Every read of the axis happens here, before any result is written.
-  const SpectrumPlan plan = wsj::plan_spectrum(axis, n, rule);
+  // The edge rule is raman_denoise_any_length's: the edges field came later
+  // (raman_denoise_any_length_batch_with_report reads it).
+  const SpectrumPlan plan = wsj::plan_spectrum(axis, n, wsj::EdgeRule::kExact);
   wsj::SharedPositions positions;
   status = positions.make(axis, plan);
   if (status != RAMAN_DENOISE_OK) return status;

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <new>
 
+#include "runtime/batch_options.h"
 #include "runtime/parallel_jobs.h"
 #include "despike/despiker.h"
 #include "despike/scene_rounds.h"
 #include "report/spectrum_reporter.h"
-#include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/batch.h"
 #include "wavelet_smooth_jni/report.h"
 
@@ -104,8 +104,6 @@ int check_arguments(const double *in, int64_t count, const double *out, const do
   if (options.threads < 0) return RAMAN_DENOISE_ERROR_BAD_THREADS;
   if (count > kMaxSpectra) return RAMAN_DENOISE_ERROR_TOO_LONG;
   if (out == baseline_free) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
-  // Every spectrum is raman_denoise's own: no other edge rule applies.
-  if (options.edges != RAMAN_DENOISE_EDGES_EXACT) return RAMAN_DENOISE_ERROR_BAD_ARGUMENT;
   return wsj::report::check_despike_choice(options.despike, options.narrowest_band, options.map_width,
                                            true, choice);
 }
@@ -117,8 +115,8 @@ extern "C" int raman_denoise_batch_with_report(const double *in, int64_t count, 
                                                const raman_denoise_batch_options *options,
                                                raman_denoise_report *reports, uint8_t *masks,
                                                int64_t *finished) {
-  const raman_denoise_batch_options defaults{};
-  const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
+  // A 1.1 call: the fields of 1.1's struct only (runtime/batch_options.h).
+  const raman_denoise_batch_options chosen = wsj::batch_options_of_1_1(options);
   if (finished != nullptr) *finished = 0;
   DespikeChoice choice;
   const int status = check_arguments(in, count, out, baseline_free, chosen, &choice);

@@ -17,6 +17,7 @@
 #include "despike/despike_choice.h"
 #include "despike/scene_rounds.h"
 #include "report/any_length_reporter.h"
+#include "runtime/batch_options.h"
 #include "runtime/parallel_jobs.h"
 #include "wavelet_smooth_jni/any_length.h"
 #include "wavelet_smooth_jni/report.h"
@@ -144,8 +145,7 @@ int check_arguments(const double *in, const double *axis, std::int64_t n, std::i
 
 int run_batch(const double *in, const double *axis, std::int64_t n, std::int64_t count,
               const raman_denoise_batch_options *options, const Outputs &outputs, std::int64_t *finished) {
-  const raman_denoise_batch_options defaults{};
-  const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
+  const raman_denoise_batch_options chosen = batch_options_of_1_2(options);
   if (finished != nullptr) *finished = 0;
   EdgeRule rule = EdgeRule::kExact;
   DespikeChoice choice{};

@@ -6,6 +6,7 @@
 #include "anylength/any_length_traced.h"
 #include "anylength/spectrum_denoiser.h"
 #include "report/any_length_reporter.h"
+#include "runtime/batch_options.h"
 #include "wavelet_smooth_jni/report.h"
 
 namespace wsj::report {
@@ -74,8 +75,7 @@ extern "C" int raman_denoise_any_length_with_options(const double *in, const dou
                                                      const raman_denoise_batch_options *options,
                                                      double *out, uint8_t *mask,
                                                      raman_denoise_quality *quality) {
-  const raman_denoise_batch_options defaults{};
-  const raman_denoise_batch_options &chosen = options != nullptr ? *options : defaults;
+  const raman_denoise_batch_options chosen = wsj::batch_options_of_1_2(options);
   return raman_denoise_any_length_with_quality(in, axis, n, chosen.edges, chosen.despike, chosen.narrowest_band,
                                                out, mask, quality);
 }

@@ -59,7 +59,7 @@ struct Stack {
   const double *axis_or_null() const { return axis.empty() ? nullptr : axis.data(); }
 };
 
-Stack stack_of(int64_t n, Vector axis, int edges = RAMAN_DENOISE_EDGES_EXACT) {
+Stack stack_of(int64_t n, Vector axis) {
   Stack s;
   s.n = n;
   s.axis = std::move(axis);
@@ -70,8 +70,7 @@ Stack stack_of(int64_t n, Vector axis, int edges = RAMAN_DENOISE_EDGES_EXACT) {
   s.count = static_cast<int64_t>(spectra.size());
   for (const Vector &spectrum : spectra) {
     Vector out(n);
-    EXPECT_EQ(raman_denoise_any_length_edges(spectrum.data(), s.axis_or_null(), n, edges, out.data()),
-              RAMAN_DENOISE_OK);
+    EXPECT_EQ(raman_denoise_any_length(spectrum.data(), s.axis_or_null(), n, out.data()), RAMAN_DENOISE_OK);
     s.in.insert(s.in.end(), spectrum.begin(), spectrum.end());
     s.expected.insert(s.expected.end(), out.begin(), out.end());
   }
@@ -96,26 +95,23 @@ std::vector<Shape> shapes() {
 
 TEST(AnyLengthBatch, EverySpectrumEqualsALoneCall) {
   for (const Shape &shape : shapes()) {
-   for (const int edges : {RAMAN_DENOISE_EDGES_EXACT, RAMAN_DENOISE_EDGES_MIRRORED}) {
-    const Stack s = stack_of(shape.n, shape.axis, edges);
+    const Stack s = stack_of(shape.n, shape.axis);
     for (const int threads : {1, 2, 7, 0}) {
       const Vector in = s.in;
       Vector out(in.size(), kUnwritten);
-      raman_denoise_batch_options options = batch_options(threads);
-      options.edges = edges;
+      const raman_denoise_batch_options options = batch_options(threads);
       int64_t finished = -1;
       ASSERT_EQ(raman_denoise_any_length_batch(in.data(), s.axis_or_null(), s.n, s.count, out.data(), &options,
                                                &finished),
                 RAMAN_DENOISE_OK)
-          << shape.name << ", threads " << threads << ", edges " << edges;
+          << shape.name << ", threads " << threads;
       EXPECT_EQ(finished, s.count);
       EXPECT_TRUE(same_bits(in.data(), s.in.data(), static_cast<int64_t>(in.size()))) << "the input is read only";
       for (int64_t k = 0; k < s.count; ++k) {
         EXPECT_TRUE(same_bits(&out[k * s.n], &s.expected[k * s.n], s.n))
-            << shape.name << ", threads " << threads << ", edges " << edges << ", spectrum " << k;
+            << shape.name << ", threads " << threads << ", spectrum " << k;
       }
     }
-   }
   }
 }
 
@@ -224,8 +220,6 @@ TEST(AnyLengthBatch, BadArgumentsReturnTheirStatusAndWriteNothing) {
   const raman_denoise_batch_options negative_threads = batch_options(-1);
   raman_denoise_batch_options despiking{};
   despiking.despike = RAMAN_DENOISE_DESPIKE_ALONE;
-  raman_denoise_batch_options unknown_edges{};
-  unknown_edges.edges = 2;
   const int64_t beyond_addresses = PTRDIFF_MAX / (8 * n) + 1;
   struct Case {
     const char *name;
@@ -252,8 +246,6 @@ TEST(AnyLengthBatch, BadArgumentsReturnTheirStatusAndWriteNothing) {
       {"negative count", false, false, n, -1, nullptr, nullptr, RAMAN_DENOISE_ERROR_BAD_COUNT},
       {"negative threads", false, false, n, 2, nullptr, &negative_threads, RAMAN_DENOISE_ERROR_BAD_THREADS},
       {"despiking asked for", false, false, n, 2, nullptr, &despiking, RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
-      {"edges not a raman_denoise_edges", false, false, n, 2, nullptr, &unknown_edges,
-       RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
       {"count x n beyond the address space", false, false, n, beyond_addresses, nullptr, nullptr,
        RAMAN_DENOISE_ERROR_TOO_LONG},
       {"the largest count", false, false, n, INT64_MAX, nullptr, nullptr, RAMAN_DENOISE_ERROR_TOO_LONG},

@@ -211,8 +211,6 @@ TEST(BatchDenoise, BadArgumentsReturnTheirStatusAndWriteNothing) {
   Vector out(2 * kN, kUnwritten), other(2 * kN, kUnwritten);
   const raman_denoise_batch_options negative_threads = batch_options(-1);
   const raman_denoise_batch_options two_threads = batch_options(2);
-  raman_denoise_batch_options mirrored_edges = batch_options(2);
-  mirrored_edges.edges = RAMAN_DENOISE_EDGES_MIRRORED;
   struct Case {
     const char *name;
     const double *in;
@@ -235,8 +233,6 @@ TEST(BatchDenoise, BadArgumentsReturnTheirStatusAndWriteNothing) {
        nullptr, &two_threads, RAMAN_DENOISE_ERROR_TOO_LONG},
       {"the largest count", in.data(), INT64_MAX, out.data(), nullptr, &two_threads, RAMAN_DENOISE_ERROR_TOO_LONG},
       {"output and intermediate the same array", in.data(), 2, out.data(), out.data(), nullptr,
-       RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
-      {"edges other than raman_denoise's own", in.data(), 2, out.data(), nullptr, &mirrored_edges,
        RAMAN_DENOISE_ERROR_BAD_ARGUMENT},
   };
   for (const Case &c : cases) {

@@ -98,8 +98,14 @@ void check_batch(FuzzedDataProvider &data, const Vector &x, const Vector &axis, 
   options.user = &log;
   Vector out(in.size() + 1, kUnwritten);  // one value past the batch, never written
   int64_t finished = -1;
-  const int status = raman_denoise_any_length_batch(in.empty() ? x.data() : in.data(), or_null(axis), n, count,
-                                                    out.data(), &options, &finished);
+  // The batch of 1.1 has the exact rule only (it does not read edges); the
+  // batch of 1.2 takes the rule, here without reports or masks.
+  const double *spectra = in.empty() ? x.data() : in.data();
+  const int status = edges == RAMAN_DENOISE_EDGES_EXACT
+                         ? raman_denoise_any_length_batch(spectra, or_null(axis), n, count, out.data(), &options,
+                                                          &finished)
+                         : raman_denoise_any_length_batch_with_report(spectra, or_null(axis), n, count, &options,
+                                                                      out.data(), nullptr, nullptr, &finished);
   FUZZ_CHECK(finished >= 0 && finished <= count, "batch: finished within the batch");
   FUZZ_CHECK(fuzz::same_bits(out.back(), kUnwritten), "batch: nothing written past the batch");
   if (lone.status != RAMAN_DENOISE_OK) {

@@ -195,15 +195,28 @@ TEST(AnyLengthBatchWithReport, InPlaceAndWithoutFiguresGiveTheSameResults) {
               RAMAN_DENOISE_OK);
     EXPECT_TRUE(same_bits(in_place, expected.out)) << despike;
   }
-  // Without despiking or figures: the any-length batch's own bits.
-  const auto options = options_of(RAMAN_DENOISE_DESPIKE_OFF, 0, RAMAN_DENOISE_EDGES_MIRRORED, 2);
-  Vector plain(spectra.size()), figured(spectra.size());
-  ASSERT_EQ(raman_denoise_any_length_batch(spectra.data(), axis.data(), kN, kCount, plain.data(), &options, nullptr),
-            RAMAN_DENOISE_OK);
-  ASSERT_EQ(raman_denoise_any_length_batch_with_report(spectra.data(), axis.data(), kN, kCount, &options,
-                                                       figured.data(), nullptr, nullptr, nullptr),
-            RAMAN_DENOISE_OK);
-  EXPECT_TRUE(same_bits(plain, figured));
+  // Without despiking or figures: each spectrum's lone call under the edge
+  // rule, and for the exact rule the bits of the any-length batch of 1.1
+  // (which has that rule only).
+  for (const int edges : {RAMAN_DENOISE_EDGES_EXACT, RAMAN_DENOISE_EDGES_MIRRORED}) {
+    const auto options = options_of(RAMAN_DENOISE_DESPIKE_OFF, 0, edges, 2);
+    Vector figured(spectra.size()), lone(spectra.size());
+    ASSERT_EQ(raman_denoise_any_length_batch_with_report(spectra.data(), axis.data(), kN, kCount, &options,
+                                                         figured.data(), nullptr, nullptr, nullptr),
+              RAMAN_DENOISE_OK);
+    for (int64_t k = 0; k < kCount; ++k) {
+      ASSERT_EQ(raman_denoise_any_length_edges(spectra.data() + k * kN, axis.data(), kN, edges, lone.data() + k * kN),
+                RAMAN_DENOISE_OK);
+    }
+    EXPECT_TRUE(same_bits(figured, lone)) << "edges " << edges;
+    if (edges == RAMAN_DENOISE_EDGES_EXACT) {
+      Vector plain(spectra.size());
+      ASSERT_EQ(raman_denoise_any_length_batch(spectra.data(), axis.data(), kN, kCount, plain.data(), &options,
+                                               nullptr),
+                RAMAN_DENOISE_OK);
+      EXPECT_TRUE(same_bits(plain, figured));
+    }
+  }
 }
 
 // The lone call with the batches' options is the lone call with arguments,

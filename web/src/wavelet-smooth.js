@@ -222,8 +222,9 @@ export class WaveletSmooth {
             inPtr, BigInt(count), inPtr, 0, optionsPtr, reportsPtr, 0, 0);
         } else {
           const axisPtr = axis ? alloc.doubles(axis) : 0;
-          status = this.#m._raman_denoise_any_length_batch(
-            inPtr, axisPtr, BigInt(n), BigInt(count), inPtr, optionsPtr, 0);
+          // The batch that takes an edge rule (no reports or masks wanted).
+          status = this.#m._raman_denoise_any_length_batch_with_report(
+            inPtr, axisPtr, BigInt(n), BigInt(count), optionsPtr, inPtr, 0, 0, 0);
         }
       } finally {
         this.#m.onBatchProgress = null;

@@ -179,7 +179,7 @@ describe('failures', () => {
     { name: 'axis not finite',
       call: () => ws.denoise(spectrum(100), { axis: Float64Array.from({ length: 100 }, (_, i) => (i === 3 ? NaN : i)) }),
       status: -7 },
-    { name: 'despiking an any-length batch', call: () => ws.denoiseBatch(spectrum(200), { samples: 200, despike: 'sequence' }),
+    { name: 'an any-length batch despiked as a map of no width', call: () => ws.denoiseBatch(spectrum(200), { samples: 200, despike: 'map' }),
       status: -11 },
   ];
   for (const { name, call, status } of cases) {
