@@ -21,26 +21,48 @@ const mapView = new MapView($('map-before'), $('map-after'), $('band'), $('band-
   (k) => showSpectrum(k));
 
 // The worker's script and the compiled WebAssembly module, fetched once at
-// load: workers started later (after a cancel) request nothing.
+// load: workers started later (after a cancel) request nothing.  A page
+// that is cross-origin isolated (served with the headers that allow
+// SharedArrayBuffer, as web/serve.py does) takes the threaded module: its
+// worker spreads a file's spectra over a pool of threads, with the same
+// bits.  Elsewhere the worker denoises on its own thread.
 let workerCode = null;
 let wasmModule = null;
+let threads = null;       // { count, factory, pthreadWorker } (blob: URLs), or null
+const THREADED = globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+
+async function fetched(path, as) {
+  const response = await fetch(new URL(path, import.meta.url));
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`);
+  return as === 'text' ? response.text() : response;
+}
+
+function blobUrl(text) {
+  return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+}
 
 async function loadWorkerParts() {
-  const [code, module] = await Promise.all([
-    fetch(new URL('./worker-bundle.js', import.meta.url)).then((response) => {
-      if (!response.ok) throw new Error(`worker-bundle.js: ${response.status} ${response.statusText}`);
-      return response.text();
-    }),
-    WebAssembly.compileStreaming(fetch(new URL('./lib/wavelet_smooth_wasm.wasm', import.meta.url))),
+  const lib = THREADED ? 'lib-threads' : 'lib';
+  const [code, module, factory, pthreadWorker] = await Promise.all([
+    fetched(THREADED ? './worker-bundle-threads.js' : './worker-bundle.js', 'text'),
+    WebAssembly.compileStreaming(fetched(`./${lib}/wavelet_smooth_wasm.wasm`)),
+    THREADED ? fetched(`./${lib}/wavelet_smooth_wasm.js`, 'text') : null,
+    THREADED ? fetched(`./${lib}/wavelet_smooth_wasm.worker.js`, 'text') : null,
   ]);
-  workerCode = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+  workerCode = blobUrl(code);
   wasmModule = module;
+  // The pool's workers load the module's factory and their own script from
+  // these (the worker's script is a blob: URL, with no folder to find them in).
+  if (THREADED) {
+    const count = Math.max(1, Math.min(16, navigator.hardwareConcurrency || 1));
+    threads = { count, factory: blobUrl(factory), pthreadWorker: blobUrl(pthreadWorker) };
+  }
 }
 
 function startWorker() {
   workerReady = false;
   worker = new Worker(workerCode, { type: 'module' });
-  worker.postMessage({ type: 'init', module: wasmModule });
+  worker.postMessage({ type: 'init', module: wasmModule, threads });
   worker.onmessage = (event) => onWorkerMessage(event.data);
   worker.onerror = (event) => {
     event.preventDefault();
@@ -52,7 +74,9 @@ function onWorkerMessage(message) {
   switch (message.type) {
     case 'ready':
       workerReady = true;
-      $('engine').textContent = `Ready: libwavelet_smooth_jni ${message.version} in WebAssembly.`;
+      $('engine').textContent = `Ready: libwavelet_smooth_jni ${message.version} in WebAssembly, ` +
+        (message.threads > 1 ? `${message.threads} threads.` : 'one thread.');
+      document.body.dataset.threads = String(message.threads);
       document.body.dataset.ready = 'true';
       next();
       return;
@@ -140,6 +164,7 @@ function currentOptions() {
   if (options.despike !== 'off' && Number.isFinite(band)) options.narrowestBand = band;
   const digits = $('precision').valueAsNumber;
   if (Number.isInteger(digits) && digits !== 17) options.digits = digits;
+  if ($('exact').checked) options.exact = true;
   if ($('baseline-free').checked) options.baselineFree = true;
   return options;
 }

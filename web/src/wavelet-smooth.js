@@ -8,7 +8,10 @@
 //   file.csv;                                                 // what wavelet-smooth writes
 //
 // Every call but load() is synchronous: it runs on the calling thread until
-// done (in a page, call it from a Web Worker).  The top-level denoise, read
+// done (in a page, call it from a Web Worker).  The same file serves two
+// builds: lib/ runs on the calling thread alone; lib-threads/ (threads on
+// SharedArrayBuffer, for cross-origin isolated pages) spreads batches and
+// files over its pool of workers, with the same bits.  The top-level denoise, read
 // and process functions load one shared instance on first use and return
 // promises.  Failures throw WaveletSmoothError, whose message is the
 // library's status text or the reader's message.  Results are the same bits
@@ -23,10 +26,15 @@ export const MIN_SAMPLES = 64;
 const DESPIKE_MODES = { off: 0, alone: 1, sequence: 2, map: 3 };
 // The requests of wavelet-smooth's --despike ('auto' is the bare flag).
 const DESPIKE_REQUESTS = { off: 0, auto: 1, alone: 2, sequence: 3, map: 4 };
-const EDGES = { exact: 0, mirrored: 1 };
+// raman_denoise_edges: the pipeline's own edges, or mirrored margins.
+const EDGES_EXACT = 0;
+const EDGES_MIRRORED = 1;
 const SEPARATORS = { comma: 0, semicolon: 1, tab: 2, blank: 3 };
 const DECIMAL_MARKS = { point: 0, comma: 1 };
 const CANCELLED = -4;
+// The options of process and commandWords.
+const PROCESS_OPTIONS = ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'exact', 'baselineFree',
+  'digits', 'threads', 'report', 'onProgress'];
 
 // A failure of the library or of the reader.  status: the library's status
 // code (a negative RAMAN_DENOISE_ERROR_* value) when the failure has one,
@@ -73,6 +81,15 @@ function choice(table, value, name, fallback) {
   return table[value];
 }
 
+// The edge rule of options.exact: mirrored margins unless exact is true,
+// as wavelet-smooth (without --exact) and wavelet_smooth.denoise
+// (exact=False) give them.
+function edgesOf(options) {
+  const exact = options.exact ?? false;
+  if (typeof exact !== 'boolean') throw new TypeError('exact must be true or false');
+  return exact ? EDGES_EXACT : EDGES_MIRRORED;
+}
+
 function bandOf(options) {
   const band = options.narrowestBand ?? 0;
   if (typeof band !== 'number') throw new TypeError('narrowestBand must be a number of samples');
@@ -83,15 +100,32 @@ function bandOf(options) {
 export class WaveletSmooth {
   #m;
   #reportLayout;
-  #legacyReportLayout;
   #optionsLayout;
+  #threads;
+  #u8 = new Uint8Array(0);
+  #f64 = new Float64Array(0);
 
-  constructor(module) {
+  // module: what createWaveletSmoothModule made; threads: the threads its
+  // calls may use (1 unless it is the threaded build, with a pool of
+  // threads - 1 workers).
+  constructor(module, threads = 1) {
     this.#m = module;
-    this.#reportLayout = Array.from(new Int32Array(module.HEAP8.buffer, module._wsw_report_layout(), 14));
-    this.#legacyReportLayout = Array.from(new Int32Array(module.HEAP8.buffer, module._wsw_legacy_report_layout(), 9));
-    const options = new Int32Array(module.HEAP8.buffer, module._wsw_batch_options_layout(), 8);
+    this.#threads = WaveletSmooth.#isThreaded(module) ? Math.max(1, threads) : 1;
+    this.#reportLayout = Array.from(new Int32Array(this.#bytes().buffer, module._wsw_report_layout(), 14));
+    const options = new Int32Array(this.#bytes().buffer, module._wsw_batch_options_layout(), 8);
     this.#optionsLayout = Array.from(options);
+  }
+
+  static #isThreaded(module) {
+    return typeof SharedArrayBuffer === 'function' && module.wasmMemory?.buffer instanceof SharedArrayBuffer;
+  }
+
+  // How many threads a call may use: 1, or with the threaded build (loaded
+  // where SharedArrayBuffer is, as in a cross-origin isolated page) the
+  // threads asked of load().  A call's `threads` option is capped at it.
+  // Results are the same bits for any number of threads.
+  get threadCount() {
+    return this.#threads;
   }
 
   // The library's version, such as "1.2.0".
@@ -108,17 +142,18 @@ export class WaveletSmooth {
   //   values   the samples (Float64Array or numbers), left unchanged;
   //   options  axis: the samples' positions, strictly ascending or
   //            descending (absent: equally spaced);
-  //            edges: 'exact' (default: the bits of raman_denoise_any_length)
-  //            or 'mirrored' (margins around every spectrum,
-  //            raman_denoise_any_length_edges);
+  //            exact: false (default: mirrored margins around the spectrum,
+  //            so that its first samples are not smoothed together with its
+  //            last; raman_denoise_any_length_edges) or true (the pipeline's
+  //            own edges: the bits of raman_denoise_any_length, for 1501
+  //            equally spaced samples exactly raman_denoise's);
   //            despike: 'off' (default) or 'alone';
   //            narrowestBand: FWHM in samples of the narrowest real band
-  //            (despiking; 0 or absent: the library's default).
-  // Returns the denoised samples: for 1501 equally spaced samples with exact
-  // edges exactly raman_denoise's.
+  //            (despiking; 0 or absent: estimated from the spectrum).
+  // Returns the denoised samples.
   denoise(values, options) {
-    const o = checkOptions(options, ['axis', 'edges', 'despike', 'narrowestBand'], 'denoise');
-    const edges = choice(EDGES, o.edges, 'edges', 0);
+    const o = checkOptions(options, ['axis', 'exact', 'despike', 'narrowestBand'], 'denoise');
+    const edges = edgesOf(o);
     // Despiking goes with the report's call; plain denoising makes no report.
     if ((o.despike ?? 'off') !== 'off') return this.denoiseWithReport(values, o).denoised;
     const input = floatArray(values, 'values');
@@ -139,11 +174,11 @@ export class WaveletSmooth {
   // despiking mask: { denoised: Float64Array, report: {...}, spikes:
   // Uint8Array (1 where a sample was replaced) }.
   denoiseWithReport(values, options) {
-    const o = checkOptions(options, ['axis', 'edges', 'despike', 'narrowestBand'], 'denoise');
+    const o = checkOptions(options, ['axis', 'exact', 'despike', 'narrowestBand'], 'denoise');
     const input = floatArray(values, 'values');
     const n = input.length;
     const axis = this.#axisOf(o, n);
-    const edges = choice(EDGES, o.edges, 'edges', 0);
+    const edges = edgesOf(o);
     const despike = choice({ off: 0, alone: 1 }, o.despike, 'despike', 0);
     return this.#withMemory((alloc) => {
       const inPtr = alloc.doubles(input);
@@ -157,37 +192,35 @@ export class WaveletSmooth {
       return {
         denoised: this.#copyDoubles(outPtr, n),
         report: this.#report(reportPtr),
-        spikes: new Uint8Array(this.#m.HEAPU8.subarray(maskPtr, maskPtr + n)),
+        spikes: new Uint8Array(this.#bytes().subarray(maskPtr, maskPtr + n)),
       };
     });
   }
 
   // Denoises `count` spectra of `samples` values each, one after the other
-  // in `values` (count = values.length / samples), on all threads the
-  // module has.
+  // in `values` (count = values.length / samples), on the threads the
+  // module has (threadCount).
   //   options  samples (required), axis (shared by every spectrum; absent:
-  //            equally spaced), threads (0: all), edges (as for denoise;
-  //            spectra other than 1501 equally spaced samples), and, for
-  //            spectra of 1501
-  //            equally spaced samples only, despike: 'off', 'alone',
-  //            'sequence' or 'map' with mapWidth (spectra per row), and
-  //            narrowestBand;
+  //            equally spaced), exact (as for denoise), threads (0 or
+  //            absent: threadCount), despike: 'off', 'alone', 'sequence'
+  //            or 'map' with mapWidth (spectra per row), and narrowestBand;
   //            onProgress(done, total): told as spectra finish; returning
   //            true cancels the batch (WaveletSmoothError, status
   //            RAMAN_DENOISE_ERROR_CANCELLED).
-  // Returns the denoised values, as values.
+  // Returns the denoised values, as values; spectrum k is what denoise
+  // gives for it (despiked in the scene, for 'sequence' and 'map').
   denoiseBatch(values, options) {
     return this.denoiseBatchWithReport(values, { ...options, report: false }).denoised;
   }
 
-  // As denoiseBatch, with { denoised, reports } (one report per spectrum;
-  // spectra of 1501 equally spaced samples only, else reports is null; the
-  // 1.1 report of raman_denoise_batch_with_report: noiseSigma,
-  // peakSnrBefore, outputNoiseSigma, peakSnrAfter, spikesRemoved,
-  // negativeSamples, peakWeightSafeguard, hasNaN).
+  // As denoiseBatch, with { denoised, reports, spikes }: one report per
+  // spectrum, as denoiseWithReport makes it
+  // (raman_denoise_any_length_batch_with_quality), and the despiking mask
+  // (count * samples bytes, 1 where a sample was replaced; null without
+  // despiking).
   denoiseBatchWithReport(values, options) {
     const o = checkOptions(options,
-      ['samples', 'axis', 'threads', 'edges', 'despike', 'mapWidth', 'narrowestBand', 'onProgress', 'report'],
+      ['samples', 'axis', 'exact', 'threads', 'despike', 'mapWidth', 'narrowestBand', 'onProgress', 'report'],
       'denoiseBatch');
     const input = floatArray(values, 'values');
     const n = o.samples;
@@ -198,42 +231,37 @@ export class WaveletSmooth {
     const count = input.length / n;
     const axis = this.#axisOf(o, n);
     const despike = choice(DESPIKE_MODES, o.despike, 'despike', 0);
-    const edges = choice(EDGES, o.edges, 'edges', 0);
+    const edges = edgesOf(o);
     const withReport = o.report !== false;
-    const fixed = n === SAMPLES && axis === null;
     return this.#withMemory((alloc) => {
       const [size, threadsAt, progressAt, , despikeAt, widthAt, bandAt, edgesAt] = this.#optionsLayout;
       const optionsPtr = alloc.bytes(size);
-      this.#m.HEAPU8.fill(0, optionsPtr, optionsPtr + size);
-      const view = new DataView(this.#m.HEAP8.buffer);
+      this.#bytes().fill(0, optionsPtr, optionsPtr + size);
+      const view = new DataView(this.#bytes().buffer);
       view.setInt32(optionsPtr + edgesAt, edges, true);
-      view.setInt32(optionsPtr + threadsAt, o.threads ?? 0, true);
+      view.setInt32(optionsPtr + threadsAt, this.#threadsOf(o), true);
       view.setInt32(optionsPtr + progressAt, o.onProgress ? this.#m._wsw_batch_progress() : 0, true);
       view.setInt32(optionsPtr + despikeAt, despike, true);
       view.setBigInt64(optionsPtr + widthAt, BigInt(o.mapWidth ?? 0), true);
       view.setFloat64(optionsPtr + bandAt, bandOf(o), true);
       const inPtr = alloc.doubles(input);
-      const reportsPtr = fixed && withReport ? alloc.bytes(this.#legacyReportLayout[0] * count) : 0;
+      const axisPtr = axis ? alloc.doubles(axis) : 0;
+      const reportsPtr = withReport ? alloc.bytes(this.#reportLayout[0] * count) : 0;
+      const masksPtr = withReport && despike !== 0 ? alloc.bytes(Math.max(input.length, 1)) : 0;
       this.#m.onBatchProgress = o.onProgress ? (done, total) => o.onProgress(done, total) === true : null;
       let status;
       try {
-        if (fixed) {
-          status = this.#m._raman_denoise_batch_with_report(
-            inPtr, BigInt(count), inPtr, 0, optionsPtr, reportsPtr, 0, 0);
-        } else {
-          const axisPtr = axis ? alloc.doubles(axis) : 0;
-          // The batch that takes an edge rule (no reports or masks wanted).
-          status = this.#m._raman_denoise_any_length_batch_with_report(
-            inPtr, axisPtr, BigInt(n), BigInt(count), optionsPtr, inPtr, 0, 0, 0);
-        }
+        status = this.#m._raman_denoise_any_length_batch_with_quality(
+          inPtr, axisPtr, BigInt(n), BigInt(count), optionsPtr, inPtr, reportsPtr, masksPtr, 0);
       } finally {
         this.#m.onBatchProgress = null;
       }
       this.#check(status);
       const reports = reportsPtr
-        ? Array.from({ length: count }, (_, k) => this.#legacyReport(reportsPtr + k * this.#legacyReportLayout[0]))
+        ? Array.from({ length: count }, (_, k) => this.#report(reportsPtr + k * this.#reportLayout[0]))
         : null;
-      return { denoised: this.#copyDoubles(inPtr, input.length), reports };
+      const spikes = masksPtr ? new Uint8Array(this.#bytes().subarray(masksPtr, masksPtr + input.length)) : null;
+      return { denoised: this.#copyDoubles(inPtr, input.length), reports, spikes };
     });
   }
 
@@ -264,9 +292,12 @@ export class WaveletSmooth {
   //            despike: 'off' (default), 'auto' (the bare --despike),
   //            'alone', 'sequence' or 'map' with mapWidth (absent: read off
   //            the map);  narrowestBand;
+  //            exact: the pipeline's own edges (--exact; default false:
+  //            mirrored margins, as the tool's default);
   //            baselineFree: also the baseline-free intermediate
-  //            (--baseline-free); digits: significant digits written
-  //            (--precision, default 17); threads (-j; 0: all);
+  //            (--baseline-free, implies exact); digits: significant digits
+  //            written (--precision, default 17); threads (-j; 0 or absent:
+  //            threadCount);
   //            report: make the quality report (--report);
   //            onProgress(done, total): told as spectra finish.
   // Returns { table (as read returns it), denoised (Float64Array per
@@ -275,9 +306,9 @@ export class WaveletSmooth {
   // null), notes (what the tool prints as notes), exact, despike, mapWidth }.
   process(bytes, name, options) {
     const o = checkOptions(options,
-      ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'baselineFree', 'digits', 'threads',
-        'report', 'onProgress'], 'process');
+      PROCESS_OPTIONS, 'process');
     const request = choice(DESPIKE_REQUESTS, o.despike, 'despike', 0);
+    const exact = edgesOf(o) === EDGES_EXACT;
     const digits = o.digits ?? 17;
     if (!Number.isInteger(digits) || digits < 1 || digits > 17) throw new TypeError('digits must be 1 to 17');
     const handle = this.#readTable(bytes, name, o);
@@ -286,8 +317,8 @@ export class WaveletSmooth {
       this.#m.onProgress = o.onProgress ?? null;
       let result;
       try {
-        result = this.#m._wsw_denoise_table(handle, request, o.mapWidth ?? 0, bandOf(o), o.baselineFree ? 1 : 0,
-          digits, o.threads ?? 0, o.report ? 1 : 0);
+        result = this.#m._wsw_denoise_table(handle, request, o.mapWidth ?? 0, bandOf(o), exact ? 1 : 0,
+          o.baselineFree ? 1 : 0, digits, this.#threadsOf(o), o.report ? 1 : 0);
       } finally {
         this.#m.onProgress = null;
       }
@@ -295,7 +326,7 @@ export class WaveletSmooth {
       try {
         const facts = JSON.parse(this.#m.UTF8ToString(this.#m._wsw_result_json(result)));
         const spectra = (at) => Array.from({ length: table.count }, (_, k) => this.#copyDoubles(at(k), table.samples));
-        const bytesAt = (ptr, size) => new Uint8Array(this.#m.HEAPU8.subarray(ptr, ptr + size));
+        const bytesAt = (ptr, size) => new Uint8Array(this.#bytes().subarray(ptr, ptr + size));
         return {
           table,
           denoised: spectra((k) => this.#m._wsw_result_spectrum(result, k)),
@@ -318,6 +349,32 @@ export class WaveletSmooth {
     }
   }
 
+  #threadsOf(o) {
+    const threads = o.threads ?? 0;
+    if (!Number.isInteger(threads) || threads < 0) throw new TypeError('threads must be a whole number from 0');
+    return threads === 0 ? this.#threads : Math.min(threads, this.#threads);
+  }
+
+  // The module's memory as bytes and as doubles.  Views are made anew once
+  // the memory has grown (in the threaded build another thread may have
+  // grown it, which the module's own views do not see until later).
+  #bytes() {
+    this.#refreshViews();
+    return this.#u8;
+  }
+
+  #doubles() {
+    this.#refreshViews();
+    return this.#f64;
+  }
+
+  #refreshViews() {
+    const buffer = this.#m.wasmMemory?.buffer ?? this.#m.HEAPU8.buffer;
+    if (this.#u8.byteLength === buffer.byteLength && this.#u8.byteLength !== 0) return;
+    this.#u8 = new Uint8Array(buffer);
+    this.#f64 = new Float64Array(buffer);
+  }
+
   #readTable(bytes, name, o) {
     if (typeof name !== 'string') throw new TypeError('name must be a string');
     const separator = choice(SEPARATORS, o.separator, 'separator', -1);
@@ -325,7 +382,7 @@ export class WaveletSmooth {
     const data = bytesOf(bytes);
     return this.#withMemory((alloc) => {
       const dataPtr = alloc.bytes(Math.max(data.length, 1));
-      this.#m.HEAPU8.set(data, dataPtr);
+      this.#bytes().set(data, dataPtr);
       const namePtr = alloc.string(name);
       const handle = this.#m._wsw_read(dataPtr, data.length, namePtr, separator, decimal);
       if (!handle) throw new WaveletSmoothError(this.#m.UTF8ToString(this.#m._wsw_error()));
@@ -366,14 +423,14 @@ export class WaveletSmooth {
   }
 
   #copyDoubles(ptr, count) {
-    return new Float64Array(this.#m.HEAPF64.subarray(ptr / 8, ptr / 8 + count));
+    return new Float64Array(this.#doubles().subarray(ptr / 8, ptr / 8 + count));
   }
 
   // The quality figures (raman_denoise_quality) at ptr.
   #report(ptr) {
     const [, noise, correlation, height, before, removed, removedToNoise, distortion, band, spikes, negative,
       safeguard, hasNaN, warning] = this.#reportLayout;
-    const view = new DataView(this.#m.HEAP8.buffer);
+    const view = new DataView(this.#bytes().buffer);
     return {
       noiseSigma: view.getFloat64(ptr + noise, true),
       noiseCorrelation: view.getFloat64(ptr + correlation, true),
@@ -391,25 +448,9 @@ export class WaveletSmooth {
     };
   }
 
-  // The 1.1 report (raman_denoise_report) at ptr, which the 1501-sample
-  // batch fills.
-  #legacyReport(ptr) {
-    const [, noise, before, outNoise, after, spikes, negative, safeguard, hasNaN] = this.#legacyReportLayout;
-    const view = new DataView(this.#m.HEAP8.buffer);
-    return {
-      noiseSigma: view.getFloat64(ptr + noise, true),
-      peakSnrBefore: view.getFloat64(ptr + before, true),
-      outputNoiseSigma: view.getFloat64(ptr + outNoise, true),
-      peakSnrAfter: view.getFloat64(ptr + after, true),
-      spikesRemoved: Number(view.getBigInt64(ptr + spikes, true)),
-      negativeSamples: Number(view.getBigInt64(ptr + negative, true)),
-      peakWeightSafeguard: view.getInt32(ptr + safeguard, true),
-      hasNaN: view.getInt32(ptr + hasNaN, true) !== 0,
-    };
-  }
-
   // Runs `work` with an allocator whose blocks are all freed afterwards.
   #withMemory(work) {
+    const instance = this;
     const blocks = [];
     const m = this.#m;
     const allocate = (size) => {
@@ -422,7 +463,7 @@ export class WaveletSmooth {
       bytes: allocate,
       doubles(values) {
         const ptr = allocate(Math.max(8 * values.length, 8));
-        m.HEAPF64.set(values, ptr / 8);
+        instance.#doubles().set(values, ptr / 8);
         return ptr;
       },
       string(text) {
@@ -444,9 +485,7 @@ export class WaveletSmooth {
 // options) returns: csv to OUTPUT (and reportCsv to REPORT), the file
 // read from `name`.
 export function commandWords(name, options = {}) {
-  const o = checkOptions(options,
-    ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'baselineFree', 'digits', 'threads',
-      'report', 'onProgress'], 'commandWords');
+  const o = checkOptions(options, PROCESS_OPTIONS, 'commandWords');
   const words = ['wavelet-smooth'];
   if (o.separator) words.push(`--separator=${o.separator}`);
   if (o.decimal) words.push(`--decimal=${o.decimal}`);
@@ -455,6 +494,7 @@ export function commandWords(name, options = {}) {
   else if (despike === 'map' && o.mapWidth) words.push(`--despike=map:${o.mapWidth}`);
   else if (despike !== 'off') words.push(`--despike=${despike}`);
   if (o.narrowestBand) words.push(`--narrowest-band=${o.narrowestBand}`);
+  if (o.exact && !o.baselineFree) words.push('--exact');
   if (o.baselineFree) words.push('--baseline-free');
   if (o.digits && o.digits !== 17) words.push(`--precision=${o.digits}`);
   if (o.report) words.push('--report', 'REPORT');
@@ -469,14 +509,28 @@ export function commandLine(name, options = {}) {
     .join(' ');
 }
 
-// Loads an instance of the WebAssembly module; options go to Emscripten's
-// module factory (locateFile, wasmBinary, ...).
+// The processors this machine has (its threads are the default of the
+// threaded build; at most 16).
+function processors() {
+  const count = globalThis.navigator?.hardwareConcurrency ?? 1;
+  return Math.min(16, Math.max(1, count));
+}
+
+// Loads an instance of the WebAssembly module.  options: threads (the
+// threaded build only: the threads its calls may use, default one per
+// processor, at most 16; its pool of threads - 1 workers is made now, since
+// a worker cannot start while the thread that waits for it blocks); the
+// others go to Emscripten's module factory (locateFile, wasmBinary,
+// instantiateWasm, mainScriptUrlOrBlob, ...).
 export async function load(options = {}) {
+  const { threads = processors(), ...factoryOptions } = options;
+  if (!Number.isInteger(threads) || threads < 1) throw new TypeError('threads must be a whole number from 1');
   // Emscripten 3.1.6 reads the .wasm file of its Node build from disk only
   // by a path that locateFile gives.
   const onNode = typeof globalThis.process?.versions?.node === 'string';
-  const settings = onNode && !options.locateFile ? { locateFile: (path, folder) => folder + path, ...options } : options;
-  return new WaveletSmooth(await createWaveletSmoothModule(settings));
+  const settings = { threadPoolSize: threads - 1, ...factoryOptions };
+  if (onNode && !settings.locateFile) settings.locateFile = (path, folder) => folder + path;
+  return new WaveletSmooth(await createWaveletSmoothModule(settings), threads);
 }
 
 let shared = null;

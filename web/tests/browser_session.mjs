@@ -24,9 +24,11 @@ export function findChromium() {
 
 // The page's server (web/serve.py) on a free port: { server, address,
 // served }, served listing the paths requested so far (from its log).
-export function startServer() {
-  const server = spawn('python3', [join(root, 'web/serve.py'), '--port', '0', join(wasmBuild, 'web/site')],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
+// isolated: with the cross-origin isolation headers (the default), which
+// give the page SharedArrayBuffer and so threads.
+export function startServer({ isolated = true } = {}) {
+  const server = spawn('python3', [join(root, 'web/serve.py'), '--port', '0', isolated ? '--isolated' : '--no-isolated',
+    join(wasmBuild, 'web/site')], { stdio: ['ignore', 'pipe', 'pipe'] });
   const served = [];
   server.stderr.setEncoding('utf8');
   server.stderr.on('data', (text) => {

@@ -209,20 +209,23 @@ extern "C" {
 //   despike        a cli::DespikeRequest::Mode (0 off, 1 bare --despike,
 //                  2 alone, 3 sequence, 4 map), with map_width (0: read off
 //                  the map) and narrowest_band (0: the library's default);
-//   baseline_free  --baseline-free;
-//   digits         --digits;
+//   exact          --exact: the pipeline's own edges, so that equally spaced
+//                  spectra of 1501 samples give raman_denoise's bits (else
+//                  mirrored margins, the tool's default);
+//   baseline_free  --baseline-free (implies exact);
+//   digits         --precision;
 //   threads        -j (0: every CPU the module may use);
 //   report         --report: the report table is made too.
 // Progress goes to the module's onProgress(done, total) when it is set.
 // NULL on failure (wsw_error says why; the tool's message).
 EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despike, double map_width,
-                                                   double narrowest_band, int baseline_free, int digits,
-                                                   int threads, int report) {
+                                                   double narrowest_band, int exact, int baseline_free,
+                                                   int digits, int threads, int report) {
   const SpectrumTable &table = handle->table;
   const std::string &source = handle->source;
-  // As wavelet-smooth: mirrored edges, exact ones for the baseline-free
-  // intermediate (which is the pipeline's own).
-  auto plan = cli::plan_denoise(table, source, baseline_free != 0);
+  // As wavelet-smooth: mirrored edges unless --exact, exact ones for the
+  // baseline-free intermediate (which is the pipeline's own).
+  auto plan = cli::plan_denoise(table, source, exact != 0 || baseline_free != 0);
   if (!plan) {
     last_error = plan.failure().message;
     return nullptr;
@@ -347,24 +350,6 @@ EMSCRIPTEN_KEEPALIVE const int32_t *wsw_report_layout(void) {
       static_cast<int32_t>(offsetof(raman_denoise_quality, peak_weight_safeguard)),
       static_cast<int32_t>(offsetof(raman_denoise_quality, has_nan)),
       static_cast<int32_t>(offsetof(raman_denoise_quality, distortion_warning))};
-  return layout;
-}
-
-// sizeof(raman_denoise_report) (the 1.1 report, which the 1501-sample batch
-// still fills) and its fields' offsets: noise_sigma, peak_snr_before,
-// output_noise_sigma, peak_snr_after, spikes_removed, negative_samples,
-// peak_weight_safeguard, has_nan.
-EMSCRIPTEN_KEEPALIVE const int32_t *wsw_legacy_report_layout(void) {
-  static const int32_t layout[] = {
-      static_cast<int32_t>(sizeof(raman_denoise_report)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, noise_sigma)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, peak_snr_before)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, output_noise_sigma)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, peak_snr_after)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, spikes_removed)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, negative_samples)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, peak_weight_safeguard)),
-      static_cast<int32_t>(offsetof(raman_denoise_report, has_nan))};
   return layout;
 }
 

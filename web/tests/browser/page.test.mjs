@@ -66,12 +66,13 @@ async function waitUntilIdle() {
       || li.dataset.status === 'working'));
 }
 
-// Shows the result of the file `name` (the list is drawn anew as files
-// finish, so the button is found and clicked in the page).
+// Shows the result of the file `name`, the one dropped last of that name
+// (the list is drawn anew as files finish, so the button is found and
+// clicked in the page).
 async function showFile(name) {
   const found = await page.evaluate((wanted) => {
     const button = [...document.querySelectorAll('#file-list button')]
-      .find((b) => b.textContent.startsWith(`${wanted}:`));
+      .findLast((b) => b.textContent.startsWith(`${wanted}:`));
     button?.click();
     return Boolean(button);
   }, name);
@@ -86,11 +87,12 @@ async function lastStatus() {
   }));
 }
 
-// Clicks a download button and returns the bytes of the file it saved.
-async function downloaded(buttonId, name) {
+// Clicks a download button (of the page `on`) and returns the bytes of the
+// file it saved.
+async function downloaded(buttonId, name, on = page) {
   const target = join(downloads, name);
   rmSync(target, { force: true });
-  await page.click(`#${buttonId}`);
+  await on.click(`#${buttonId}`);
   const deadline = Date.now() + patience;
   while (!existsSync(target) || readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
     if (Date.now() > deadline) throw new Error(`${name} was not downloaded`);
@@ -117,6 +119,13 @@ function makeFile(name, content) {
 }
 
 describe('the page', () => {
+  test('served cross-origin isolated, it denoises on threads (one per processor, at most 16)', async () => {
+    assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+    const threads = Number(await page.$eval('body', (b) => b.dataset.threads));
+    assert.equal(threads, Math.min(16, cpus().length));
+    assert.match(await page.$eval('#engine', (e) => e.textContent), threads > 1 ? /\d+ threads\.$/ : /one thread\.$/);
+  });
+
   test('the example: a plot, a report and the CLI\'s bytes', async () => {
     await page.select('#despike', 'off');
     await drop([realFiles[0]]);
@@ -143,6 +152,25 @@ describe('the page', () => {
       const expected = cliOutput(m.commandWords(file, { despike: 'auto' }));
       assert.ok((await downloaded('download-csv', denoisedName(name))).equals(expected.csv), name);
       assert.ok(await page.$('#plot canvas'), `${name} is plotted`);
+    }
+  });
+
+  test('exact edges: the downloads are the CLI\'s with --exact', async () => {
+    const files = [realFiles[0], realFiles.find((f) => f.includes('map_3_points'))];
+    await page.select('#despike', 'off');
+    await page.click('#exact');
+    try {
+      await drop(files);
+      await waitUntilIdle();
+      for (const file of files) {
+        const name = basename(file);
+        await showFile(name);
+        assert.match(await page.$eval('#command', (e) => e.textContent), / --exact /);
+        const expected = cliOutput(m.commandWords(file, { exact: true }));
+        assert.ok((await downloaded('download-csv', denoisedName(name))).equals(expected.csv), name);
+      }
+    } finally {
+      await page.click('#exact');
     }
   });
 
@@ -205,10 +233,42 @@ describe('the page', () => {
       .filter((e) => e.type !== 'file' && !e.labels?.length && !e.closest('[aria-label]') && !e.textContent.trim())
       .map((e) => e.id || e.outerHTML.slice(0, 60)));
     assert.deepEqual(unlabelled, []);
+    await page.bringToFront();
     await page.focus('#choose');
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
+    // The key goes to the button once it has the focus, and once the
+    // browser intercepts file choosers (a round trip to the page after the
+    // request: a busy browser may otherwise open its own chooser first).
+    await page.waitForFunction(() => document.activeElement?.id === 'choose');
+    const choosing = page.waitForFileChooser();
+    await page.evaluate(() => document.activeElement?.id);
+    await page.keyboard.press('Enter');
+    const chooser = await choosing;
     assert.ok(chooser.isMultiple());
     await chooser.cancel();
+  });
+
+  test('served without cross-origin isolation: one thread, the same bytes', async () => {
+    const plain = await startServer({ isolated: false });
+    const other = await browser.newPage();
+    try {
+      other.setDefaultTimeout(patience);
+      other.on('pageerror', (error) => problems.push(error.message));
+      await other.goto(plain.address);
+      await other.waitForSelector('body[data-ready="true"]');
+      assert.equal(await other.evaluate(() => crossOriginIsolated), false);
+      assert.equal(await other.$eval('body', (b) => b.dataset.threads), '1');
+      const session = await other.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      const path = makeFile('plain_map.txt', rasterMap(8, 6, 240, { spikeEvery: 5 }));
+      await other.select('#despike', 'map');
+      await (await other.$('#file-input')).uploadFile(path);
+      await other.waitForFunction(() => document.querySelector('#file-list li')?.dataset.status === 'done');
+      const csv = await downloaded('download-csv', 'plain_map.denoised.txt', other);
+      assert.ok(csv.equals(cliOutput(m.commandWords(path, { despike: 'map' })).csv));
+    } finally {
+      await other.close();
+      plain.server.kill();
+    }
   });
 
   test('nothing is requested after the page has loaded, and nothing but the page\'s own files at all', () => {

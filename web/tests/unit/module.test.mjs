@@ -44,6 +44,9 @@ describe('the same bytes as wavelet-smooth', () => {
     { file: realFiles.find((f) => f.includes('map_3_points')), options: { despike: 'auto', report: true } },
     { file: realFiles.find((f) => f.includes('map_3_points')), options: { despike: 'sequence', narrowestBand: 3 } },
     { file: realFiles.find((f) => f.includes('diamond_R050206_532')), options: { despike: 'alone' } },
+    { file: realFiles[0], options: { exact: true, report: true } },
+    { file: realFiles.find((f) => f.includes('map_3_points')), options: { exact: true, despike: 'sequence' } },
+    { file: realFiles.find((f) => f.includes('openraman')), options: { exact: true } },
   ];
   for (const { file, options } of cases) {
     test(`${basename(file)} ${JSON.stringify(options)}`, () => {
@@ -75,10 +78,13 @@ describe('the same bytes as wavelet-smooth', () => {
 describe('array calls', () => {
   test('1501 equally spaced samples: no axis, an equally spaced axis and the batch give the same bits', () => {
     const x = spectrum(1501);
-    const plain = ws.denoise(x);
-    sameBits(ws.denoise(x, { axis: Float64Array.from({ length: 1501 }, (_, i) => 200 + i) }), plain, 'axis');
-    sameBits(ws.denoiseBatch(x, { samples: 1501 }), plain, 'batch');
-    sameBits(ws.denoiseWithReport(x).denoised, plain, 'with report');
+    for (const exact of [false, true]) {
+      const plain = ws.denoise(x, { exact });
+      sameBits(ws.denoise(x, { exact, axis: Float64Array.from({ length: 1501 }, (_, i) => 200 + i) }), plain,
+        `axis, exact ${exact}`);
+      sameBits(ws.denoiseBatch(x, { samples: 1501, exact }), plain, `batch, exact ${exact}`);
+      sameBits(ws.denoiseWithReport(x, { exact }).denoised, plain, `with report, exact ${exact}`);
+    }
   });
 
   test('a descending axis gives the mirror image of the ascending result', () => {
@@ -95,29 +101,50 @@ describe('array calls', () => {
       { n: 1501, count: 2100 },  // 2100 x 1501 doubles: 25 MB, past the first 16 MB
       { n: 700, count: 40 },
       { n: 2600, count: 40 },
-      { n: 700, count: 40, edges: 'mirrored' },
-      { n: 1300, count: 40, edges: 'mirrored' },
+      { n: 700, count: 40, exact: true },
+      { n: 1300, count: 40, exact: true },
+      { n: 1501, count: 40, exact: true },
     ];
-    for (const { n, count, edges } of cases) {
+    for (const { n, count, exact } of cases) {
       const values = new Float64Array(count * n);
       for (let k = 0; k < count; ++k) values.set(spectrum(n, k), k * n);
-      const batch = ws.denoiseBatch(values, { samples: n, edges });
+      const batch = ws.denoiseBatch(values, { samples: n, exact });
       for (const k of [0, count - 1]) {
-        const alone = ws.denoise(values.subarray(k * n, (k + 1) * n), { edges });
-        sameBits(batch.subarray(k * n, (k + 1) * n), alone, `${n}/${k} ${edges ?? ''}`);
+        const alone = ws.denoise(values.subarray(k * n, (k + 1) * n), { exact });
+        sameBits(batch.subarray(k * n, (k + 1) * n), alone, `${n}/${k} exact ${exact ?? false}`);
       }
     }
   });
 
-  test('exact edges are the default, mirrored ones another rule', () => {
+  test('mirrored margins are the default, exact edges another rule, despiking under either', () => {
     const x = spectrum(1200);
-    const exact = ws.denoise(x, { edges: 'exact' });
-    sameBits(exact, ws.denoise(x), 'exact is the default');
-    const mirrored = ws.denoise(x, { edges: 'mirrored' });
+    const mirrored = ws.denoise(x, { exact: false });
+    sameBits(mirrored, ws.denoise(x), 'mirrored is the default');
+    const exact = ws.denoise(x, { exact: true });
     assert.ok(mirrored.some((v, i) => v !== exact[i]), 'the rules differ');
-    const despiked = ws.denoise(x, { edges: 'mirrored', despike: 'alone' });
-    sameBits(despiked, ws.denoiseWithReport(x, { edges: 'mirrored', despike: 'alone' }).denoised,
-      'despiking under either rule');
+    for (const rule of [false, true]) {
+      const despiked = ws.denoise(x, { exact: rule, despike: 'alone' });
+      sameBits(despiked, ws.denoiseWithReport(x, { exact: rule, despike: 'alone' }).denoised,
+        `despiking, exact ${rule}`);
+    }
+  });
+
+  test('a batch despiked as a map or a sequence is the file despiked so by wavelet-smooth', () => {
+    const width = 5;
+    const rows = 4;
+    const table = ws.read(rasterMap(width, rows, 300, { spikeEvery: 3 }), 'map.txt');
+    // The map's shifts descend, as WiRE writes them: the batch takes them as they are.
+    const values = new Float64Array(table.count * table.samples);
+    table.spectra.forEach((s, k) => values.set(s, k * table.samples));
+    for (const [despike, mapWidth] of [['map', width], ['sequence', undefined]]) {
+      const file = ws.process(rasterMap(width, rows, 300, { spikeEvery: 3 }), 'map.txt', { despike, mapWidth, report: true });
+      const batch = ws.denoiseBatchWithReport(values, { samples: table.samples, axis: table.axis, despike, mapWidth });
+      file.denoised.forEach((d, k) => {
+        sameBits(batch.denoised.subarray(k * table.samples, (k + 1) * table.samples), d, `${despike} ${k}`);
+      });
+      assert.deepEqual(batch.reports, file.reports, `${despike}: the reports`);
+      assert.ok(batch.spikes.some((b) => b === 1), `${despike}: the spikes put in were found`);
+    }
   });
 
   test('a file\'s spectra denoised as the array calls denoise them', () => {
@@ -126,10 +153,11 @@ describe('array calls', () => {
     const result = ws.process(text, 'two.csv');
     assert.deepEqual(result.table.names, ['a', 'b']);
     sameBits(result.table.spectra[0], x, 'read back');
-    // Files get mirrored edges, as wavelet-smooth gives them.
-    const mirrored = { edges: 'mirrored' };
-    sameBits(result.denoised[0], ws.denoise(x, mirrored), 'first column');
-    sameBits(result.denoised[1], ws.denoise(x.slice().reverse(), mirrored), 'second column');
+    // Files and arrays alike get mirrored margins unless exact.
+    sameBits(result.denoised[0], ws.denoise(x), 'first column');
+    sameBits(result.denoised[1], ws.denoise(x.slice().reverse()), 'second column');
+    const exact = ws.process(text, 'two.csv', { exact: true });
+    sameBits(exact.denoised[0], ws.denoise(x, { exact: true }), 'first column, exact');
   });
 
   test('the reports as numbers and as the report table agree', () => {
@@ -144,7 +172,7 @@ describe('array calls', () => {
         r.narrowestBand, r.spikesRemoved, r.negativeSamples, r.peakWeightSafeguard, r.hasNaN ? 1 : 0]);
     });
     const alone = ws.denoiseWithReport(result.table.spectra[0],
-      { axis: result.table.axis, despike: 'alone', edges: 'mirrored' });
+      { axis: result.table.axis, despike: 'alone' });
     assert.deepEqual(alone.report, result.reports[0]);
   });
 
@@ -179,7 +207,7 @@ describe('failures', () => {
     { name: 'axis not finite',
       call: () => ws.denoise(spectrum(100), { axis: Float64Array.from({ length: 100 }, (_, i) => (i === 3 ? NaN : i)) }),
       status: -7 },
-    { name: 'an any-length batch despiked as a map of no width', call: () => ws.denoiseBatch(spectrum(200), { samples: 200, despike: 'map' }),
+    { name: 'a map of no width', call: () => ws.denoiseBatch(spectrum(200), { samples: 200, despike: 'map' }),
       status: -11 },
   ];
   for (const { name, call, status } of cases) {
@@ -208,7 +236,8 @@ describe('failures', () => {
   test('wrong options are TypeErrors before any work', () => {
     assert.throws(() => ws.denoise(spectrum(100), { axes: [] }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { despike: 'map' }), TypeError);
-    assert.throws(() => ws.denoise(spectrum(100), { edges: 'wrapped' }), TypeError);
+    assert.throws(() => ws.denoise(spectrum(100), { exact: 'yes' }), TypeError);
+    assert.throws(() => ws.denoiseBatch(spectrum(100), { samples: 100, threads: -1 }), TypeError);
     assert.throws(() => ws.denoise(spectrum(100), { axis: new Float64Array(99) }), TypeError);
     assert.throws(() => ws.denoiseBatch(spectrum(100), { samples: 30 }), TypeError);
     assert.throws(() => ws.process('1\n', 'x', { digits: 18 }), TypeError);
