@@ -52,9 +52,9 @@ class Context:
     def map_example(self):
         """The map example's module (python/examples/denoise_map.py)."""
         path = self.source / "python/examples/denoise_map.py"
-        spec = importlib.util.spec_from_file_location("denoise_map", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("denoise_map", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         return module
 
     def library(self):

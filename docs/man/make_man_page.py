@@ -34,10 +34,10 @@ def line(text):
     return "\\&" + text if text.startswith((".", "'")) else text
 
 
-def option_spec(spec):
+def option_usage(usage):
     """-o, --output FILE  ->  bold names, italic values."""
     parts = []
-    for piece in re.split(r"(,\s*|\s+\|\s+|\s+)", spec.strip()):
+    for piece in re.split(r"(,\s*|\s+\|\s+|\s+)", usage.strip()):
         if not piece:
             continue
         if re.fullmatch(r",\s*|\s+\|\s+|\s+", piece):
@@ -112,10 +112,10 @@ def options(block, column):
         if is_option(text):
             close()
             if len(text) > column and text[column - 1] == " " and text[column] != " ":
-                spec, description = text[:column], text[column:]
+                usage, description = text[:column], text[column:]
             else:
-                spec, description = text, ""
-            out += [".TP", option_spec(spec.strip())]
+                usage, description = text, ""
+            out += [".TP", option_usage(usage.strip())]
             if description:
                 out.append(line(escape(description.strip())))
             continue
