@@ -7,7 +7,7 @@
 //   where it has them; WebAssembly: 128-bit SIMD), a batch of 1000 spectra on
 //   one thread, the reader on a 10,000-spectrum map in long format; then the
 //   time from choosing a file to its plot on the page, for the bundled example
-//   and for that map.
+//   and for that map, on the page's threads and on one thread.
 // Environment: WSJ_WASM_BUILD, WSJ_CHROMIUM as for web/tests.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -61,35 +61,41 @@ for (const [key, label] of [['oneCallMs', 'one raman_denoise call'], ['batch1000
   console.log(`${label.padEnd(29)} ${a.toFixed(3).padStart(9)}   ${b.toFixed(3).padStart(14)}   ${(b / a).toFixed(2)}`);
 }
 
-// The page: from choosing a file to its plot.
+// The page: from choosing a file to its plot, served cross-origin isolated
+// (the threaded module, one thread per processor up to 16) and without
+// (one thread).
 const { launchBrowser, startServer } = await import('../web/tests/browser_session.mjs');
-const { server, address } = await startServer();
-const browser = await launchBrowser();
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(600_000);
-  await page.setViewport({ width: 1200, height: 1000 });
-  await page.goto(address);
-  await page.waitForSelector('body[data-ready="true"]');
-  console.log('\nThe page in headless Chromium (one worker thread): choosing a file to its plot, median');
-  for (const [label, path, times] of [['the example (1 spectrum)', realFiles[0], rounds],
-    ['the 10,000-spectrum map', mapFile, 3]]) {
-    const figures = [];
-    for (let round = 0; round < times; ++round) {
-      const listed = await page.$$eval('#file-list li', (items) => items.length);
-      const input = await page.$('#file-input');
-      const start = performance.now();
-      await input.uploadFile(path);
-      await page.waitForFunction((count) => {
-        const items = document.querySelectorAll('#file-list li');
-        return items.length === count && items[count - 1].dataset.status === 'done'
-          && document.querySelector('#plot canvas') !== null;
-      }, { polling: 'raf' }, listed + 1);
-      figures.push(performance.now() - start);
+for (const isolated of [true, false]) {
+  const { server, address } = await startServer({ isolated });
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    page.setDefaultTimeout(600_000);
+    await page.setViewport({ width: 1200, height: 1000 });
+    await page.goto(address);
+    await page.waitForSelector('body[data-ready="true"]');
+    const threads = await page.$eval('body', (b) => b.dataset.threads);
+    console.log(`\nThe page in headless Chromium, ${isolated ? 'cross-origin isolated' : 'not isolated'} ` +
+      `(${threads} thread${threads === '1' ? '' : 's'}): choosing a file to its plot, median`);
+    for (const [label, path, times] of [['the example (1 spectrum)', realFiles[0], rounds],
+      ['the 10,000-spectrum map', mapFile, 3]]) {
+      const figures = [];
+      for (let round = 0; round < times; ++round) {
+        const listed = await page.$$eval('#file-list li', (items) => items.length);
+        const input = await page.$('#file-input');
+        const start = performance.now();
+        await input.uploadFile(path);
+        await page.waitForFunction((count) => {
+          const items = document.querySelectorAll('#file-list li');
+          return items.length === count && items[count - 1].dataset.status === 'done'
+            && document.querySelector('#plot canvas') !== null;
+        }, { polling: 'raf' }, listed + 1);
+        figures.push(performance.now() - start);
+      }
+      console.log(`${label.padEnd(29)} ${median(figures).toFixed(0).padStart(9)} ms`);
     }
-    console.log(`${label.padEnd(29)} ${median(figures).toFixed(0).padStart(9)} ms`);
+  } finally {
+    await browser.close();
+    server.kill();
   }
-} finally {
-  await browser.close();
-  server.kill();
 }

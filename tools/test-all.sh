@@ -16,9 +16,10 @@
 #   6. the documentation site built with sphinx-build -W on the host build,
 #      its references checked against the exported names, its internal links,
 #      and every snippet its pages show run as written (tests labelled docs);
-#   7. the WebAssembly build of the page (tools/web.sh --build), the JS
-#      module's tests under Node and the page's in headless Chromium, against
-#      the host build's wavelet-smooth;
+#   7. the WebAssembly build of the page (tools/web.sh --build: one thread
+#      and threaded), the JS module's tests under Node and the page's in
+#      headless Chromium, against the host build's wavelet-smooth; the page's
+#      screenshots (web/screenshot.mjs, build/web-screenshots/);
 #   8. the Python package installed with pip into a virtual environment, and
 #      its tests against the installed package;
 #   9. fuzz targets (clang, libFuzzer, ASan + UBSan), each for WSJ_FUZZ_SECONDS
@@ -104,6 +105,8 @@ echo "=== web: WebAssembly build, the JS module under Node, the page in headless
 WSJ_WERROR=ON "$root/tools/web.sh" --build
 (cd "$root/web" && WSJ_CLI="$root/build/host/tools/wavelet-smooth" WSJ_WASM_BUILD="$root/build/wasm" \
   node --test tests/unit tests/browser)
+# The page's screenshots for the README and the documentation.
+WSJ_WASM_BUILD="$root/build/wasm" node "$root/web/screenshot.mjs" "$root/build/web-screenshots"
 
 echo "=== python: pip install into a virtual environment, test the installed package"
 venv="$root/build/python-venv"

@@ -7,7 +7,7 @@
 //   WSJ_CHROMIUM             the browser (default: chromium on PATH)
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { cpus, tmpdir } from 'node:os';
+import { availableParallelism, cpus, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -122,7 +122,8 @@ describe('the page', () => {
   test('served cross-origin isolated, it denoises on threads (one per processor, at most 16)', async () => {
     assert.equal(await page.evaluate(() => crossOriginIsolated), true);
     const threads = Number(await page.$eval('body', (b) => b.dataset.threads));
-    assert.equal(threads, Math.min(16, cpus().length));
+    // The processors this process may run on, as the browser counts them.
+    assert.equal(threads, Math.min(16, availableParallelism()));
     assert.match(await page.$eval('#engine', (e) => e.textContent), threads > 1 ? /\d+ threads\.$/ : /one thread\.$/);
   });
 
