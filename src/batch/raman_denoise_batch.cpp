@@ -46,10 +46,9 @@ struct Outputs {
 // spectrum of in, so out (and baseline_free) may be in.
 class SpectrumJobs final : public wsj::Jobs {
  public:
-  SpectrumJobs(const double *in, const DespikeChoice &choice, const Scene &scene,
-               const double *first_round, const uint8_t *first_flags, const Outputs &outputs)
-      : in_(in), choice_(choice), scene_(scene), first_round_(first_round),
-        first_flags_(first_flags), outputs_(outputs) {}
+  SpectrumJobs(const double *in, const DespikeChoice &choice, const Scene &scene, const SceneRounds *rounds,
+               const Outputs &outputs)
+      : in_(in), choice_(choice), scene_(scene), rounds_(rounds), outputs_(outputs) {}
 
   void *start_worker() override {
     auto *reporter = new (std::nothrow) SpectrumReporter;
@@ -64,7 +63,7 @@ class SpectrumJobs final : public wsj::Jobs {
     auto &reporter = *static_cast<SpectrumReporter *>(state);
     const size_t at = offset_of(job);
     if (choice_.scene()) {
-      reporter.despike_in_scene(scene_, job, in_ + at, first_round_, first_flags_);
+      reporter.despike_in_scene(scene_, job, in_ + at, rounds_->second_round());
     } else {
       reporter.despike_alone(in_ + at);
     }
@@ -79,8 +78,7 @@ class SpectrumJobs final : public wsj::Jobs {
   const double *in_;
   DespikeChoice choice_;
   Scene scene_;
-  const double *first_round_;
-  const uint8_t *first_flags_;
+  const SceneRounds *rounds_;
   Outputs outputs_;
 };
 
@@ -92,7 +90,7 @@ int run_scene(const double *in, int64_t count, const DespikeChoice &choice,
   const Scene scene{count, kSpectrumLength, choice.map_width};
   SceneRounds rounds;
   if (!rounds.allocate(scene)) return RAMAN_DENOISE_ERROR_OUT_OF_MEMORY;
-  SpectrumJobs second(in, choice, scene, rounds.first_round(), rounds.first_flags(), outputs);
+  SpectrumJobs second(in, choice, scene, &rounds, outputs);
   return rounds.run(in, choice.narrowest_band, options.threads, {options.progress, options.user}, second,
                     finished);
 }
@@ -123,7 +121,7 @@ extern "C" int raman_denoise_batch_with_report(const double *in, int64_t count, 
   if (status != RAMAN_DENOISE_OK) return status;
   const Outputs outputs{out, baseline_free, reports, masks};
   if (choice.scene() && count > 0) return run_scene(in, count, choice, chosen, outputs, finished);
-  SpectrumJobs jobs(in, choice, Scene{count, kSpectrumLength, 0}, nullptr, nullptr, outputs);
+  SpectrumJobs jobs(in, choice, Scene{count, kSpectrumLength, 0}, nullptr, outputs);
   return wsj::run_jobs(jobs, count, chosen.threads, {chosen.progress, chosen.user}, finished);
 }
 

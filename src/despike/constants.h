@@ -50,6 +50,8 @@ inline constexpr double kScaleFloorUlps = 64.0;
 inline constexpr double kBrightSignal = 20.0;
 // Fewest such samples that the growth is judged from.
 inline constexpr std::int64_t kFewestBright = 16;
+// Share of the samples, the dimmest, whose noise the growth starts from.
+inline constexpr double kDimShare = 0.2;
 // A residual this many times the median |residual| of the 13 samples around
 // it is a local outlier (a spike, or the top of a narrow band): the
 // residuals near it say nothing about how the noise grows.  For Gaussian

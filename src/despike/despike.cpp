@@ -59,8 +59,7 @@ class DespikeJobs final : public Jobs {
     const std::int64_t at = job * scene_.n;
     std::uint8_t *flags = outputs_.mask != nullptr ? outputs_.mask + at : worker.flags.get();
     if (rounds_ != nullptr) {
-      worker.despiker.scene_member(scene_, job, in_ + at, rounds_->first_round(), rounds_->first_flags(),
-                                   outputs_.out + at, flags);
+      worker.despiker.scene_member(scene_, job, in_ + at, rounds_->second_round(), outputs_.out + at, flags);
     } else {
       worker.despiker.alone(in_ + at, outputs_.out + at, flags);
     }

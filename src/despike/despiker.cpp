@@ -81,14 +81,15 @@ NarrowestBand Despiker::narrowest_clear_band_of(const double *in, std::int64_t c
 }
 
 void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[],
-                            const double *references, const std::uint8_t *reference_flags,
-                            double out[], std::uint8_t mask[]) {
-  const Neighbours nb = neighbours_of(scene, k, references, reference_flags);
+                            const SceneReferences &references, double out[], std::uint8_t mask[]) {
+  const Neighbours nb = neighbours_of(scene, k, references.spectra, references.flags);
+  work_.pooled_gain = references.noise_gain;
   if (nb.count == 0) {
     alone(x, out, mask);
-    return;
+  } else {
+    despike_against(x, n_, nb, work_, out, mask);
   }
-  despike_against(x, n_, nb, work_, out, mask);
+  work_.pooled_gain = 0.0;
 }
 
 }  // namespace wsj::despike

@@ -23,6 +23,17 @@ struct Scene {
   std::int64_t map_width;
 };
 
+// What a spectrum of a scene is judged against: the scene's spectra
+// (spectrum j at spectra + j n) and their flags (null: not known, as in a
+// first round), and the gain of the noise with the signal pooled over the
+// scene's first round (0: none; a spectrum's own estimate from its few
+// bright samples is off by a third and more, the detector's is one).
+struct SceneReferences {
+  const double *spectra;
+  const std::uint8_t *flags;
+  double noise_gain;
+};
+
 class Despiker {
  public:
   // n >= RAMAN_DENOISE_DESPIKE_MIN_SAMPLES with SpectrumWork::sizable(n);
@@ -41,13 +52,15 @@ class Despiker {
   NarrowestBand narrowest_clear_band_of(const double *in, std::int64_t count);
 
   // Spectrum k of a scene (band 0: its own estimate), whose raw samples are
-  // x, judged against its
-  // neighbours in `references` (spectrum j at references + j n) with their
-  // flags (null: not known, as in a first round); alone when it has no
+  // x, judged against its neighbours in `references`; alone when it has no
   // neighbour.  x is read in full before out is written, and only x of the
   // scene's raw spectra is read, so out may be x.
-  void scene_member(const Scene &scene, std::int64_t k, const double x[], const double *references,
-                    const std::uint8_t *reference_flags, double out[], std::uint8_t mask[]);
+  void scene_member(const Scene &scene, std::int64_t k, const double x[], const SceneReferences &references,
+                    double out[], std::uint8_t mask[]);
+
+  // How the noise of the last spectrum grows with its signal, by its own
+  // samples (0: no growth found).
+  double own_noise_gain() const { return work_.alone_growth.grows ? work_.alone_growth.gain : 0.0; }
 
  private:
   std::int64_t n_ = 0;

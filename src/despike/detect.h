@@ -7,6 +7,7 @@
 #include "despike/candidates.h"
 #include "despike/constants.h"
 #include "despike/narrowest_band.h"
+#include "despike/robust_scale.h"
 #include "despike/work_memory.h"
 
 namespace wsj::despike {
@@ -50,6 +51,10 @@ class SpectrumWork {
   const BandFitter &estimate_fitter() const { return estimate_fitter_; }
   double band() const { return band_; }
   bool keep_band(double narrowest_band);
+  // How the spectrum's own noise grows with its signal (alone_noise), and
+  // a gain that replaces its own there (0: none; a scene's, pooled).
+  NoiseGrowth alone_growth;
+  double pooled_gain = 0.0;
 
  private:
   std::int64_t n_ = 0;
@@ -90,8 +95,9 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
                      double out[], std::uint8_t mask[]);
 
 // The parts of the lone judgement that the scene detector falls back on:
-// the noise standard deviation of x into work.alone_sigma() (needs
-// work.non_finite(0) of x), and the test of run [a, a + w) of y (n samples)
+// the noise standard deviation of x into work.alone_sigma() and how it
+// grows with the signal into work.alone_growth (needs work.non_finite(0) of
+// x), and the test of run [a, a + w) of y (n samples)
 // against that noise (a spike is added to list).
 void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &work);
 void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,

@@ -174,25 +174,73 @@ void mark_local_outliers(const double e[], std::int64_t n, std::uint8_t flags[])
                                       });
 }
 
-void raise_for_signal(const double level[], const double e[], std::int64_t n, double work[],
-                      double scale[]) {
-  const double base = global_scale(e, n, work);
-  const double base_variance = base * base;
-  const double bright = kBrightSignal * base;
-  // Each bright sample's e^2 / 0.455 (the median of a chi-square of one
-  // degree of freedom) estimates its variance v0 + g level.
+NoiseGrowth noise_growth(const double level[], const double e[], std::int64_t n, double work[]) {
+  NoiseGrowth growth;
+  const double global = global_scale(e, n, work);
+  growth.global_variance = global * global;
+  // The dimmest samples: level at most the kDimShare quantile of the
+  // finite levels of usable residuals.
+  double *levels = work + n;
+  std::int64_t usable = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (std::isfinite(e[i]) && std::isfinite(level[i])) levels[usable++] = level[i];
+  }
+  if (usable == 0) return growth;
+  const std::int64_t rank = static_cast<std::int64_t>(kDimShare * static_cast<double>(usable - 1));
+  std::nth_element(levels, levels + rank, levels + usable);
+  const double dim = levels[rank];
   std::int64_t m = 0;
   for (std::int64_t i = 0; i < n; ++i) {
-    if (!std::isfinite(e[i]) || !(level[i] > bright)) continue;
-    work[m++] = ((e[i] * e[i]) / kChiSquareMedian - base_variance) / level[i];
+    if (std::isfinite(e[i]) && std::isfinite(level[i]) && level[i] <= dim) {
+      work[m] = e[i];
+      levels[m] = level[i];
+      ++m;
+    }
   }
-  if (m < kFewestBright) return;
-  const double gain = median_in_place(work, m);
-  if (!(gain > 0.0)) return;
+  const double low = global_scale(work, m, levels + m);
+  growth.low_variance = low * low;
+  growth.low_level = median_in_place(levels, m);
+  // Bright: well above the spectrum's typical noise (the dimmest samples'
+  // noise can be far lower, or nothing at all on smooth data).
+  const double bright = kBrightSignal * global;
+  // Each bright sample's e^2 / 0.455 (the median of a chi-square of one
+  // degree of freedom) estimates its variance.
+  m = 0;
   for (std::int64_t i = 0; i < n; ++i) {
-    if (!(level[i] > 0.0)) continue;
-    scale[i] = std::max(scale[i], std::sqrt(base_variance + gain * level[i]));
+    const double above = level[i] - growth.low_level;
+    if (!std::isfinite(e[i]) || !(above > bright)) continue;
+    work[m++] = ((e[i] * e[i]) / kChiSquareMedian - growth.low_variance) / above;
   }
+  if (m < kFewestBright) return growth;
+  growth.gain = median_in_place(work, m);
+  growth.grows = growth.gain > 0.0;
+  return growth;
+}
+
+void raise_for_growth(const NoiseGrowth &growth, const double level[], std::int64_t n, double scale[]) {
+  if (!growth.grows) {
+    const double constant = std::sqrt(growth.global_variance);
+    for (std::int64_t i = 0; i < n; ++i) scale[i] = std::max(scale[i], constant);
+    return;
+  }
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double above = std::max(0.0, level[i] - growth.low_level);
+    if (!std::isfinite(above)) continue;
+    scale[i] = std::max(scale[i], std::sqrt(growth.low_variance + growth.gain * above));
+  }
+}
+
+NoiseGrowth proportional_growth(const NoiseGrowth &of_x, const double e[], std::int64_t n, double work[]) {
+  NoiseGrowth growth;
+  const double global = global_scale(e, n, work);
+  growth.global_variance = global * global;
+  if (!of_x.grows || !(of_x.global_variance > 0.0)) return growth;
+  const double proportion = growth.global_variance / of_x.global_variance;
+  growth.low_variance = of_x.low_variance * proportion;
+  growth.low_level = of_x.low_level;
+  growth.gain = of_x.gain * proportion;
+  growth.grows = growth.gain > 0.0;
+  return growth;
 }
 
 }  // namespace wsj::despike

@@ -19,8 +19,9 @@
 //   max E' > 5 s,     min E' > min_ratio * rho_s + 2.5 s,
 //   max E' > max_ratio * rho_s + 2 s,
 // with s the robust scale of the combined residual for that gap width,
-// raised where the noise grows with the signal.  A band shared with the
-// neighbours is predicted by them, so only spikes stand out; the ratios keep
+// raised where the noise grows with the signal (as the spectrum's own noise
+// does) and where fewer neighbours than all take part.  A band shared with
+// the neighbours is predicted by them, so only spikes stand out; the ratios keep
 // band-shaped differences between the spectra (constants.h).  Where every
 // neighbour abstains, the second round judges the gap as the spectrum alone
 // would.  Acceptance and passes are those of one spectrum alone; a spike is
@@ -162,6 +163,17 @@ CombinedFit combine(const double y[], const Neighbours &nb, const SpectrumWork &
   return combined;
 }
 
+// The combined residual's noise scale is measured against the mean of all
+// `count` nearest neighbours: x's own noise plus a count-th of a
+// neighbour's, about sigma^2 (1 + 1 / count) for neighbours as noisy as x.
+// Where some abstain (a spike of their own there, or one flagged in the
+// first round) the mean of the `used` others is noisier, by this factor on
+// the scale.
+double fewer_neighbours(int used, int count) {
+  if (used >= count) return 1.0;
+  return std::sqrt((1.0 + 1.0 / used) / (1.0 + 1.0 / count));
+}
+
 // E_j shrunk by the ratio's uncertainty: E s / sqrt(s^2 + u^2).
 double shrunk_excess(double excess, double s, double u) {
   const double spread = std::sqrt(s * s + u * u);
@@ -180,7 +192,7 @@ void judge_gap(const double y[], const Neighbours &nb, const SpectrumWork &work,
     if (fallback) judge_alone(y, work.size(), a, w, work, list);
     return;
   }
-  const double s = work.sigma(w)[a];
+  const double s = work.sigma(w)[a] * fewer_neighbours(fit.used, nb.count);
   double excess[kMaxWidth] = {};
   for (int j = 0; j < w; ++j) {
     excess[j] = shrunk_excess(y[a + j] - fit.prediction[j], s, fit.uncertainty[j]);
@@ -281,7 +293,9 @@ void neighbour_level(std::int64_t n, const Neighbours &nb, double level[]) {
 
 // Scales of x against each neighbour, then of the combined residual for
 // each gap width (noise correlated between neighbouring samples, as in
-// spectra interpolated onto a finer grid, makes the wider gaps noisier).
+// spectra interpolated onto a finer grid, makes the wider gaps noisier),
+// raised where x's own noise grows with the signal (work.alone_growth, in
+// proportion).
 void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double floor,
                  SpectrumWork &work) {
   // Noise of x alone (three-point excess), doubled in variance for the pair:
@@ -317,7 +331,7 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
       combined_residual(x, n, nb, w, work, e);
     }
     robust_scale(e, n, floor, kSceneSpread, work.scratch(), work.sigma(w));
-    raise_for_signal(level, e, n, work.scratch(), work.sigma(w));
+    raise_for_growth(proportional_growth(work.alone_growth, e, n, work.scratch()), level, n, work.sigma(w));
   }
 }
 
@@ -332,8 +346,8 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
     count_non_finite(neighbours.spectrum[j], n, work.non_finite(1 + j));
   }
   const double floor = scale_floor(raw, n);
-  scene_noise(raw, n, neighbours, floor, work);
   alone_noise(raw, n, floor, work);
+  scene_noise(raw, n, neighbours, floor, work);
   estimate_band(n, work);
   const ShapeLimits &limits = limits_for(kNeighbourLimits, work.band());
 

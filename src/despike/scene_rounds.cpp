@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "despike/robust_scale.h"
+
 #include "wavelet_smooth_jni/status.h"
 
 namespace wsj::despike {
@@ -12,8 +14,9 @@ namespace {
 // scene-wide buffers.
 class FirstRoundJobs final : public Jobs {
  public:
-  FirstRoundJobs(const double *in, const Scene &scene, double band, double *round, std::uint8_t *flags)
-      : in_(in), scene_(scene), band_(band), round_(round), flags_(flags) {}
+  FirstRoundJobs(const double *in, const Scene &scene, double band, double *round, std::uint8_t *flags,
+                 double *gains)
+      : in_(in), scene_(scene), band_(band), round_(round), flags_(flags), gains_(gains) {}
 
   void *start_worker() override {
     auto *despiker = new (std::nothrow) Despiker;
@@ -26,7 +29,9 @@ class FirstRoundJobs final : public Jobs {
 
   void run(void *state, std::int64_t job) override {
     const std::int64_t at = job * scene_.n;
-    static_cast<Despiker *>(state)->scene_member(scene_, job, in_ + at, in_, nullptr, round_ + at, flags_ + at);
+    auto &despiker = *static_cast<Despiker *>(state);
+    despiker.scene_member(scene_, job, in_ + at, {in_, nullptr, 0.0}, round_ + at, flags_ + at);
+    gains_[job] = despiker.own_noise_gain();
   }
 
   void stop_worker(void *state) override { delete static_cast<Despiker *>(state); }
@@ -37,7 +42,18 @@ class FirstRoundJobs final : public Jobs {
   double band_;
   double *round_;
   std::uint8_t *flags_;
+  double *gains_;
 };
+
+// The median of the positive gains of count spectra (0 when none is):
+// gains reordered.
+double pooled_gain(double gains[], std::int64_t count) {
+  std::int64_t m = 0;
+  for (std::int64_t k = 0; k < count; ++k) {
+    if (gains[k] > 0.0) gains[m++] = gains[k];
+  }
+  return m == 0 ? 0.0 : median_in_place(gains, m);
+}
 
 // Progress over the two runs: the caller hears done + offset of 2 x count
 // steps, and once it asked to stop, it is asked nothing more.
@@ -71,19 +87,20 @@ class TwoRunProgress {
 bool SceneRounds::allocate(const Scene &scene) {
   scene_ = scene;
   const std::int64_t values = scene.count * scene.n;
-  return round_.allocate(values) && flags_.allocate(values);
+  return round_.allocate(values) && flags_.allocate(values) && gains_.allocate(scene.count);
 }
 
 int SceneRounds::run(const double *in, double band, std::int32_t threads, const JobProgress &progress, Jobs &second,
                      std::int64_t *finished) {
   if (finished != nullptr) *finished = 0;
   TwoRunProgress steps(progress, scene_.count);
-  FirstRoundJobs first(in, scene_, band, round_.get(), flags_.get());
+  FirstRoundJobs first(in, scene_, band, round_.get(), flags_.get(), gains_.get());
   const int status = run_jobs(first, scene_.count, threads, steps.run(0), nullptr);
   if (status != RAMAN_DENOISE_OK) return status;
   // Every first round finished, but a stop asked for meanwhile keeps the
   // second run from starting.
   if (steps.stopped()) return RAMAN_DENOISE_ERROR_CANCELLED;
+  noise_gain_ = pooled_gain(gains_.get(), scene_.count);
   return run_jobs(second, scene_.count, threads, steps.run(scene_.count), finished);
 }
 

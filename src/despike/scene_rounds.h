@@ -30,8 +30,10 @@ class SceneRounds {
   // have checked (addressable).
   bool allocate(const Scene &scene);
 
-  const double *first_round() const { return round_.get(); }
-  const std::uint8_t *first_flags() const { return flags_.get(); }
+  // What the second round judges against, once run() has made the first:
+  // the first round's spectra and flags and its pooled noise gain (the
+  // median of the spectra's own).
+  SceneReferences second_round() const { return {round_.get(), flags_.get(), noise_gain_}; }
 
   // Runs the first rounds of the raw spectra `in` (band: the narrowest band
   // kept, as Despiker::allocate takes it), then `second`, on `threads`
@@ -44,6 +46,8 @@ class SceneRounds {
   Scene scene_{};
   Block<double> round_;
   Block<std::uint8_t> flags_;
+  Block<double> gains_;  // each spectrum's own noise gain in the first round
+  double noise_gain_ = 0.0;
 };
 
 }  // namespace wsj::despike

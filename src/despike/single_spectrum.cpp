@@ -139,7 +139,14 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
   for (std::int64_t i = 1; i + 1 < n; ++i) growth[i] = (e[i] - (e[i - 1] + e[i + 1]) / 2.0) / curvature_free;
   double *level = work.scratch() + n;
   smoothed_level(x, n, level);
-  raise_for_signal(level, growth, n, work.scratch(), sigma);
+  // The residuals are used up: they and the first half of scratch are the
+  // growth estimate's 2 n values of work.
+  work.alone_growth = noise_growth(level, growth, n, work.residual());
+  if (work.pooled_gain > 0.0) {
+    work.alone_growth.gain = work.pooled_gain;
+    work.alone_growth.grows = true;
+  }
+  raise_for_growth(work.alone_growth, level, n, sigma);
 }
 
 namespace {

@@ -47,8 +47,7 @@ struct Outputs {
 struct SceneInput {
   Scene scene;
   const double *ascending;
-  const double *first_round;
-  const std::uint8_t *first_flags;
+  const despike::SceneRounds *rounds;
 };
 
 // Spectrum k despiked (alone, or in its scene's second round), denoised
@@ -73,7 +72,7 @@ class AnyLengthFigureJobs final : public Jobs {
     auto &reporter = *static_cast<AnyLengthReporter *>(state);
     const std::int64_t at = job * plan_.samples();
     if (choice_.scene()) {
-      reporter.despike_in_scene(scene_.scene, job, scene_.ascending, scene_.first_round, scene_.first_flags);
+      reporter.despike_in_scene(scene_.scene, job, scene_.ascending, scene_.rounds->second_round());
     } else {
       reporter.despike_alone(in_ + at);
     }
@@ -121,7 +120,7 @@ int run_scene(const SpectrumPlan &plan, const double *positions, const double *i
     ascending = reversed.get();
   }
   AnyLengthFigureJobs second(plan, positions, in, choice,
-                             {scene, ascending, rounds.first_round(), rounds.first_flags()}, outputs);
+                             {scene, ascending, &rounds}, outputs);
   return rounds.run(ascending, choice.narrowest_band, options.threads, {options.progress, options.user}, second,
                     finished);
 }

@@ -67,9 +67,8 @@ void AnyLengthReporter::despike_alone(const double x[]) {
 }
 
 void AnyLengthReporter::despike_in_scene(const despike::Scene &scene, std::int64_t k, const double *ascending_scene,
-                                         const double *first_round, const std::uint8_t *first_flags) {
-  despiker_.scene_member(scene, k, ascending_scene + k * scene.n, first_round, first_flags, ascending_.get(),
-                         flags_.get());
+                                         const despike::SceneReferences &first_round) {
+  despiker_.scene_member(scene, k, ascending_scene + k * scene.n, first_round, ascending_.get(), flags_.get());
 }
 
 void AnyLengthReporter::denoise(const double *positions, double *out, const FigureTarget &target,

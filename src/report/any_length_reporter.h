@@ -59,7 +59,7 @@ class AnyLengthReporter {
   // are ascending_scene (spectrum j at ascending_scene + j n), against its
   // neighbours' first round (Despiker::scene_member).
   void despike_in_scene(const despike::Scene &scene, std::int64_t k, const double *ascending_scene,
-                        const double *first_round, const std::uint8_t *first_flags);
+                        const despike::SceneReferences &first_round);
 
   // Denoises the despiked spectrum into out (n values, the caller's order;
   // positions as denoise_spectrum takes them) and writes its figures to

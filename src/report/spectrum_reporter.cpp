@@ -30,9 +30,9 @@ void SpectrumReporter::despike_alone(const double x[kSpectrumLength]) {
 }
 
 void SpectrumReporter::despike_in_scene(const despike::Scene &scene, std::int64_t k,
-                                        const double x[kSpectrumLength], const double *references,
-                                        const std::uint8_t *reference_flags) {
-  despiker_.scene_member(scene, k, x, references, reference_flags, despiked_, flags_);
+                                        const double x[kSpectrumLength],
+                                        const despike::SceneReferences &references) {
+  despiker_.scene_member(scene, k, x, references, despiked_, flags_);
 }
 
 void SpectrumReporter::denoise(double out[kSpectrumLength], double *baseline_free,

@@ -36,7 +36,7 @@ class SpectrumReporter {
   // Spectrum k of a scene of 1501-sample spectra despiked against its
   // neighbours (Despiker::scene_member) into despiked() and flags().
   void despike_in_scene(const despike::Scene &scene, std::int64_t k, const double x[kSpectrumLength],
-                        const double *references, const std::uint8_t *reference_flags);
+                        const despike::SceneReferences &references);
 
   // Denoises despiked() into out and reports on it.  baseline_free: NULL or
   // receives the intermediate raman_denoise leaves in its input; report and

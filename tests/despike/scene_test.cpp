@@ -76,6 +76,39 @@ TEST(Scene, SharedNarrowBandsKept) {
   }
 }
 
+// A map of 8 x 8 spectra with the noise of a photon-counting detector
+// (variance 100 + signal) on a background that slopes and bulges, and two
+// bright bands (about 100 and 60 noise standard deviations at their tops)
+// whose intensity varies across the map: nothing is flagged.  The noise at
+// a band's top, three times that of the background, was taken from the
+// spectrum's own few bright samples, by half as much at times, and where a
+// neighbour then abstained the mean of the others was taken as less noisy
+// than it is: a band top or two were flagged in some such maps (draws 8
+// and 10 here).
+TEST(Scene, BrightBandsWithShotNoiseKept) {
+  constexpr std::size_t kSide = 8;
+  for (std::uint64_t seed : {3u, 5u, 8u, 10u}) {
+    Gaussian noise(seed);
+    Vector map;
+    for (std::size_t k = 0; k < kSide * kSide; ++k) {
+      const double row = static_cast<double>(k / kSide);
+      const double column = static_cast<double>(k % kSide);
+      const double height = 11000.0 * (1.0 + 0.1 * std::sin(0.7 * row + 0.4 * column));
+      for (std::size_t i = 0; i < kN; ++i) {
+        const double t = static_cast<double>(i);
+        const double bulge = (t - 300.0) / 250.0;
+        const double clean = 1000.0 + 0.6 * t + 600.0 * std::exp(-bulge * bulge) +
+                             height * despike_test::band(t, 650.7, 18.9, 0.0) +
+                             0.4 * height * despike_test::band(t, 1200.2, 9.0, 0.0);
+        map.push_back(clean + std::sqrt(100.0 + clean) * noise.next());
+      }
+    }
+    const Scene s = despike_scene(map, kSide * kSide, kSide);
+    ASSERT_EQ(s.status, RAMAN_DENOISE_OK);
+    EXPECT_EQ(std::count(s.mask.begin(), s.mask.end(), 1), 0) << "seed " << seed;
+  }
+}
+
 // What a spectrum alone cannot tell from a narrow band, its neighbours can:
 // a three-sample spike shaped like a band two samples wide, and a spike on
 // the top of a shared narrow band, are found and replaced from the
