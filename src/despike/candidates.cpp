@@ -1,6 +1,8 @@
 // Greedy acceptance of candidate spikes.
 #include "despike/candidates.h"
 
+#include "despike/band_fit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,6 +42,17 @@ std::int64_t count_runs(const std::uint8_t mask[], std::int64_t n) {
     if (mask[i] != 0 && (i == 0 || mask[i - 1] == 0)) ++runs;
   }
   return runs;
+}
+
+void count_set(const std::uint8_t b[], std::int64_t n, std::int64_t prefix[]) {
+  prefix[0] = 0;
+  for (std::int64_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (b[i] != 0 ? 1 : 0);
+}
+
+bool reaches_change(const std::int64_t changed[], std::int64_t n, std::int64_t a, int w) {
+  const std::int64_t first = std::max<std::int64_t>(0, a - kSide);
+  const std::int64_t last = std::min(n, a + w + kSide);
+  return changed[last] != changed[first];
 }
 
 void count_non_finite(const double v[], std::int64_t n, std::int64_t prefix[]) {

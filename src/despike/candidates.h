@@ -62,6 +62,15 @@ std::int64_t accept_candidates(CandidateList &candidates, std::int64_t n, int re
 // Number of maximal runs of flagged samples.
 std::int64_t count_runs(const std::uint8_t mask[], std::int64_t n);
 
+// prefix[i] = number of nonzero bytes among b[0..i), i = 0..n.
+void count_set(const std::uint8_t b[], std::int64_t n, std::int64_t prefix[]);
+
+// Whether the window of run [a, a + w) (kSide samples each side, within
+// the spectrum's n) holds a sample counted in `changed` (prefix counts of
+// count_set): only such runs can be judged differently in a later pass,
+// since a judgement reads no sample beyond that window.
+bool reaches_change(const std::int64_t changed[], std::int64_t n, std::int64_t a, int w);
+
 // prefix[i] = number of non-finite values among v[0..i), i = 0..n.
 void count_non_finite(const double v[], std::int64_t n, std::int64_t prefix[]);
 

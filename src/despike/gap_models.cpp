@@ -175,45 +175,72 @@ double cubic_prediction(const double x[], std::int64_t i) {
   return p;
 }
 
+namespace {
+
+// The model of fit_neighbour on gathered surroundings xv and rv: the two
+// straight lines, the ridge ratio beta and its weight (sum of squares of
+// the detrended neighbour plus lambda).
+struct NeighbourRatio {
+  Line x_line;
+  Line r_line;
+  double beta;
+  double weight;
+};
+
+NeighbourRatio neighbour_ratio(const double xv[kSurrounding], const double rv[kSurrounding], int w,
+                               double lambda) {
+  NeighbourRatio model{fit_line(xv, w), fit_line(rv, w), 0.0, 0.0};
+  double cross = 0.0;
+  double squares = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) {
+    const double t = outside_position(w, o);
+    const double dx = xv[o] - model.x_line.at(t);
+    const double dr = rv[o] - model.r_line.at(t);
+    cross += dx * dr;
+    squares += dr * dr;
+  }
+  model.weight = squares + lambda;
+  // No structure in the neighbour and no prior weight: nothing to scale,
+  // take the ratio 1 rather than divide by zero.
+  model.beta = model.weight > 0.0 ? (cross + lambda) / model.weight : 1.0;
+  if (!(model.beta > 0.0)) model.beta = 0.0;
+  return model;
+}
+
+}  // namespace
+
 NeighbourFit fit_neighbour(const double x[], const double r[], std::int64_t a, int w,
                            double lambda) {
   double xv[kSurrounding];
   double rv[kSurrounding];
   gather_outside(x, a, w, xv);
   gather_outside(r, a, w, rv);
-  const Line x_line = fit_line(xv, w);
-  const Line r_line = fit_line(rv, w);
-
-  // Detrended surroundings and the ridge estimate of the ratio beta.
-  double detrended_r[kSurrounding];
-  double cross = 0.0;
-  double squares = 0.0;
-  for (int o = 0; o < kSurrounding; ++o) {
-    const double t = outside_position(w, o);
-    const double dx = xv[o] - x_line.at(t);
-    detrended_r[o] = rv[o] - r_line.at(t);
-    cross += dx * detrended_r[o];
-    squares += detrended_r[o] * detrended_r[o];
-  }
-  const double weight = squares + lambda;
-  // No structure in the neighbour and no prior weight: nothing to scale,
-  // take the ratio 1 rather than divide by zero.
-  double beta = weight > 0.0 ? (cross + lambda) / weight : 1.0;
-  if (!(beta > 0.0)) beta = 0.0;
-  const double beta_spread = weight > 0.0 ? 1.0 / std::sqrt(weight) : 0.0;
+  const NeighbourRatio model = neighbour_ratio(xv, rv, w, lambda);
+  const double beta_spread = model.weight > 0.0 ? 1.0 / std::sqrt(model.weight) : 0.0;
 
   NeighbourFit fit{};
   for (int j = 0; j < w; ++j) {
     const double t = gap_position(w, j);
-    const double excess = r[a + j] - r_line.at(t);
-    fit.prediction[j] = x_line.at(t) + beta * excess;
+    const double excess = r[a + j] - model.r_line.at(t);
+    fit.prediction[j] = model.x_line.at(t) + model.beta * excess;
     fit.uncertainty[j] = std::fabs(excess) * beta_spread;
   }
   for (int o = 0; o < kSurrounding; ++o) {
     const double t = outside_position(w, o);
-    fit.residual[o] = xv[o] - (x_line.at(t) + beta * detrended_r[o]);
+    const double detrended = rv[o] - model.r_line.at(t);
+    fit.residual[o] = xv[o] - (model.x_line.at(t) + model.beta * detrended);
   }
   return fit;
+}
+
+double neighbour_prediction(const double x[], const double r[], std::int64_t a, int w, int j, double lambda) {
+  double xv[kSurrounding];
+  double rv[kSurrounding];
+  gather_outside(x, a, w, xv);
+  gather_outside(r, a, w, rv);
+  const NeighbourRatio model = neighbour_ratio(xv, rv, w, lambda);
+  const double t = gap_position(w, j);
+  return model.x_line.at(t) + model.beta * (r[a + j] - model.r_line.at(t));
 }
 
 }  // namespace wsj::despike

@@ -67,5 +67,7 @@ struct NeighbourFit {
 };
 NeighbourFit fit_neighbour(const double x[], const double r[], std::int64_t a, int w,
                            double lambda);
+// fit_neighbour(x, r, a, w, lambda).prediction[j] alone (the same bits).
+double neighbour_prediction(const double x[], const double r[], std::int64_t a, int w, int j, double lambda);
 
 }  // namespace wsj::despike

@@ -212,14 +212,18 @@ void judge_gap(const double y[], const Neighbours &nb, const SpectrumWork &work,
   list.push(c);
 }
 
+// Collects the spikes of one pass.  `changed` (null in the first pass):
+// prefix counts of the samples the previous pass claimed; only gaps whose
+// window reaches one of them can be judged differently now.
 void collect(const double y[], std::int64_t n, const Neighbours &nb, bool fallback,
-             const ShapeLimits &limits, SpectrumWork &work) {
+             const ShapeLimits &limits, const std::int64_t changed[], SpectrumWork &work) {
   CandidateList &list = work.candidates();
   list.clear();
   const std::int64_t *bad = work.non_finite(0);
   for (int w = 1; w <= kMaxWidth; ++w) {
     for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
       if (!all_finite(bad, a - kOutside, a + w + kOutside)) continue;
+      if (changed != nullptr && !reaches_change(changed, n, a, w)) continue;
       judge_gap(y, nb, work, a, w, fallback, limits, list);
     }
   }
@@ -242,7 +246,7 @@ void pair_residual(const double x[], std::int64_t n, const double r[], const std
       e[i] = kMissing;
       continue;
     }
-    const double prediction = fit_neighbour(x, r, i, 1, ridge_weight(noise[i])).prediction[0];
+    const double prediction = neighbour_prediction(x, r, i, 1, 0, ridge_weight(noise[i]));
     e[i] = x[i] - prediction;
     sum[i] += prediction;
     ++used[i];
@@ -265,7 +269,7 @@ void combined_residual(const double x[], std::int64_t n, const Neighbours &nb, i
     for (int j = 0; j < nb.count; ++j) {
       if (!all_finite(work.non_finite(1 + j), a - kOutside, a + w + kOutside)) continue;
       const double lambda = ridge_weight(work.pair_scale(j)[a]);
-      sum += fit_neighbour(x, nb.spectrum[j], a, w, lambda).prediction[middle];
+      sum += neighbour_prediction(x, nb.spectrum[j], a, w, middle, lambda);
       ++used;
     }
     if (used > 0) e[a] = x[a + middle] - sum / used;
@@ -355,9 +359,10 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
   // can judge is judged alone.
   const bool fallback = neighbours.flagged[0] != nullptr;
   for (int pass = 0; pass < kPasses; ++pass) {
-    collect(y, n, neighbours, fallback, limits, work);
+    collect(y, n, neighbours, fallback, limits, pass == 0 ? nullptr : work.changed(), work);
     if (work.candidates().size() == 0) break;
     if (accept_candidates(work.candidates(), n, kOutside, mask, work.claimed(), y) == 0) break;
+    count_set(work.claimed(), n, work.changed());
   }
   std::memcpy(out, y, sizeof(double) * static_cast<std::size_t>(n));
 }

@@ -60,12 +60,6 @@ namespace {
 constexpr double kThreePointToSigma = 0.816496580927726;
 constexpr LocalSpread kAloneSpread{kScaleWindows.alone_half_window, kScaleWindows.alone_weight};
 
-// prefix[i] = number of nonzero bytes among b[0..i), i = 0..n.
-void count_set(const std::uint8_t b[], std::int64_t n, std::int64_t prefix[]) {
-  prefix[0] = 0;
-  for (std::int64_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + (b[i] != 0 ? 1 : 0);
-}
-
 // A spectrum clipped at its lowest value (a detector offset subtracted and
 // negative values set to 0) holds that value at many samples, and its
 // three-point excesses e around them are mostly 0 whatever the noise above.
@@ -380,11 +374,7 @@ void collect(const double y[], std::int64_t n, const std::int64_t changed[], Spe
   for (int w = 1; w <= kMaxWidth; ++w) {
     for (std::int64_t a = kOutside; a + w + kOutside <= n; ++a) {
       if (!all_finite(bad, a - kOutside, a + w + kOutside)) continue;
-      if (changed != nullptr) {
-        const std::int64_t first = std::max<std::int64_t>(0, a - kSide);
-        const std::int64_t last = std::min(n, a + w + kSide);
-        if (changed[last] == changed[first]) continue;
-      }
+      if (changed != nullptr && !reaches_change(changed, n, a, w)) continue;
       bool holds_narrower = false;
       for (int j = 0; j < w && !holds_narrower; ++j) {
         holds_narrower = narrowest[a + j] != 0 && narrowest[a + j] <= w - j;
