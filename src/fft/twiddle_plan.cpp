@@ -8,18 +8,36 @@ namespace {
 
 int32_T stage_count(int32_T length) { return __builtin_ctz(static_cast<uint32_t>(length)); }
 
-// The schedule: from stage 4 on, first the one or two stages that do not
-// fill a group of three, then threes up to the last stage.
+// Stages per pass before the last, which is always of three (the Bluestein
+// convolution fuses it with the products).  Three on native processors.
+// Two on WebAssembly: its engines keep fewer values in registers than a
+// native compiler does, and a three-stage pass's eight complex values with
+// their seven twiddles spill (V8 moves about as many values to and from the
+// stack as it computes); two-stage passes go over the buffer more often but
+// spill little, and a call takes about 15 % less time there.  The
+// butterflies and their arithmetic are the same either way.
+#if defined(__wasm__)
+constexpr int32_T kMiddleStages = 2;
+#else
+constexpr int32_T kMiddleStages = 3;
+#endif
+
+// The schedule (lengths from kShortestPlanLength, six stages or more): from
+// stage 4 on, first the stages that do not fill a middle pass, then the
+// middle passes, then the last three stages.
 int32_T schedule(int32_T length, TwiddlePass *passes) {
   const int32_T stages = stage_count(length);
   int32_T count = 0;
   int32_T stage = 4;
-  const int32_T remainder = (stages - 3) % 3;
+  const int32_T remainder = (stages - 6) % kMiddleStages;
   if (remainder > 0) {
     passes[count++] = {1 << (stage - 1), 1 << remainder, nullptr};
     stage += remainder;
   }
-  for (; stage + 2 <= stages; stage += 3) passes[count++] = {1 << (stage - 1), 8, nullptr};
+  for (; stage + kMiddleStages - 1 <= stages - 3; stage += kMiddleStages) {
+    passes[count++] = {1 << (stage - 1), 1 << kMiddleStages, nullptr};
+  }
+  passes[count++] = {1 << (stage - 1), 8, nullptr};
   return count;
 }
 

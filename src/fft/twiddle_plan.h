@@ -10,9 +10,11 @@
 // Stages 1 to 3 run with the bit-reversed copy; the stages from 4 on run in
 // passes of up to three stages, each pass reading its twiddles from one
 // table in the order it uses them (one stream instead of up to fourteen).
-// The passes come in threes counted from the last stage down, with the
-// remaining one or two stages first, so a length's schedule does not
-// depend on the kernel's width.
+// The last pass holds the last three stages; the passes before it hold
+// three stages each (two on WebAssembly, whose engines spill a three-stage
+// pass's registers; twiddle_plan.cpp), counted from there down, with the
+// remaining stages first.  A length's schedule does not depend on the
+// kernel's width.
 #pragma once
 
 #include <cstdint>
