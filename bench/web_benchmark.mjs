@@ -47,8 +47,9 @@ for (let round = 0; round < rounds; ++round) {
   // Native and WebAssembly alternate, so that both see the same machine.
   const figures = JSON.parse(execFileSync(native, [spectrumFile, mapFile, '1'], { encoding: 'utf8' }));
   for (const key of Object.keys(nativeRounds)) nativeRounds[key].push(figures[key]);
-  wasm.oneCallMs.push(time(() => { for (let k = 0; k < 200; ++k) ws.denoise(spectrum); }) / 200);
-  wasm.batch1000Ms.push(time(() => ws.denoiseBatch(batch, { samples: 1501, threads: 1 })));
+  // Exact edges: the work of one raman_denoise call, as the native side does.
+  wasm.oneCallMs.push(time(() => { for (let k = 0; k < 200; ++k) ws.denoise(spectrum, { exact: true }); }) / 200);
+  wasm.batch1000Ms.push(time(() => ws.denoiseBatch(batch, { samples: 1501, exact: true, threads: 1 })));
   wasm.readMapMs.push(time(() => ws.read(mapBytes, 'map.txt')));
 }
 

@@ -1,7 +1,7 @@
 // The passes of a vector radix-2 transform over a split buffer.
 //
-// Stages run three at a time per pass over the data (the plan's schedule,
-// fft/twiddle_plan.h), the first three with the bit-reversed copy; the
+// Stages run up to three at a time per pass over the data (the plan's
+// schedule, fft/twiddle_plan.h), the first three with the bit-reversed copy; the
 // early passes run block by block while a block sits in cache.  Only the
 // order of independent butterflies differs from the scalar kernel.
 //
