@@ -243,6 +243,12 @@ describe('failures', () => {
     assert.throws(() => ws.process('1\n', 'x', { digits: 18 }), TypeError);
   });
 
+  test('the single-thread build: one thread whatever is asked, a bad thread count refused', async () => {
+    assert.equal(ws.threadCount, 1);
+    assert.equal((await m.load({ threads: 4 })).threadCount, 1);
+    await assert.rejects(m.load({ threads: 0 }), TypeError);
+  });
+
   test('the shared instance behind the top-level calls', async () => {
     const x = spectrum(1501);
     sameBits(await m.denoise(x), ws.denoise(x), 'denoise');
