@@ -523,6 +523,9 @@ if command -v gnuplot > /dev/null 2>&1; then
   has plot.svg 'residual (input - denoised)' && [ "$(grep -c 'id="gnuplot_plot_' plot.svg)" -eq 6 ] && ok ||
     bad "residual panel: a curve per spectrum"
   has plot.svg '<text>shift</text>' && ok || bad "x axis named after the shift column"
+  tool --despike-only --plot despiked.svg -o plot_out.csv two.csv && has despiked.svg '<text>second: despiked</text>' &&
+    has despiked.svg 'residual (input - despiked)' && lacks despiked.svg 'denoised' && ok ||
+    bad "--despike-only plots the despiked spectra as such"
   tool --plot single.svg -o plot_out.csv single.txt && has single.svg 'sample number' && ok || bad "sample numbers"
   tool --plot axis.svg --axis 1000:2500 -o plot_out.csv single.txt && has axis.svg 'Raman shift' &&
     has axis.svg '> 2400</tspan>' && lacks axis.svg 'sample number' && ok || bad "--axis sets the x axis"

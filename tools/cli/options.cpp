@@ -109,7 +109,8 @@ Options:
                          the column separator of the input, when more than
                          one would read it (also: comma, semicolon)
       --precision N      significant digits of the numbers written (1-17)
-      --plot FILE        draw input, denoised spectra and residual into FILE
+      --plot FILE        draw input, denoised (or despiked) spectra and residual
+                         into FILE
                          (.svg or .png; one input only; needs gnuplot)
       --axis FIRST:LAST  x axis of the plot for single-column input: the
                          shift of the first and of the last sample

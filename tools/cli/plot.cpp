@@ -296,7 +296,7 @@ class Script {
       out_ += "$data using 1:" + std::to_string(column) + " with lines lw 1 lc rgb '#" + kTranslucent + colour +
               "' title " + quoted(name + ": input") + " noenhanced";
       out_ += ", $data using 1:" + std::to_string(column + 1) + " with lines lw 2 lc rgb '#" + colour + "' title " +
-              quoted(name + ": denoised") + " noenhanced";
+              quoted(name + ": " + request_.result) + " noenhanced";
     }
     out_ += replaced_marks() + "\nunset label\n";
   }
@@ -315,7 +315,7 @@ class Script {
   void lower_panel() {
     out_ += "set tmargin at screen 0.36\nset bmargin at screen 0.09\nset format x '% h'\n";
     out_ += "set xlabel " + x_label(table_, request_) + "\n";
-    out_ += "set ylabel 'residual (input - denoised)'\nunset key\n";
+    out_ += "set ylabel 'residual (input - " + request_.result + ")'\nunset key\n";
     if (stacked_) {
       out_ += "plot $data using 1:4:6 with lines lw 1 lc rgb variable notitle\n";
       return;

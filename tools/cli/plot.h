@@ -28,6 +28,7 @@ struct PlotRequest {
   std::optional<std::pair<double, double>> axis;  // first and last shift of single-column input
   std::vector<std::size_t> columns;               // spectra to draw, from 1; empty: the default
   bool png = false;                               // else SVG
+  std::string result = "denoised";                // what the output is: "despiked" with --despike-only
 };
 
 // What makes `request` impossible for `table` (a spectrum number past the

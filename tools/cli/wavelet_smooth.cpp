@@ -84,6 +84,7 @@ int read_and_check(const std::string &input, const Options &options, bool plotti
   auto despike = plan_despike(*table, options.despike, source);
   if (!despike) return failed(despike.failure().message, kUsage);
   PlotRequest request{input == "-" ? "standard input" : input, options.axis, options.plot_columns, options.plot_png};
+  if (options.despike_only) request.result = "despiked";
   if (plotting) {
     if (auto problem = plot_problem(*table, request)) return failed(*problem, kUsage);
   }
