@@ -11,8 +11,9 @@
 // each of those moments a pending signal (Ctrl-C) is checked as well: a
 // KeyboardInterrupt, or an exception raised by report, cancels the batch and
 // is raised once the library has stopped.  Every call that runs long is a
-// batch with progress, so Ctrl-C is answered within about a relay interval
-// and a spectrum's work.
+// batch with progress, or (the narrowest-band estimate) a few spectra per
+// library call with a look for Ctrl-C between, so Ctrl-C is answered within
+// about a relay interval and a spectrum's work.
 //
 // Every batch is one call of the library's public API: its own threads,
 // despiking and figures (raman_denoise_any_length_batch_with_quality for
@@ -21,6 +22,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -269,6 +271,36 @@ py::tuple despike_rows(const Spectra &spectra, int despike, int64_t map_width, d
   return py::make_tuple(despiked, mask);
 }
 
+// Rows of a narrowest-band estimate taken at a time: a few milliseconds of
+// work between two looks for Ctrl-C.
+constexpr py::ssize_t kBandRowsAtATime = 16;
+
+// raman_denoise_despike_narrowest_band of each row, a few rows at a time
+// with the GIL released (a pending signal is raised between them); returns
+// (band kept, width of the narrowest band that counted, its sample: 0 and
+// -1 when none).
+py::tuple narrowest_band_rows(const Spectra &spectra) {
+  if (spectra.ndim() != 2) throw py::value_error("expected a (count, samples) array of spectra");
+  const py::ssize_t count = spectra.shape(0);
+  const py::ssize_t samples = spectra.shape(1);
+  py::array_t<double> band(count);
+  py::array_t<double> width(count);
+  py::array_t<int64_t> at(count);
+  for (py::ssize_t first = 0; first < count; first += kBandRowsAtATime) {
+    const py::ssize_t rows = std::min(kBandRowsAtATime, count - first);
+    const double *in = spectra.data() + first * samples;
+    int status;
+    {
+      py::gil_scoped_release unlocked;
+      status = raman_denoise_despike_narrowest_band(in, rows, samples, band.mutable_data() + first,
+                                                    width.mutable_data() + first, at.mutable_data() + first);
+    }
+    if (status != RAMAN_DENOISE_OK) raise_status(status);
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+  return py::make_tuple(band, width, at);
+}
+
 // Spectra of exactly RAMAN_DENOISE_SAMPLES samples through
 // raman_denoise_batch_with_report, despiked as `despike` says; returns
 // (denoised, baseline_free or None).  (Its reports are the 1.1 ones: the
@@ -348,6 +380,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("despike", &despike_rows, py::arg("spectra"), py::arg("despike"), py::arg("map_width"),
              py::arg("narrowest_band"), py::arg("threads"),
              "Despiked (count, n) rows and their uint8 masks (1: replaced).");
+  module.def("narrowest_band", &narrowest_band_rows, py::arg("spectra"),
+             "Band kept, narrowest band's width and its sample for each of (count, n) rows.");
   module.def("denoise_fixed_despiked", &denoise_fixed_despiked, py::arg("spectra"),
              py::arg("threads"), py::arg("report"), py::arg("with_baseline_free"), py::arg("despike"),
              py::arg("map_width"), py::arg("narrowest_band"),

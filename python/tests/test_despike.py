@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import wavelet_smooth
-from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, estimated_bands, lone_despike,
+from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, check_status, estimated_bands, lone_despike,
                       lone_with_report,
                       scene_despike, synthetic_spectra)
 
@@ -87,6 +87,59 @@ class TestDespikeAlone:
         rows.setflags(write=False)
         wavelet_smooth.despike(rows)
         assert_same_bits(rows, original)
+
+
+def lone_bands(library, rows):
+    """(band, width, at) of raman_denoise_despike_narrowest_band for the rows."""
+    rows = np.ascontiguousarray(rows, dtype=np.float64)
+    count = rows.shape[0]
+    band, width, at = np.empty(count), np.empty(count), np.empty(count, dtype=np.int64)
+    check_status(library.raman_denoise_despike_narrowest_band(rows, count, rows.shape[1], band,
+                                                              width.ctypes.data, at.ctypes.data))
+    return band, width, at
+
+
+def two_lines(fwhm, seed):
+    """Two Gaussian bands of the given width, 2000 high, at samples 400 and
+    900.3 on a flat background with noise of standard deviation 3."""
+    i = np.arange(SAMPLES)
+    clean = 100.0 + sum(2000.0 * 2.0 ** (-(2.0 * (i - c) / fwhm) ** 2) for c in (400.0, 900.3))
+    return clean + np.random.default_rng(seed).normal(0.0, 3.0, SAMPLES)
+
+
+class TestNarrowestBand:
+    def test_each_spectrum_is_the_library_estimate(self, library):
+        rows = with_spikes(synthetic_spectra(6, seed=36), seed=36)
+        band, width, at = wavelet_smooth.narrowest_band(rows)
+        expected_band, expected_width, expected_at = lone_bands(library, rows)
+        assert_same_bits(band, expected_band)
+        assert_same_bits(width, expected_width)
+        assert at.dtype == np.int64 and np.array_equal(at, expected_at)
+        assert_same_bits(wavelet_smooth.narrowest_band(rows)[0], estimated_bands(library, rows))
+
+    # The band kept is 0.9 of the narrowest band's width rounded down to
+    # 1.5, 2, 2.5 or 3; a band below 2.2 samples counts only with another.
+    @pytest.mark.parametrize("fwhm, kept", [(5.0, 3.0), (2.5, 2.0), (1.8, 1.5)])
+    def test_bands_of_known_width(self, fwhm, kept):
+        band, width, at = wavelet_smooth.narrowest_band(two_lines(fwhm, seed=37))
+        assert band == kept
+        assert abs(width - fwhm) < 0.5
+        assert at in (400, 900)
+
+    def test_noise_alone_keeps_the_default(self):
+        band, width, at = wavelet_smooth.narrowest_band(np.random.default_rng(38).normal(100.0, 3.0, SAMPLES))
+        assert (band, width, at) == (2.0, 0.0, -1)
+
+    def test_shapes_and_axes(self, library):
+        rows = np.stack([two_lines(5.0, 39), two_lines(2.5, 40), two_lines(1.8, 41)])
+        expected = lone_bands(library, rows)
+        cube = np.moveaxis(np.stack([rows, rows]), -1, 1)  # (2, samples, 3)
+        got = wavelet_smooth.narrowest_band(cube, axis=1)
+        for values, wanted in zip(got, expected):
+            assert values.shape == (2, 3) and values.dtype == wanted.dtype
+            assert np.array_equal(values, np.stack([wanted, wanted]))
+        assert all(np.ndim(v) == 0 for v in wavelet_smooth.narrowest_band(rows[0]))
+        assert all(v.shape == (0,) for v in wavelet_smooth.narrowest_band(np.empty((0, SAMPLES))))
 
 
 # name: (shape of the array, axis holding the samples)
@@ -275,6 +328,7 @@ def test_progress_of_a_scene_of_any_length_runs_once_to_the_end(monkeypatch):
 
 SCENE_CALLS = {
     "despike a sequence": lambda rows: wavelet_smooth.despike(rows, scene="sequence", threads=2),
+    "narrowest band of each spectrum": lambda rows: wavelet_smooth.narrowest_band(rows),
     "denoise, despiking a sequence of 1024 samples":
         lambda rows: wavelet_smooth.denoise(rows, despike=True, scene="sequence", threads=2),
 }
@@ -338,6 +392,8 @@ def _errors():
         "map width without a map": (lambda: despike(stack, map_width=2), ValueError,
                                     "scene='map'"),
         "too short to despike": (lambda: despike(np.ones((2, 8))), ValueError, "8 samples"),
+        "too short for a band estimate": (lambda: wavelet_smooth.narrowest_band(np.ones(8)), ValueError,
+                                          "8 samples"),
         "scene without despike": (lambda: denoise(stack, scene="sequence"), ValueError,
                                   "despike=True"),
         "band without despike": (lambda: denoise(stack, narrowest_band=3.0), ValueError,

@@ -4,7 +4,8 @@ The same bit-reproducible pipeline as the library's C, Java and command-line
 interfaces, for numpy arrays of any shape (:func:`denoise`, on every core,
 optionally despiking first and reporting on each spectrum), for dask arrays
 on any dask scheduler, a dask.distributed cluster included
-(:func:`denoise_dask`), and cosmic-ray spike removal alone (:func:`despike`).
+(:func:`denoise_dask`), and cosmic-ray spike removal alone (:func:`despike`,
+with :func:`narrowest_band` telling the band it keeps).
 
 ``SAMPLES`` (1501) is the length the fixed pipeline works on; ``MIN_SAMPLES``
 the fewest samples a spectrum of any other length may have.
@@ -17,7 +18,7 @@ the fewest samples a spectrum of any other length may have.
 from . import _core
 from ._dask import denoise_dask
 from ._denoise import MIN_SAMPLES, SAMPLES, denoise
-from ._despike import despike
+from ._despike import despike, narrowest_band
 
 __version__ = _core.version()
-__all__ = ["MIN_SAMPLES", "SAMPLES", "denoise", "denoise_dask", "despike", "__version__"]
+__all__ = ["MIN_SAMPLES", "SAMPLES", "denoise", "denoise_dask", "despike", "narrowest_band", "__version__"]

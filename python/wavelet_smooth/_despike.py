@@ -84,8 +84,9 @@ def despike(y, *, axis=-1, narrowest_band=0.0, scene=False, map_width=None, thre
     narrowest_band : float, optional
         Full width at half maximum, in samples, of the narrowest real band the
         spectra may hold: no band at least this wide is touched. 0 (the
-        default) means 2 samples; other values must be at least 2. A larger
-        value finds more spikes.
+        default) estimates it from each spectrum (:func:`narrowest_band`
+        tells the value kept); other values must be at least 2. A larger
+        value finds more spikes, and may cut bands narrower than it.
     scene : {False, True, 'sequence', 'map'}, optional
         False (the default): each spectrum on its own. Otherwise the spectra
         are one scene, and each is judged against its neighbours, which
@@ -151,3 +152,77 @@ def despike(y, *, axis=-1, narrowest_band=0.0, scene=False, map_width=None, thre
     despiked, mask = _core.despike(rows, mode, width, band, threads)
     return (from_rows(despiked, moved_shape, axis),
             from_rows(mask.view(np.bool_), moved_shape, axis))
+
+
+def narrowest_band(y, *, axis=-1):
+    """The narrowest band that despiking keeps when ``narrowest_band`` is 0.
+
+    Despiking with ``narrowest_band=0`` (the default of :func:`despike` and
+    :func:`denoise`) estimates from each spectrum the narrowest real band it
+    holds and touches no band at least that wide. This tells the value kept
+    for each spectrum, and the band it came from.
+
+    Parameters
+    ----------
+    y : array_like
+        Intensities, spectra along ``axis`` (any shape and real dtype, as for
+        :func:`despike`), at least 9 samples each. Never modified.
+    axis : int, optional
+        The axis along which the samples of each spectrum lie (default: the
+        last).
+
+    Returns
+    -------
+    band : numpy.ndarray
+        float64, the shape of ``y`` without ``axis`` (a scalar for one
+        spectrum): the width kept, in samples (1.5, 2, 2.5 or 3; 2 where no
+        band is found with confidence).
+    width : numpy.ndarray
+        float64, same shape: the measured full width at half maximum, in
+        samples, of the narrowest band found with confidence that counted (0
+        where none).
+    at : numpy.ndarray
+        int64, same shape: the sample of that band's top along ``axis`` (-1
+        where none).
+
+    Raises
+    ------
+    TypeError, ValueError
+        As for :func:`despike`; ValueError for spectra of fewer than 9
+        samples.
+    KeyboardInterrupt
+        Ctrl-C stops the estimate within a few spectra' work; nothing is
+        returned.
+
+    Notes
+    -----
+    Bands found with confidence are local maxima at least 10 noise standard
+    deviations above their surroundings whose full width at half that height
+    can be measured within 15 samples and which a straight line plus one
+    band fits within noise (so a spike is none); the narrowest of them,
+    times 0.9, rounded down to 1.5, 2, 2.5 or 3 samples, is kept. One band
+    alone narrower than 2.2 samples may be a spike shaped like a band: then
+    the next narrowest counts. Each value is the bits of
+    ``raman_denoise_despike_narrowest_band`` for that spectrum; a scene
+    despiked with ``narrowest_band=0`` keeps each spectrum's own.
+
+    Examples
+    --------
+    >>> import numpy as np, wavelet_smooth
+    >>> i = np.arange(1501)
+    >>> spectrum = 100.0 + 2000.0 * np.exp(-0.5 * ((i - 700) / (5.0 / 2.3548)) ** 2)
+    >>> spectrum += np.random.default_rng(1).normal(0.0, 3.0, i.size)
+    >>> band, width, at = wavelet_smooth.narrowest_band(spectrum)
+    >>> float(band), int(at)
+    (3.0, 700)
+    """
+    samples = as_float64(y, "y")
+    axis = spectral_axis(axis, samples.ndim)
+    length = samples.shape[axis]
+    if length < DESPIKE_MIN_SAMPLES:
+        raise ValueError(f"spectra of {length} samples are too short to despike: at least "
+                         f"{DESPIKE_MIN_SAMPLES} samples are needed")
+    rows, moved_shape = to_rows(samples, axis)
+    band, width, at = _core.narrowest_band(rows)
+    batch_shape = moved_shape[:-1]
+    return tuple(values.reshape(batch_shape)[()] for values in (band, width, at))

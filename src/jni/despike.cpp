@@ -3,6 +3,7 @@
 // smoothAnyLengthWithReport:
 //   long despikeInto(double[] spectrum, double narrowestBand,
 //                    double[] despiked, boolean[] mask)
+//   long narrowestBandInto(double[] spectrum, double[] widths)
 //   void smoothWithReportInto(double[] spectrum, boolean despike,
 //                             double narrowestBand, double[] denoised,
 //                             boolean[] mask, double[] figures, long[] counts)
@@ -11,8 +12,8 @@
 //                             double[] denoised, boolean[] mask,
 //                             double[] figures, long[] counts)
 // The Java side makes the output arrays (the spectrum's length each; 4
-// figures and 4 counts, or 8 and 5 for any length) and builds its result
-// objects from them.
+// figures and 4 counts, or 8 and 5 for any length; 2 widths) and builds
+// its result objects from them.
 //
 // Bad input raises an exception and writes nothing: a null spectrum
 // NullPointerException; a length the call does not take (checked before
@@ -119,6 +120,28 @@ JNIEXPORT jlong JNICALL Java_com_zelvan_quorrin_math_WaveletSmoothJni_despikeInt
   env->SetDoubleArrayRegion(despiked, 0, n, work.out(n));
   env->SetBooleanArrayRegion(mask, 0, n, work.booleans());
   return static_cast<jlong>(spikes);
+}
+
+// The band raman_denoise_despike keeps for narrowest_band 0, and the
+// narrowest band that counted: widths[0] and widths[1], its top's sample
+// returned (-1: none).
+JNIEXPORT jlong JNICALL Java_com_zelvan_quorrin_math_WaveletSmoothJni_narrowestBandInto(JNIEnv *env, jclass,
+                                                                                      jdoubleArray spectrum,
+                                                                                      jdoubleArray widths) {
+  const jsize n = checked_length(env, spectrum, kDespikeMinimum, false);
+  if (n < 0) return -1;
+  NativeSpectrum work(env, n);
+  if (!work) return -1;
+  env->GetDoubleArrayRegion(spectrum, 0, n, work.in());
+  double found[2];
+  int64_t at = -1;
+  const int status = raman_denoise_despike_narrowest_band(work.in(), 1, n, &found[0], &found[1], &at);
+  if (status != RAMAN_DENOISE_OK) {
+    throw_for_status(env, status, 0.0);
+    return -1;
+  }
+  env->SetDoubleArrayRegion(widths, 0, 2, found);
+  return static_cast<jlong>(at);
 }
 
 JNIEXPORT void JNICALL Java_com_zelvan_quorrin_math_WaveletSmoothJni_smoothWithReportInto(

@@ -1,6 +1,7 @@
 import static checks.Checks.*;
 
 import com.zelvan.quorrin.math.DespikeResult;
+import com.zelvan.quorrin.math.NarrowestBand;
 import com.zelvan.quorrin.math.QualityReport;
 import com.zelvan.quorrin.math.QualityResult;
 import com.zelvan.quorrin.math.SmoothResult;
@@ -124,6 +125,31 @@ public final class DespikeTest {
         WaveletSmoothJni.smoothAnyLengthWithReport(c.spectrum(), c.axis(), true, c.band()).quality();
     check(again.equals(r.quality()) && again.hashCode() == r.quality().hashCode(),
         "equal figures are equal and hash alike");
+  }
+
+  /**
+   * narrowestBand keeps what smoothAnyLengthWithReport despikes with for
+   * band 0 (its figures name the band kept), a band found lies in the
+   * spectrum, and bad input is refused.
+   */
+  private static void narrowestBandMatchesNative() {
+    boolean found = false;
+    for (AnyLengthCase c : anyLengthCases) {
+      if (c.axis() != null || !c.despike() || c.band() != 0.0) continue;
+      double[] spectrum = c.spectrum().clone();
+      NarrowestBand band = WaveletSmoothJni.narrowestBand(spectrum);
+      String what = "narrowestBand of " + spectrum.length + " samples: " + band;
+      check(band.kept() == c.figures()[7], what + ": the band despiking keeps, " + c.figures()[7]);
+      check(band.at() == -1 ? band.width() == 0.0 : band.at() >= 0 && band.at() < spectrum.length && band.width() > 0.0,
+          what + ": a band found lies in the spectrum, none has width 0");
+      check(sameBits(spectrum, c.spectrum()), what + ": input unchanged");
+      found = found || band.at() >= 0;
+    }
+    check(found, "a fixture holds a band found with confidence");
+    expectThrows(NullPointerException.class, () -> WaveletSmoothJni.narrowestBand(null), "narrowestBand(null)",
+        "spectrum is null");
+    expectThrows(IllegalArgumentException.class, () -> WaveletSmoothJni.narrowestBand(new double[8]),
+        "narrowestBand of 8 samples", "at least 9", "got 8");
   }
 
   private static void anyLengthRejectsBadInput() {
@@ -257,6 +283,7 @@ public final class DespikeTest {
     resultsAreImmutable();
     rejectsBadInput();
     anyLengthRejectsBadInput();
+    narrowestBandMatchesNative();
     concurrentCallsMatchLoneCalls();
     finish("despiking jvm checks");
   }

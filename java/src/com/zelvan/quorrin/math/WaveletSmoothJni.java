@@ -192,8 +192,9 @@ public final class WaveletSmoothJni {
 
   /**
    * Removes cosmic-ray spikes from one spectrum, keeping every band at least
-   * 2 samples wide: the same as {@link #despike(double[], double)
-   * despike(spectrum, 0)}.
+   * as wide as the narrowest one the spectrum clearly holds
+   * ({@link #narrowestBand(double[])} tells the width kept): the same as
+   * {@link #despike(double[], double) despike(spectrum, 0)}.
    *
    * @param spectrum at least {@value #MIN_DESPIKE_SAMPLES} samples; not
    *     modified
@@ -239,6 +240,38 @@ public final class WaveletSmoothJni {
     boolean[] mask = new boolean[spectrum.length];
     long spikes = despikeInto(spectrum, narrowestBand, despiked, mask);
     return new DespikeResult(despiked, mask, (int) spikes);
+  }
+
+  /**
+   * The narrowest band that {@link #despike(double[]) despike} keeps for one
+   * spectrum when no narrowest band is given: estimated from the spectrum.
+   *
+   * <p>Bands found with confidence are local maxima at least 10 noise
+   * standard deviations above their surroundings whose full width at half
+   * that height can be measured within 15 samples and which a straight line
+   * plus one band fits within noise (so a spike is none); the narrowest of
+   * them, times 0.9, rounded down to 1.5, 2, 2.5 or 3 samples, is kept (2
+   * when none is found). One band alone narrower than 2.2 samples may be a
+   * spike shaped like a band: then the next narrowest counts. The result is
+   * bit for bit what the C function
+   * {@code raman_denoise_despike_narrowest_band} gives.
+   *
+   * <p><b>Threads:</b> safe to call from any number of threads.
+   *
+   * @param spectrum at least {@value #MIN_DESPIKE_SAMPLES} samples; not
+   *     modified
+   * @return the band kept and the narrowest band found
+   * @throws NullPointerException if {@code spectrum} is null
+   * @throws IllegalArgumentException if {@code spectrum} has fewer than
+   *     {@value #MIN_DESPIKE_SAMPLES} samples
+   * @throws OutOfMemoryError if the native work memory (about 300 bytes per
+   *     sample) cannot be had
+   */
+  public static NarrowestBand narrowestBand(double[] spectrum) {
+    Objects.requireNonNull(spectrum, "spectrum is null");
+    double[] widths = new double[2];
+    long at = narrowestBandInto(spectrum, widths);
+    return new NarrowestBand(widths[0], widths[1], (int) at);
   }
 
   /**
@@ -339,6 +372,8 @@ public final class WaveletSmoothJni {
 
   // Native halves: they check the spectrum and the band, and fill the arrays
   // (of the spectrum's length; 4 figures, 4 counts) only on success.
+  private static native long narrowestBandInto(double[] spectrum, double[] widths);
+
   private static native long despikeInto(double[] spectrum, double narrowestBand, double[] despiked,
       boolean[] mask);
 
