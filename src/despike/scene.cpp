@@ -69,15 +69,26 @@ bool window_unusable(const Neighbours &nb, const SpectrumWork &work, int j, std:
          std::any_of(flags + first, flags + last, [](std::uint8_t b) { return b != 0; });
 }
 
+// E_j shrunk by the ratio's uncertainty: E s / sqrt(s^2 + u^2).
+double shrunk_excess(double excess, double s, double u) {
+  const double spread = std::sqrt(s * s + u * u);
+  return spread > 0.0 ? excess * (s / spread) : excess;
+}
+
 // Whether the fit shows a deficit of x against neighbour j beyond the
-// abstention threshold: the neighbour carries a spike there.
+// abstention threshold: the neighbour carries a spike there.  In the gap
+// the deficit is shrunk by the uncertainty of the intensity ratio, as the
+// excess is: a band narrower than the gap (one the surroundings cannot
+// scale) is predicted from the neighbour at the prior ratio, and where the
+// band's intensity falls off towards x (at a map's edge, say) every
+// neighbour shows a deficit the size of that fall, which is no spike.
 bool shows_deficit(const double y[], const NeighbourFit &fit, std::int64_t a, int w, double s) {
   const double limit = -kScene.abstain * s;
   for (int o = 0; o < kSurrounding; ++o) {
     if (fit.residual[o] < limit) return true;
   }
   for (int j = 0; j < w; ++j) {
-    if (y[a + j] - fit.prediction[j] < limit) return true;
+    if (shrunk_excess(y[a + j] - fit.prediction[j], s, s * fit.uncertainty[j]) < limit) return true;
   }
   return false;
 }
@@ -172,12 +183,6 @@ CombinedFit combine(const double y[], const Neighbours &nb, const SpectrumWork &
 double fewer_neighbours(int used, int count) {
   if (used >= count) return 1.0;
   return std::sqrt((1.0 + 1.0 / used) / (1.0 + 1.0 / count));
-}
-
-// E_j shrunk by the ratio's uncertainty: E s / sqrt(s^2 + u^2).
-double shrunk_excess(double excess, double s, double u) {
-  const double spread = std::sqrt(s * s + u * u);
-  return spread > 0.0 ? excess * (s / spread) : excess;
 }
 
 // Judges gap [a, a + w) of y against the neighbours; `fallback`: judge it

@@ -109,6 +109,40 @@ TEST(Scene, BrightBandsWithShotNoiseKept) {
   }
 }
 
+// A raster map of 12 x 9 spectra of 240 samples whose bands, one of them
+// 1.2 samples wide (a spectrum sampled coarsely), are twice as strong in
+// the map's middle as at its corners: nothing is flagged.  The neighbours
+// of a corner spectrum all carry the narrow band stronger than it does;
+// since the band lies inside a gap of three samples, its intensity cannot be
+// scaled from the gap's surroundings, so each neighbour showed a deficit
+// there, abstained as if it held a spike, and the spectrum alone, which
+// cannot tell such a band from a spike, cut it by two thirds.
+TEST(Scene, NarrowBandFadingTowardsTheCornersKept) {
+  constexpr std::size_t kWidth = 12;
+  constexpr std::size_t kRows = 9;
+  constexpr std::size_t kSamples = 240;
+  Gaussian noise(5);
+  Vector map;
+  for (std::size_t k = 0; k < kWidth * kRows; ++k) {
+    const double dx = (static_cast<double>(k % kWidth) - kWidth / 2.0) / kWidth;
+    const double dy = (static_cast<double>(k / kWidth) - kRows / 2.0) / kRows;
+    const double gain = 0.5 + std::exp(-8.0 * (dx * dx + dy * dy));
+    for (std::size_t i = 0; i < kSamples; ++i) {
+      const double t = static_cast<double>(i);
+      const double clean = 300.0 + gain * (800.0 + 28000.0 * despike_test::band(t, 180.0, 1.2, 0.0) +
+                                           3000.0 * despike_test::band(t, 72.0, 1.5, 0.0) +
+                                           1500.0 * despike_test::band(t, 120.0, 6.0, 0.5));
+      map.push_back(clean + 11.5 * noise.next());
+    }
+  }
+  std::vector<double> out(map.size());
+  Mask mask(map.size());
+  ASSERT_EQ(raman_denoise_despike_scene(map.data(), kWidth * kRows, kSamples, kWidth, 0.0, out.data(),
+                                        mask.data(), nullptr),
+            RAMAN_DENOISE_OK);
+  EXPECT_EQ(std::count(mask.begin(), mask.end(), 1), 0);
+}
+
 // What a spectrum alone cannot tell from a narrow band, its neighbours can:
 // a three-sample spike shaped like a band two samples wide, and a spike on
 // the top of a shared narrow band, are found and replaced from the
