@@ -25,11 +25,13 @@ const mapView = new MapView($('map-before'), $('map-after'), $('band'), $('band-
 // that is cross-origin isolated (served with the headers that allow
 // SharedArrayBuffer, as web/serve.py does) takes the threaded module: its
 // worker spreads a file's spectra over a pool of threads, with the same
-// bits.  Elsewhere the worker denoises on its own thread.
+// bits.  Elsewhere the worker denoises on its own thread, and so it does
+// where the threaded module cannot be had (a browser that cannot reserve its
+// shared memory, as on some phones).
 let workerCode = null;
 let wasmModule = null;
 let threads = null;       // { count, factory, pthreadWorker } (blob: URLs), or null
-const THREADED = globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+const ISOLATED = globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
 
 async function fetched(path, as) {
   const response = await fetch(new URL(path, import.meta.url));
@@ -41,22 +43,33 @@ function blobUrl(text) {
   return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
 }
 
-async function loadWorkerParts() {
-  const lib = THREADED ? 'lib-threads' : 'lib';
+async function loadWorkerParts(threaded) {
+  const lib = threaded ? 'lib-threads' : 'lib';
   const [code, module, factory, pthreadWorker] = await Promise.all([
-    fetched(THREADED ? './worker-bundle-threads.js' : './worker-bundle.js', 'text'),
+    fetched(threaded ? './worker-bundle-threads.js' : './worker-bundle.js', 'text'),
     WebAssembly.compileStreaming(fetched(`./${lib}/wavelet_smooth_wasm.wasm`)),
-    THREADED ? fetched(`./${lib}/wavelet_smooth_wasm.js`, 'text') : null,
-    THREADED ? fetched(`./${lib}/wavelet_smooth_wasm.worker.js`, 'text') : null,
+    threaded ? fetched(`./${lib}/wavelet_smooth_wasm.js`, 'text') : null,
+    threaded ? fetched(`./${lib}/wavelet_smooth_wasm.worker.js`, 'text') : null,
   ]);
   workerCode = blobUrl(code);
   wasmModule = module;
   // The pool's workers load the module's factory and their own script from
   // these (the worker's script is a blob: URL, with no folder to find them in).
-  if (THREADED) {
+  threads = null;
+  if (threaded) {
     const count = Math.max(1, Math.min(16, navigator.hardwareConcurrency || 1));
     threads = { count, factory: blobUrl(factory), pthreadWorker: blobUrl(pthreadWorker) };
   }
+}
+
+// The single-thread module, once the threaded one failed (to be fetched,
+// compiled or loaded).
+function startOnOneThread(why) {
+  console.warn(`Threads unavailable (${why}): denoising on one thread.`);
+  worker?.terminate();
+  loadWorkerParts(false).then(startWorker, (error) => {
+    $('engine').textContent = `The denoiser could not be loaded: ${error.message}`;
+  });
 }
 
 function startWorker() {
@@ -81,6 +94,10 @@ function onWorkerMessage(message) {
       next();
       return;
     case 'failed-to-load':
+      if (threads) {
+        startOnOneThread(message.message);
+        return;
+      }
       $('engine').textContent = `The denoiser could not be loaded: ${message.message}`;
       return;
     case 'progress':
@@ -343,6 +360,10 @@ function wire() {
 }
 
 wire();
-loadWorkerParts().then(startWorker, (error) => {
+loadWorkerParts(ISOLATED).then(startWorker, (error) => {
+  if (ISOLATED) {
+    startOnOneThread(error.message);
+    return;
+  }
   $('engine').textContent = `The denoiser could not be loaded: ${error.message}`;
 });

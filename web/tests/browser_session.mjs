@@ -9,6 +9,9 @@ import puppeteer from 'puppeteer-core';
 
 import { root, wasmBuild } from './fixtures.mjs';
 
+// The page as the WebAssembly build makes it.
+export const siteFolder = join(wasmBuild, 'web/site');
+
 // WSJ_CHROMIUM, else the first Chromium on PATH.
 export function findChromium() {
   if (process.env.WSJ_CHROMIUM) return process.env.WSJ_CHROMIUM;
@@ -25,10 +28,11 @@ export function findChromium() {
 // The page's server (web/serve.py) on a free port: { server, address,
 // served }, served listing the paths requested so far (from its log).
 // isolated: with the cross-origin isolation headers (the default), which
-// give the page SharedArrayBuffer and so threads.
-export function startServer({ isolated = true } = {}) {
+// give the page SharedArrayBuffer and so threads; folder: the site served
+// (default: the WebAssembly build's).
+export function startServer({ isolated = true, folder = siteFolder } = {}) {
   const server = spawn('python3', [join(root, 'web/serve.py'), '--port', '0', isolated ? '--isolated' : '--no-isolated',
-    join(wasmBuild, 'web/site')], { stdio: ['ignore', 'pipe', 'pipe'] });
+    folder], { stdio: ['ignore', 'pipe', 'pipe'] });
   const served = [];
   server.stderr.setEncoding('utf8');
   server.stderr.on('data', (text) => {

@@ -6,12 +6,12 @@
 //   WSJ_WASM_BUILD, WSJ_CLI  as for the unit tests
 //   WSJ_CHROMIUM             the browser (default: chromium on PATH)
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, cpus, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, startServer } from '../browser_session.mjs';
+import { launchBrowser, siteFolder, startServer } from '../browser_session.mjs';
 import { cliOutput, loadModule, rasterMap, realFiles, root } from '../fixtures.mjs';
 
 const artefacts = process.env.WSJ_WEB_ARTEFACTS ?? join(root, 'build/web-tests');
@@ -269,6 +269,28 @@ describe('the page', () => {
     } finally {
       await other.close();
       plain.server.kill();
+    }
+  });
+
+  test('isolated, but the threaded module cannot be had: one thread', async () => {
+    const site = mkdtempSync(join(tmpdir(), 'wsj-site-'));
+    cpSync(siteFolder, site, { recursive: true });
+    writeFileSync(join(site, 'lib-threads/wavelet_smooth_wasm.wasm'), 'not a module');
+    const broken = await startServer({ folder: site });
+    const other = await browser.newPage();
+    try {
+      other.setDefaultTimeout(patience);
+      other.on('pageerror', (error) => problems.push(error.message));
+      await other.goto(broken.address);
+      await other.waitForSelector('body[data-ready="true"]');
+      assert.equal(await other.evaluate(() => crossOriginIsolated), true);
+      assert.equal(await other.$eval('body', (b) => b.dataset.threads), '1');
+      await (await other.$('#file-input')).uploadFile(realFiles[0]);
+      await other.waitForFunction(() => document.querySelector('#file-list li')?.dataset.status === 'done');
+    } finally {
+      await other.close();
+      broken.server.kill();
+      rmSync(site, { recursive: true, force: true });
     }
   });
 
