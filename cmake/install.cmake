@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix (GNUInstallDirs layout):
 #   include/wavelet_smooth_jni.h, include/wavelet_smooth_jni/*.h
 #   LIBDIR/libwavelet_smooth_jni.so* (and libwavelet_smooth_jni.a if built)
+#   LIBDIR/libwavelet_smooth_io.so*   the reader library (include/wavelet_smooth_io.h)
 #   LIBDIR/cmake/wavelet_smooth_jni/  CMake package (imported targets)
 #   LIBDIR/pkgconfig/wavelet_smooth_jni.pc
 #   bin/wavelet-smooth                the command-line denoiser
@@ -16,6 +17,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INC
         FILES_MATCHING PATTERN "*.h")
 
 set(wsj_installed_libraries wavelet_smooth_jni)
+if(TARGET wavelet_smooth_io)
+  list(APPEND wsj_installed_libraries wavelet_smooth_io)
+endif()
 if(TARGET wavelet_smooth_jni_static)
   list(APPEND wsj_installed_libraries wavelet_smooth_jni_static)
 endif()

@@ -4,7 +4,7 @@
 # Installs what a fresh Debian machine lacks first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/tools/setup-debian.sh" cmake make g++ gnuplot-nox
+"$root/tools/setup-debian.sh" cmake make g++ gnuplot-nox libfast-float-dev
 
 build="$root/build/demo"
 mkdir -p "$build"

@@ -7,7 +7,7 @@
 # from the bundled data by this build's library.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/tools/setup-debian.sh" cmake make g++ openjdk-17-jdk-headless python3-dev python3-numpy \
+"$root/tools/setup-debian.sh" cmake make g++ openjdk-17-jdk-headless libfast-float-dev python3-dev python3-numpy \
   python3-pybind11 pybind11-dev python3-sphinx python3-myst-parser furo python3-numpydoc \
   python3-matplotlib
 

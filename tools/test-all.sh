@@ -37,7 +37,7 @@ jobs=$(nproc)
   python3-dev python3-venv python3-numpy python3-pytest python3-dask python3-distributed \
   python3-pybind11 pybind11-dev python3-tqdm python3-matplotlib \
   libmpfr-dev musl-tools emscripten binaryen node-acorn chromium \
-  python3-sphinx python3-myst-parser furo python3-numpydoc man-db groff-base
+  python3-sphinx python3-myst-parser furo python3-numpydoc man-db groff-base libfast-float-dev
 # Emscripten's tools run on Node (any Node; Debian's if none is installed)
 # and need Debian's acorn package.
 command -v node >/dev/null || "$root/tools/setup-debian.sh" nodejs
@@ -115,7 +115,7 @@ rm -rf "$venv"
 "$venv/bin/pip" install --quiet --no-index --no-build-isolation "$root/python"
 # From a folder outside the source tree, so that the installed package is imported.
 (cd "$root/build" && WAVELET_SMOOTH_REFERENCE="$root/build/host/python/reference_denoise" \
-  "$venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests")
+  WAVELET_SMOOTH_CLI="$root/build/host/tools/wavelet-smooth" "$venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests")
 
 echo "=== fuzz: configure and build"
 fuzz_dir="$root/build/fuzz"

@@ -8,7 +8,7 @@
 # Installs what a fresh Debian machine lacks first (Emscripten, Node.js).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/tools/setup-debian.sh" cmake make python3 emscripten binaryen node-acorn
+"$root/tools/setup-debian.sh" cmake make python3 emscripten binaryen node-acorn libfast-float-dev
 command -v npm >/dev/null || "$root/tools/setup-debian.sh" nodejs npm
 # Emscripten's tools run on Node and need Debian's acorn package.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

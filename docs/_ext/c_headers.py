@@ -217,7 +217,7 @@ def parse_code(code, line):
     if text.startswith('extern "C"'):
         return None
     flat = squash(text).rstrip(";").strip()
-    flat = re.sub(r"\bWSJ_API\b\s*", "", flat)
+    flat = re.sub(r"\b(WSJ_API|WSIO_API)\b\s*", "", flat)
     flat = re.sub(r"^extern\s+", "", flat)
     braced = re.match(r"^(typedef\s+)?(struct|enum)\s*([A-Za-z_]\w*)?\s*\{(.*)\}\s*([A-Za-z_]\w*)?$",
                       text.rstrip(";").strip(), re.S)

@@ -130,6 +130,8 @@ class JcampReader {
                      (peaks ? " (it holds a peak table, not a spectrum)" : "")};
     }
     spectrum_.title = records_.count("TITLE") ? records_.at("TITLE").value : "";
+    spectrum_.x_units = records_.count("XUNITS") ? records_.at("XUNITS").value : "";
+    spectrum_.y_units = records_.count("YUNITS") ? records_.at("YUNITS").value : "";
     const Record &form = records_.at(records_.count("XYDATA") ? "XYDATA" : "XYPOINTS");
     const std::string layout = normalised(form.value);
     bool ok = false;

@@ -20,6 +20,8 @@ namespace wsio {
 
 struct JcampSpectrum {
   std::string title;               // ##TITLE=, may be empty
+  std::string x_units;             // ##XUNITS=, ##YUNITS=, may be empty
+  std::string y_units;
   std::vector<double> x;           // abscissa (Raman shift), in file order
   std::vector<double> y;
   std::vector<std::size_t> lines;  // 1-based line of each point

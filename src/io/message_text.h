@@ -19,6 +19,10 @@ std::string shown(std::string_view text, std::size_t max_chars = 80);
 // the bytes there are not well-formed UTF-8.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
 
+// `text` as UTF-8: bytes that are not well-formed UTF-8 read as Latin-1
+// (as metadata and names often are written).
+std::string as_utf8(std::string_view text);
+
 // Code point of the well-formed sequence of `length` bytes at `text[at]`.
 char32_t utf8_code_point(std::string_view text, std::size_t at, std::size_t length);
 

@@ -7,10 +7,11 @@
 
 namespace wsio {
 
-// What went wrong, worded for the user, and whose fault it is: the data
-// (exit status 1) or the system (a file that cannot be read: status 3).
+// What went wrong, worded for the user, and whose fault it is: the data,
+// an option that does not fit the file (a column it does not have), or the
+// system (a file that cannot be read).
 struct Failure {
-  enum class Kind { bad_input, io };
+  enum class Kind { bad_input, option, io };
   std::string message;  // "FILE:LINE:COLUMN: what" or "FILE: what"
   Kind kind = Kind::bad_input;
 };

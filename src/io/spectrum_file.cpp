@@ -1,217 +1,151 @@
 #include "spectrum_file.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <set>
 
-#include "bounded_read.h"
+#include "delimited_table.h"
+#include "file_source.h"
 #include "jcamp.h"
-#include "message_text.h"
-#include "text_encoding.h"
+#include "line_reader.h"
+#include "spc.h"
+#include "table_layouts.h"
 
 namespace wsio {
 namespace {
 
-// A header field as a name: without '#' marks, surrounding blanks and
-// double quotes ("" inside quotes standing for one quote).
-std::string name_of(std::string_view field) {
-  while (!field.empty() && (field.front() == '#' || field.front() == ' ')) field.remove_prefix(1);
-  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return std::string(field);
-  std::string name;
-  const std::string_view quoted = field.substr(1, field.size() - 2);
-  for (std::size_t at = 0; at < quoted.size(); ++at) {
-    name += quoted[at];
-    if (quoted[at] == '"' && at + 1 < quoted.size() && quoted[at + 1] == '"') ++at;
+// Lines read ahead to tell a JCAMP-DX file: its records come before its
+// first data line.
+constexpr std::size_t kHeadLines = 4096;
+
+bool starts_like_data(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t+-.");
+  return first != std::string_view::npos && line[first] >= '0' && line[first] <= '9';
+}
+
+AxisKind jcamp_axis_kind(std::string_view units) {
+  const AxisKind kind = axis_kind_of_unit(units);
+  if (kind != AxisKind::none) return kind;
+  std::string lower;
+  for (const char c : units) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower.find("nanomet") != std::string::npos) return AxisKind::wavelength;
+  return AxisKind::other;
+}
+
+SpectrumFile jcamp_file(JcampSpectrum &&spectrum) {
+  SpectrumFile file;
+  file.layout = Layout::jcamp;
+  file.dialect = {Separator::comma, DecimalMark::point};
+  file.header = {{"shift", "intensity"}};
+  file.names = {spectrum.title.empty() ? "intensity" : spectrum.title};
+  file.count = 1;
+  file.samples = spectrum.y.size();
+  file.axis = std::move(spectrum.x);
+  file.axis_unit = spectrum.x_units;
+  file.axis_kind = jcamp_axis_kind(spectrum.x_units);
+  file.intensity_unit = spectrum.y_units;
+  file.lines = std::move(spectrum.lines);
+  file.spectra = std::move(spectrum.y);
+  return file;
+}
+
+Outcome<SpectrumFile> read_text_lines(ByteSource &source, std::string_view name, const ReadOptions &options,
+                                      const ReadLimits &limits) {
+  LineReader reader(source, name, limits);
+  std::vector<std::string> head;
+  Line line;
+  for (;;) {
+    if (head.size() == kHeadLines) break;
+    auto more = reader.next(line);
+    if (!more) return more.failure();
+    if (!*more) break;
+    head.emplace_back(line.text);
+    if (starts_like_data(line.text)) break;
   }
-  return name;
-}
-
-std::string lower(std::string text) {
-  for (char &c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return text;
-}
-
-std::vector<std::string> column_names(const DelimitedTable &table) {
-  std::vector<std::string> names(table.columns);
-  if (!table.header.empty()) {
-    for (std::size_t c = 0; c < table.columns; ++c) names[c] = name_of(table.header[0][c]);
-  }
-  return names;
-}
-
-bool is_long_format(const std::vector<std::string> &names) {
-  const std::size_t n = names.size();
-  return n >= 3 && lower(names[n - 2]) == "wave" && lower(names[n - 1]) == "intensity";
-}
-
-// "N NaN or infinite value(s)" at the first row holding one.
-void warn_non_finite(const std::vector<double> &cells, std::size_t columns, const std::vector<std::size_t> &lines,
-                     std::string_view source, std::vector<std::string> &warnings) {
-  std::size_t count = 0;
-  std::size_t first = 0;
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (std::isfinite(cells[k])) continue;
-    if (count++ == 0) first = lines[k / columns];
-  }
-  if (count == 0) return;
-  warnings.push_back(std::string(source) + ":" + std::to_string(first) + ": " + std::to_string(count) +
-                     " NaN or infinite value(s); a spectrum containing NaN is denoised to NaN");
-}
-
-std::uint64_t bits_of(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-std::string at_line(std::string_view source, std::size_t line) {
-  return std::string(source) + ":" + std::to_string(line) + ": ";
-}
-
-SpectrumTable columns_table(DelimitedTable &&table, std::string_view source) {
-  SpectrumTable out;
-  out.dialect = table.dialect;
-  const auto names = column_names(table);
-  const std::size_t rows = table.row_lines.size();
-  const std::size_t first_spectrum = table.columns == 1 ? 0 : 1;
-  out.layout = table.columns == 1 ? SpectrumTable::Layout::single_column : SpectrumTable::Layout::columns;
-  if (first_spectrum == 1) {
-    out.axis_name = names[0];
-    out.axis.reserve(rows);
-    out.axis_text.reserve(rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-      out.axis.push_back(table.cells[r * table.columns]);
-      out.axis_text.emplace_back(field_texts(table.row_text[r], table.dialect.separator)[0]);
+  std::vector<std::string_view> head_views(head.begin(), head.end());
+  if (is_jcamp(head_views)) {
+    std::vector<std::string> lines = std::move(head);
+    for (;;) {
+      auto more = reader.next(line);
+      if (!more) return more.failure();
+      if (!*more) break;
+      if (lines.size() > limits.max_numbers) {
+        return Failure{std::string(name) + ": more than " + std::to_string(limits.max_numbers) +
+                       " lines: more than the memory of this machine holds"};
+      }
+      lines.emplace_back(line.text);
     }
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    auto spectrum = read_jcamp(views, name);
+    if (!spectrum) return spectrum.failure();
+    return jcamp_file(std::move(*spectrum));
   }
-  out.sample_lines = table.row_lines;
-  for (std::size_t c = first_spectrum; c < table.columns; ++c) {
-    std::vector<double> spectrum(rows);
-    for (std::size_t r = 0; r < rows; ++r) spectrum[r] = table.cells[r * table.columns + c];
-    out.spectra.push_back(std::move(spectrum));
-    const std::string made_up = table.columns == 1 ? "spectrum" : "spectrum " + std::to_string(c);
-    out.names.push_back(names[c].empty() ? made_up : names[c]);
-  }
-  warn_non_finite(table.cells, table.columns, table.row_lines, source, out.warnings);
-  out.header = std::move(table.header);
-  return out;
-}
-
-// A map written one row per point and shift, regrouped into one spectrum
-// per point.
-Outcome<SpectrumTable> long_format_table(DelimitedTable &&table, std::string_view source) {
-  SpectrumTable out;
-  out.layout = SpectrumTable::Layout::long_format;
-  out.dialect = table.dialect;
-  const auto names = column_names(table);
-  const std::size_t columns = table.columns;
-  const std::size_t place_columns = columns - 2;
-  const std::size_t rows = table.row_lines.size();
-  const auto cell = [&](std::size_t r, std::size_t c) { return table.cells[r * columns + c]; };
-  const auto place_of = [&](std::size_t r) {
-    std::vector<std::uint64_t> place(place_columns);
-    for (std::size_t c = 0; c < place_columns; ++c) place[c] = bits_of(cell(r, c));
-    return place;
+  ReplayedLines lines(std::move(head), 1, reader);
+  TableOptions table_options;
+  table_options.separator = options.separator;
+  table_options.decimal = options.decimal;
+  table_options.labels = options.layout == LayoutChoice::automatic || options.layout == LayoutChoice::wide;
+  table_options.input_bytes = source.size_hint();
+  table_options.plan_texts = [&options](const std::vector<std::vector<std::string>> &header, std::size_t columns) {
+    return planned_texts(header, columns, options);
   };
-  out.axis_name = names[columns - 2];
-
-  std::set<std::vector<std::uint64_t>> seen;
-  std::vector<std::uint64_t> current;
-  std::size_t row_in_point = 0;
-  std::string point_name;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const auto fields = field_texts(table.row_text[r], table.dialect.separator);
-    auto place = place_of(r);
-    const bool new_point = r == 0 || place != current;
-    if (new_point) {
-      if (r > 0 && row_in_point != out.axis.size()) {
-        return Failure{at_line(source, table.row_lines[r - 1]) + "map point " + shown(point_name, 60) + " has " +
-                       std::to_string(row_in_point) + " rows, the first point has " + std::to_string(out.axis.size())};
-      }
-      point_name.clear();
-      std::vector<std::string> texts;
-      for (std::size_t c = 0; c < place_columns; ++c) {
-        texts.emplace_back(fields[c]);
-        point_name += (c ? " " : "") + names[c] + "=" + texts.back();
-      }
-      if (!seen.insert(place).second) {
-        return Failure{at_line(source, table.row_lines[r]) + "map point " + shown(point_name, 60) +
-                       " appears twice: the rows of each point must be together"};
-      }
-      current = std::move(place);
-      row_in_point = 0;
-      out.positions.push_back(std::move(texts));
-      out.names.push_back(point_name);
-      out.spectra.emplace_back();
-    }
-    const double shift = cell(r, columns - 2);
-    if (out.spectra.size() == 1) {
-      out.axis.push_back(shift);
-      out.sample_lines.push_back(table.row_lines[r]);
-    } else if (row_in_point >= out.axis.size() || bits_of(shift) != bits_of(out.axis[row_in_point])) {
-      return Failure{at_line(source, table.row_lines[r]) + "map point " + shown(point_name, 60) +
-                     " does not have the Raman shifts of the first point (row " + std::to_string(row_in_point + 1) +
-                     "): every point needs the same axis"};
-    }
-    out.axis_text.emplace_back(fields[columns - 2]);
-    out.spectra.back().push_back(cell(r, columns - 1));
-    ++row_in_point;
-  }
-  if (row_in_point != out.axis.size()) {
-    return Failure{at_line(source, table.row_lines[rows - 1]) + "map point " + shown(point_name, 60) + " has " +
-                   std::to_string(row_in_point) + " rows, the first point has " + std::to_string(out.axis.size())};
-  }
-  warn_non_finite(table.cells, columns, table.row_lines, source, out.warnings);
-  out.header = std::move(table.header);
-  return out;
-}
-
-SpectrumTable jcamp_table(JcampSpectrum &&spectrum, std::string_view source) {
-  SpectrumTable out;
-  out.layout = SpectrumTable::Layout::jcamp;
-  out.dialect = {Separator::comma, DecimalMark::point};
-  out.header = {{"shift", "intensity"}};
-  out.names = {spectrum.title.empty() ? "intensity" : spectrum.title};
-  std::vector<double> cells;
-  cells.reserve(2 * spectrum.y.size());
-  for (std::size_t k = 0; k < spectrum.y.size(); ++k) {
-    cells.push_back(spectrum.x[k]);
-    cells.push_back(spectrum.y[k]);
-  }
-  warn_non_finite(cells, 2, spectrum.lines, source, out.warnings);
-  out.axis = std::move(spectrum.x);
-  out.sample_lines = std::move(spectrum.lines);
-  out.spectra = {std::move(spectrum.y)};
-  return out;
+  auto table = read_delimited_table(lines, name, table_options, limits);
+  if (!table) return table.failure();
+  return table_spectra(std::move(*table), name, options);
 }
 
 }  // namespace
 
-Outcome<SpectrumTable> read_spectrum_text(std::string bytes, std::string_view source, const ReadOptions &options) {
-  auto text = decoded_text(std::move(bytes), source);
-  if (!text) return text.failure();
-  const auto lines = split_lines(*text);
-  if (is_jcamp(lines)) {
-    auto spectrum = read_jcamp(lines, source);
-    if (!spectrum) return spectrum.failure();
-    return jcamp_table(std::move(*spectrum), source);
+std::size_t SpectrumFile::sample_line(std::size_t k, std::size_t i) const {
+  switch (layout) {
+    case Layout::single_column:
+    case Layout::columns: return table ? table->rows.line(i) : 0;
+    case Layout::long_format: return table ? table->rows.line(k * samples + i) : 0;
+    case Layout::wide: return table ? table->rows.line(k + 1) : 0;
+    case Layout::jcamp: return i < lines.size() ? lines[i] : 0;
+    case Layout::spc: return 0;
   }
-  auto table = read_delimited_table(lines, source, TableOptions{options.separator, options.decimal}, options.limits);
-  if (!table) return table.failure();
-  if (is_long_format(column_names(*table))) return long_format_table(std::move(*table), source);
-  return columns_table(std::move(*table), source);
+  return 0;
 }
 
-Outcome<SpectrumTable> read_spectrum_file(const std::string &path, const ReadOptions &options) {
-  auto bytes = read_input(path, options.limits);
-  if (!bytes) return bytes.failure();
-  return read_spectrum_text(std::move(*bytes), source_name(path), options);
+std::string_view SpectrumFile::written_as(std::size_t index) const {
+  double cell = spectra[index];
+  if (std::isinf(cell)) {
+    const auto found = std::lower_bound(infinities.begin(), infinities.end(), index,
+                                        [](const auto &entry, std::size_t i) { return entry.first < i; });
+    if (found == infinities.end() || found->first != index) return cell < 0 ? "-Inf" : "Inf";
+    cell = found->second;
+  }
+  if (!std::isnan(cell)) return {};
+  return table ? table->tokens.text(cell) : std::string_view("NaN");
 }
 
-std::size_t sample_count(const SpectrumTable &table) {
-  return table.spectra.empty() ? 0 : table.spectra[0].size();
+Outcome<SpectrumFile> read_spectrum_source(ByteSource &source, std::string_view name, const ReadOptions &options) {
+  const ReadLimits limits = options.limits;
+  std::string prefix;
+  auto peeked = read_up_to(source, prefix, kSpcHeaderBytes);
+  if (!peeked) return peeked.failure();
+  if (looks_like_spc(prefix)) {
+    auto bytes = read_spc_bytes(std::move(prefix), source, name, limits);
+    if (!bytes) return bytes.failure();
+    return read_spc(*bytes, name, limits);
+  }
+  PrefixedSource rest(std::move(prefix), source);
+  return read_text_lines(rest, name, options, limits);
+}
+
+Outcome<SpectrumFile> read_spectrum_text(std::string_view bytes, std::string_view name, const ReadOptions &options) {
+  MemorySource source(bytes);
+  ReadOptions resolved = options;
+  resolved.limits = resolved_limits(options.limits, 0);
+  return read_spectrum_source(source, name, resolved);
+}
+
+Outcome<SpectrumFile> read_spectrum_file(const std::string &path, const ReadOptions &options) {
+  auto source = open_input(path);
+  if (!source) return source.failure();
+  ReadOptions resolved = options;
+  resolved.limits = resolved_limits(options.limits, physical_memory_bytes());
+  return read_spectrum_source(**source, source_name(path), resolved);
 }
 
 }  // namespace wsio

@@ -1,12 +1,23 @@
 #include "table_writer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "parallel_blocks.h"
+
 namespace wsio {
 namespace {
 
+// About this many bytes of output are formatted as one block.
+constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+
+// Fields of rows into a text.
 class RowWriter {
  public:
-  RowWriter(std::string &out, Dialect dialect, int digits)
-      : out_(out), separator_(separator_char(dialect.separator)), decimal_(dialect.decimal), digits_(digits) {}
+  RowWriter(std::string &out, const SpectrumFile &input, int digits)
+      : out_(out), separator_(separator_char(input.dialect.separator)), decimal_(input.dialect.decimal),
+        digits_(digits), trailing_(input.trailing_separator) {}
 
   void text(std::string_view field) {
     next();
@@ -16,7 +27,18 @@ class RowWriter {
     next();
     append_number(out_, value, digits_, decimal_);
   }
-  void end() {
+  void shortest(double value) {
+    next();
+    append_number(out_, value, kShortestDigits, decimal_);
+  }
+  // A line as it was written, whole.
+  void line(std::string_view text) {
+    out_ += text;
+    out_ += '\n';
+    first_ = true;
+  }
+  void end(bool table_row = true) {
+    if (table_row && trailing_) out_ += separator_;
     out_ += '\n';
     first_ = true;
   }
@@ -31,80 +53,223 @@ class RowWriter {
   char separator_;
   DecimalMark decimal_;
   int digits_;
+  bool trailing_;
   bool first_ = true;
 };
 
-// Header fields of the columns before the spectra (none, the axis, or the
-// positions and the axis).
-std::size_t leading_columns(const SpectrumTable &input) {
-  switch (input.layout) {
-    case SpectrumTable::Layout::single_column: return 0;
-    case SpectrumTable::Layout::columns:
-    case SpectrumTable::Layout::jcamp: return 1;
-    case SpectrumTable::Layout::long_format: return input.positions.empty() ? 1 : input.positions[0].size() + 1;
+// The rows of the output, one by one, for each layout.
+class TableRows {
+ public:
+  TableRows(const SpectrumFile &input, const OutputColumns &columns) : input_(input), columns_(columns) {
+    spectrum_of_.assign(input.roles.size(), SIZE_MAX);
+    for (std::size_t k = 0; k < input.spectrum_columns.size(); ++k) spectrum_of_[input.spectrum_columns[k]] = k;
   }
-  return 0;
-}
 
-void write_header(const SpectrumTable &input, const OutputColumns &columns, RowWriter &row) {
-  const std::size_t leading = leading_columns(input);
-  for (const auto &line : input.header) {
-    for (std::size_t c = 0; c < line.size(); ++c) {
-      row.text(line[c]);
-      if (c >= leading && columns.baseline_free) row.text(line[c] + "_baseline_free");
+  // The header lines, and a first row written as it was (wide).
+  void head(RowWriter &row) const {
+    for (const auto &line : input_.header) {
+      for (std::size_t c = 0; c < line.size(); ++c) {
+        row.text(line[c]);
+        if (columns_.baseline_free && is_spectrum_column(c)) row.text(line[c] + "_baseline_free");
+      }
+      row.end(false);
     }
-    row.end();
+    if (input_.layout == Layout::wide) row.line(input_.first_row);
   }
-}
 
-void write_values(const OutputColumns &columns, std::size_t spectrum, std::size_t r, RowWriter &row) {
-  row.number((*columns.denoised)[spectrum][r]);
-  if (columns.baseline_free) row.number((*columns.baseline_free)[spectrum][r]);
-}
+  std::size_t count() const {
+    switch (input_.layout) {
+      case Layout::long_format: return input_.count * n();
+      case Layout::wide: return input_.count;
+      default: return n();
+    }
+  }
 
-// The table, row by row.
-std::string format_rows(const SpectrumTable &input, const OutputColumns &columns) {
-  std::string out;
-  const std::size_t n = sample_count(input);
-  const std::size_t spectra = input.spectra.size();
-  out.reserve(n * spectra * (columns.baseline_free ? 2 : 1) * (columns.digits + 8) + 64);
-  RowWriter row(out, input.dialect, columns.digits);
-  write_header(input, columns, row);
-  if (input.layout == SpectrumTable::Layout::long_format) {
-    for (std::size_t k = 0; k < spectra; ++k) {
-      for (std::size_t r = 0; r < n; ++r) {
-        for (const auto &position : input.positions[k]) row.text(position);
-        row.text(input.axis_text[k * n + r]);
-        write_values(columns, k, r, row);
-        row.end();
+  // Fields of a row, about.
+  std::size_t fields() const {
+    switch (input_.layout) {
+      case Layout::long_format: return input_.position_columns.size() + 2;
+      case Layout::wide: return input_.label_columns + n();
+      case Layout::jcamp:
+      case Layout::spc: return 1 + input_.count;
+      default: return input_.roles.size();
+    }
+  }
+
+  // Row r; `spans` is the caller's to use again.
+  void write(std::size_t r, RowWriter &row, std::vector<FieldSpan> &spans) const {
+    switch (input_.layout) {
+      case Layout::single_column:
+      case Layout::columns: return columns_row(r, row, spans);
+      case Layout::long_format: return long_row(r, row, spans);
+      case Layout::wide: return wide_row(r, row, spans);
+      case Layout::jcamp:
+      case Layout::spc: return axis_row(r, row);
+    }
+  }
+
+ private:
+  std::size_t n() const { return input_.samples; }
+
+  bool is_spectrum_column(std::size_t c) const {
+    switch (input_.layout) {
+      case Layout::single_column:
+      case Layout::columns: return c < input_.roles.size() && input_.roles[c] == ColumnRole::spectrum;
+      case Layout::long_format: return c == input_.axis_column + 1;
+      case Layout::jcamp:
+      case Layout::spc: return c >= 1;
+      case Layout::wide: return false;
+    }
+    return false;
+  }
+
+  // Field `column` of a kept line as it was written: with the blanks
+  // around it, when separators mark the fields.
+  std::string_view field_of(std::string_view line, std::size_t column, std::vector<FieldSpan> &spans) const {
+    split_fields(line, input_.dialect.separator, spans);
+    if (column >= spans.size()) return {};
+    return field_as_written(line, spans[column], input_.dialect.separator);
+  }
+
+  // The result of sample i of spectrum k, or the input as it was written.
+  void sample(std::size_t k, std::size_t i, std::string_view kept_row, std::size_t column, RowWriter &row,
+              std::vector<FieldSpan> &spans) const {
+    const std::size_t index = k * n() + i;
+    if (takes_result(input_, k, i)) {
+      row.number(columns_.results[index]);
+      if (columns_.baseline_free) row.number(columns_.baseline_free[index]);
+      return;
+    }
+    const double value = input_.spectra[index];
+    const auto as_read = [&] {
+      if (!std::isfinite(value)) {
+        row.text(input_.written_as(index));
+      } else if (!kept_row.empty()) {
+        row.text(field_of(kept_row, column, spans));
+      } else {
+        row.shortest(value);
+      }
+    };
+    as_read();
+    if (columns_.baseline_free) as_read();
+  }
+
+  // A cell of a column written through: its kept text, else its value, or
+  // the token (a missing value, an infinity, a label) as it was written.
+  void passed(std::size_t c, std::size_t row_index, RowWriter &row) const {
+    const TableBuilder &cells = *input_.table;
+    const ColumnStore &column = cells.columns[c];
+    if (column.keeps_text()) return row.text(column.text(row_index));
+    const double cell = column.value(row_index);
+    if (Tokens::is_token(cell)) return row.text(cells.tokens.text(cell));
+    row.shortest(cell);
+  }
+
+  bool row_takes_result(std::size_t r) const {
+    for (std::size_t k = 0; k < input_.count; ++k) {
+      if (takes_result(input_, k, r)) return true;
+    }
+    return false;
+  }
+
+  bool spectrum_takes_result(std::size_t k) const {
+    for (std::size_t i = 0; i < n(); ++i) {
+      if (takes_result(input_, k, i)) return true;
+    }
+    return false;
+  }
+
+  void columns_row(std::size_t r, RowWriter &row, std::vector<FieldSpan> &spans) const {
+    const TableBuilder &cells = *input_.table;
+    const std::string_view kept = cells.kept_row(r);
+    // A kept row that takes no result is written as it was, byte for byte
+    // (a row outside the selected range).
+    if (!kept.empty() && !columns_.baseline_free && !row_takes_result(r)) return row.line(kept);
+    for (std::size_t c = 0; c < input_.roles.size(); ++c) {
+      if (spectrum_of_[c] != SIZE_MAX) {
+        sample(spectrum_of_[c], r, kept, c, row, spans);
+      } else {
+        passed(c, r, row);
       }
     }
-    return out;
-  }
-  for (std::size_t r = 0; r < n; ++r) {
-    if (!input.axis_text.empty()) {
-      row.text(input.axis_text[r]);
-    } else if (!input.axis.empty()) {
-      row.number(input.axis[r]);
-    }
-    for (std::size_t k = 0; k < spectra; ++k) write_values(columns, k, r, row);
     row.end();
   }
-  return out;
-}
+
+  void long_row(std::size_t r, RowWriter &row, std::vector<FieldSpan> &spans) const {
+    const TableBuilder &cells = *input_.table;
+    for (const std::size_t c : input_.position_columns) passed(c, r, row);
+    passed(input_.axis_column, r, row);
+    sample(r / n(), r % n(), cells.kept_row(r), input_.axis_column + 1, row, spans);
+    row.end();
+  }
+
+  void wide_row(std::size_t k, RowWriter &row, std::vector<FieldSpan> &spans) const {
+    const TableBuilder &cells = *input_.table;
+    const std::string_view kept = cells.kept_row(k + 1);
+    if (!kept.empty() && !spectrum_takes_result(k)) return row.line(kept);
+    for (std::size_t c = 0; c < input_.label_columns; ++c) passed(c, k + 1, row);
+    for (std::size_t i = 0; i < n(); ++i) sample(k, i, kept, input_.label_columns + i, row, spans);
+    row.end();
+  }
+
+  void axis_row(std::size_t i, RowWriter &row) const {
+    std::vector<FieldSpan> none;
+    row.number(input_.axis[i]);
+    for (std::size_t k = 0; k < input_.count; ++k) sample(k, i, {}, 0, row, none);
+    row.end(false);
+  }
+
+  const SpectrumFile &input_;
+  const OutputColumns &columns_;
+  std::vector<std::size_t> spectrum_of_;
+};
 
 // Bytes at the start of a text that say it is UTF-16.
-bool starts_as_utf16(const std::string &text) {
-  return text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+bool starts_as_utf16(std::string_view text) {
+  return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
 }
 
 }  // namespace
 
-std::string format_table(const SpectrumTable &input, const OutputColumns &columns) {
-  std::string out = format_rows(input, columns);
+bool takes_result(const SpectrumFile &input, std::size_t k, std::size_t i) {
+  if (!std::isfinite(input.spectra[k * input.samples + i])) return false;
+  return input.axis.empty() || std::isfinite(input.axis[i]);
+}
+
+bool write_table(const SpectrumFile &input, const OutputColumns &columns, const OutputSink &sink) {
+  const TableRows rows(input, columns);
+  std::string head;
+  RowWriter head_row(head, input, columns.digits);
+  rows.head(head_row);
   // A header name beginning with the Latin-1 bytes of a UTF-16 byte-order
-  // mark: a UTF-8 one first says how the text is to be read.
-  if (starts_as_utf16(out)) out.insert(0, "\xEF\xBB\xBF");
+  // mark: a UTF-8 one first says how the text is read.
+  if (starts_as_utf16(head)) head.insert(0, "\xEF\xBB\xBF");
+  const std::size_t count = rows.count();
+  const std::size_t block_rows = std::max<std::size_t>(1, kBlockBytes / (24 * (rows.fields() + 1)));
+  const std::size_t blocks = (count + block_rows - 1) / block_rows;
+  bool started = !head.empty();
+  if (started && !sink(head)) return false;
+  return in_parallel_blocks(
+      blocks, columns.threads,
+      [&](std::size_t block, std::string &out) {
+        RowWriter row(out, input, columns.digits);
+        std::vector<FieldSpan> spans;
+        const std::size_t end = std::min(count, (block + 1) * block_rows);
+        for (std::size_t r = block * block_rows; r < end; ++r) rows.write(r, row, spans);
+      },
+      [&](std::string &out) {
+        if (!started && starts_as_utf16(out)) out.insert(0, "\xEF\xBB\xBF");
+        started = true;
+        return sink(out);
+      });
+}
+
+std::string format_table(const SpectrumFile &input, const OutputColumns &columns) {
+  std::string out;
+  write_table(input, columns, [&out](std::string_view piece) {
+    out.append(piece);
+    return true;
+  });
   return out;
 }
 

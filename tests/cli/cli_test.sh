@@ -88,10 +88,12 @@ tool --exact single.txt > exact.out || bad "--exact"
 # bits for 1501 equally spaced samples, whose ends curl on the example's
 # sloping background (its last 20 samples three times as far from the
 # noise-free spectrum as with margins).
+# (The reference writes %.17g, the tool the shortest text of the same double.)
+as_17_digits() { awk '{ printf "%.17g\n", $1 }' "$1"; }
 reference off exact "$example" exact.expected exact.report exact.mask &&
-  [ "$(cat exact.out)" = "$(cat exact.expected)" ] && ok || bad "--exact: raman_denoise's bits"
+  [ "$(as_17_digits exact.out)" = "$(cat exact.expected)" ] && ok || bad "--exact: raman_denoise's bits"
 reference off mirrored "$example" mirrored.expected mirrored.report mirrored.mask &&
-  [ "$(cat single.out)" = "$(cat mirrored.expected)" ] && ok || bad "default: the mirrored edge rule's bits"
+  [ "$(as_17_digits single.out)" = "$(cat mirrored.expected)" ] && ok || bad "default: the mirrored edge rule's bits"
 clean="$(dirname "$example")/raman_example_clean.csv"
 tail -n 20 "$clean" | cut -d, -f2 > clean_end.txt
 end_error() { tail -n 20 "$1" | paste -d, - clean_end.txt | awk -F, '{ s += ($1 - $2)^2 } END { print sqrt(s / NR) }'; }
@@ -104,17 +106,29 @@ tool -o /dev/null "$clean" 2> err.txt && has err.txt "note: .*raman_example_clea
 tool -o /dev/null "$example" 2> err.txt && [ ! -s err.txt ] && ok || bad "no distortion note on the noisy example"
 
 # --- Numbers written -----------------------------------------------------
-# 17 digits by default; --precision N writes what printf's %.Ng writes.
+# The shortest text that reads back by default; --precision N writes what
+# printf's %.Ng writes (17: the same doubles).
 tool --precision 6 single.txt > p6.out || bad "--precision 6"
 awk '{ printf "%.6g\n", $1 }' single.out > p6.expected
 cmp -s p6.out p6.expected && ok || bad "--precision 6 gives %.6g of the full result"
+tool --precision 17 single.txt > p17.out && as_17_digits single.out | cmp -s - p17.out && ok ||
+  bad "--precision 17: the shortest output's doubles"
+# Missing and non-finite values are no samples: gaps inside the data are
+# filled for denoising (with a note) and written back as they were read.
 sed '5s/.*/nan/; 6s/.*/-inf/' single.txt > nan.txt
 tool nan.txt > nan.out 2> nan.err && ok || bad "NaN input accepted"
-grep -q "warning: nan.txt:5: 2 NaN or infinite" nan.err && ok || bad "NaN warning: $(cat nan.err)"
-[ "$(grep -cx NaN nan.out)" -eq 1501 ] && ok || bad "NaN spectrum gives 1501 NaN"
+has nan.err "note: nan.txt: 2 missing samples inside the data (lines 5, 6) filled by the cubic interpolation" && ok ||
+  bad "NaN note: $(cat nan.err)"
+[ "$(sed -n 5p nan.out)" = nan ] && [ "$(sed -n 6p nan.out)" = -inf ] && [ "$(grep -ci nan nan.out)" -eq 1 ] && ok ||
+  bad "missing samples written back as read, the others denoised"
 awk -F, 'NR == 1 { print } NR > 1 { print $1 "," (NR == 7 ? "inf" : $2) "," $2 }' two.csv > inf.csv
-tool --baseline-free inf.csv > inf.out 2>/dev/null
-[ "$(cut -d, -f2 inf.out | grep -cx NaN)" -eq 1501 ] && lacks inf.out nan && ok || bad "Inf input: NaN, never -nan"
+tool inf.csv > inf.out 2>/dev/null && [ "$(sed -n 7p inf.out | cut -d, -f2)" = inf ] &&
+  [ "$(tail -n +2 inf.out | cut -d, -f3)" = "$(cat single.out)" ] && lacks inf.out NaN && ok ||
+  bad "Inf input: written back as read, the other column as without it"
+sed '2,59s/^\([0-9]*\),.*/\1,NA/' "$example" > leading_na.csv
+tool leading_na.csv > leading_na.out 2> err.txt && has err.txt "denoised over lines 60 to 1502; the 58 samples outside" &&
+  [ "$(sed -n 3p leading_na.out)" = "$(sed -n 3p leading_na.csv)" ] && ok ||
+  bad "missing values at the start: denoised over the rest: $(cat err.txt)"
 
 # --- Bad input: message with file, line and column; status 1 --------------
 printf '' > empty.txt
@@ -171,7 +185,11 @@ sed '100s/^[0-9]*,/250,/' "$example" > turning.csv
 sed '100s/^[0-9]*,/NaN,/' "$example" > nan_axis.csv
 expect_failure "repeated axis value" 1 "repeated.csv:100: the axis value 297 repeats the one before" repeated.csv
 expect_failure "axis that turns back" 1 "turning.csv:100: the axis turns back at 250" turning.csv
-expect_failure "axis value NaN" 1 "nan_axis.csv:100: the axis value NaN is not finite" nan_axis.csv
+tool nan_axis.csv > nan_axis.out 2> err.txt && has err.txt "1 missing sample inside the data (line 100)" &&
+  [ "$(sed -n 100p nan_axis.out)" = "$(sed -n 100p nan_axis.csv)" ] && ok || bad "axis value NaN: a gap, filled: $(cat err.txt)"
+sed '100,103s/^[0-9]*,/NaN,/' "$example" > nan_axis4.csv
+expect_failure "four missing axis values in a row" 1 \
+  "nan_axis4.csv:100: 'intensity' has 4 samples in a row without a value or an axis value inside its data" nan_axis4.csv
 expect_failure "--baseline-free for 1024 samples" 2 \
   "--baseline-free needs equally spaced spectra of exactly 1501 samples .*; n1024.txt: 1024 samples: resampled" \
   --baseline-free n1024.txt
@@ -187,12 +205,10 @@ done
 
 # --- Input that is not a spectrum file is refused early --------------------
 mkdir folder
-expect_failure "folder as input" 3 "folder: cannot read: is a folder" folder
+expect_failure "an empty folder as input" 2 "no input to denoise" folder
 yes 1 | tr -d '\n' | tool > /dev/null 2> err.txt
-[ $? -eq 1 ] && has err.txt "line 1 is longer than 1048576 bytes: not a spectrum file" && ok ||
+[ $? -eq 1 ] && has err.txt "line 1 is longer than 1048576 bytes with fewer than one field separator" && ok ||
   bad "endless line: $(cat err.txt)"
-yes 1.5 | tool > /dev/null 2> err.txt
-[ $? -eq 1 ] && has err.txt "more than 1000000 lines: not a spectrum file" && ok || bad "endless lines: $(cat err.txt)"
 
 # --- Output targets --------------------------------------------------------
 # A read-only file is refused and left as it was.
@@ -250,8 +266,9 @@ cmp -s many/d.denoised single.out && [ ! -e many/c.denoised ] && has err.txt "ma
 cmp -s many/a.txt single.txt && ok || bad "inputs unchanged"
 expect_failure "-o with several inputs" 2 "-o takes one input" many/a.txt many/d
 tool many/a.txt many/a.denoised.txt 2> err.txt
-[ $? -eq 2 ] && has err.txt "the output many/a.denoised.txt (of many/a.txt) is the input many/a.denoised.txt: not overwritten" &&
-  ok || bad "output that is an input: $(cat err.txt)"
+[ $? -eq 2 ] && has err.txt "note: skipped 1 input named as this program's outputs (NAME.denoised.EXT): many/a.denoised.txt" &&
+  has err.txt "many/a.denoised.txt exists: not replaced (--force replaces it)" && ok ||
+  bad "an output among the inputs, an output that exists: $(cat err.txt)"
 tool many/a.txt ./many/a.txt 2> err.txt
 [ $? -eq 2 ] && has err.txt "./many/a.txt is given twice (also as many/a.txt)" && ok || bad "input given twice: $(cat err.txt)"
 
@@ -374,7 +391,8 @@ while IFS='|' read -r name file options mode edges replaced; do
     bad "$name: replaced samples $(tr '\n' ' ' < expected.mask), expected $replaced"
   for j in 1 4; do
     rm -f report.csv
-    tool -j $j $options --report report.csv -o despiked.out "$file" 2>/dev/null || { bad "$name -j $j: failed"; continue; }
+    tool -j $j $options --precision 17 --report report.csv -o despiked.out "$file" 2>/dev/null ||
+      { bad "$name -j $j: failed"; continue; }
     tail -n +2 despiked.out | cut -d, -f2- | cmp -s - expected.out && ok ||
       bad "$name -j $j: the result differs from lone library calls"
     [ "$(head -1 report.csv)" = "index,spectrum,noise_sigma,noise_correlation,peak_height,peak_snr_before,removed_sigma,removed_to_noise,distortion,distortion_warning,narrowest_band,spikes_removed,negative_samples,peak_weight_safeguard,has_nan" ] &&
@@ -440,8 +458,8 @@ for fixture in spikes_map_columns spikes_map_8; do
     ok || bad "$fixture: read as rows of three: $(cat err.txt)"
 done
 tool --despike -o three.out "$data/formats/renishaw_wire_map_3_points.txt" 2> err.txt &&
-  has err.txt "do not form a raster of X and Y in row order: each spectrum despiked alone" && ok ||
-  bad "map points off a raster: despiked alone, with a note: $(cat err.txt)"
+  has err.txt "do not form a raster of X and Y in row order: despiked as a sequence in file order" && ok ||
+  bad "map points off a raster: despiked as a sequence, with a note: $(cat err.txt)"
 # The report on standard output, beside a result in a file; a name that CSV
 # must quote.
 tool --despike --report - -o despiked.out spikes.csv > stdout_report.csv && tool --despike --report file_report.csv \
@@ -526,9 +544,9 @@ if command -v gnuplot > /dev/null 2>&1; then
   tool --despike-only --plot despiked.svg -o plot_out.csv two.csv && has despiked.svg '<text>second: despiked</text>' &&
     has despiked.svg 'residual (input - despiked)' && lacks despiked.svg 'denoised' && ok ||
     bad "--despike-only plots the despiked spectra as such"
-  tool --plot single.svg -o plot_out.csv single.txt && has single.svg 'sample number' && ok || bad "sample numbers"
+  tool --plot single.svg -o plot_out.csv single.txt && has single.svg '>sample</tspan>' && ok || bad "sample numbers"
   tool --plot axis.svg --axis 1000:2500 -o plot_out.csv single.txt && has axis.svg 'Raman shift' &&
-    has axis.svg '> 2400</tspan>' && lacks axis.svg 'sample number' && ok || bad "--axis sets the x axis"
+    has axis.svg '> 2400</tspan>' && lacks axis.svg '>sample</tspan>' && ok || bad "--axis sets the x axis"
   expect_failure "--axis with a shift column" 2 "--axis is for single-column input" --plot a.svg --axis 1:2 two.csv
   expect_failure "--plot-columns past the last" 2 "--plot-columns 3: the file has 2 spectra" \
     --plot a.svg --plot-columns 3 two.csv
@@ -612,8 +630,8 @@ fi
 
 # --- Help ------------------------------------------------------------------
 tool --help > help.txt || bad "--help"
-for option in --output --jobs --despike --despike-only --mask --narrowest-band --report --exact --baseline-free --decimal --separator --precision --plot --axis --plot-columns --help --version \
-  "Exit status" "Examples:" "Limits:" JCAMP-DX UTF-16 denoised.EXT; do
+for option in --output --output-dir --force --jobs --despike --despike-only --mask --narrowest-band --report --exact --baseline-free --decimal --separator --layout --axis-column --columns --precision --plot --axis --plot-columns --help --version \
+  "Exit status" "Examples:" "Limits:" JCAMP-DX SPC UTF-16 denoised.EXT; do
   has help.txt "$option" && ok || bad "--help mentions $option"
 done
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #define FUZZ_CHECK(condition, what) \
@@ -92,6 +93,23 @@ inline std::vector<double> values(FuzzedDataProvider &data, ValueKind kind, std:
   for (; drawn < n && data.remaining_bytes() > 0; ++drawn) v[drawn] = value(data, kind);
   for (std::size_t i = drawn; drawn > 0 && i < n; ++i) v[i] = v[i % drawn];
   return v;
+}
+
+// Whether a message shows no control character of an input.
+inline bool shows_no_control(const std::string &message) {
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+// A reader's failure: it names the source, says why, and shows no control
+// character of the input.
+inline void check_failure_message(const std::string &message, const std::string &source) {
+  FUZZ_CHECK(message.rfind(source, 0) == 0, "a failure names the source");
+  FUZZ_CHECK(message.size() > source.size() + 2, "a failure says why");
+  FUZZ_CHECK(shows_no_control(message), "a failure shows no control character");
 }
 
 }  // namespace fuzz

@@ -33,7 +33,7 @@ fi
 # Longest input each target makes use of (more bytes only repeat values).
 max_len() {
   case $1 in
-    table) echo 65536 ;;
+    table | spc) echo 65536 ;;
     polyfit | any_length | batch | despike) echo 32768 ;;
     *) echo 16384 ;;
   esac

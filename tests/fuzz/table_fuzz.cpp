@@ -1,13 +1,14 @@
-// The reader library's spectrum-file reader (text tables of every
-// dialect and encoding, maps in long format, JCAMP-DX) and its table
-// writer, run in process on any bytes.
+// The reader library's spectrum-file reader (text tables of every dialect,
+// encoding and layout, missing values, JCAMP-DX) and its table writer, run
+// in process on any bytes.
 //
 // Oracles: a failure names the source, says why, and shows no control
 // character of the input; a file that is read has spectra of one length on
-// an axis of that length, each layout's pieces in step; and writing it out
-// and reading that again in the dialect it was read in (the separator and
-// decimal mark a user can give) gives the same table: layout, dialect,
-// header, axis as written, names, positions and samples.
+// an axis of that length, a name for each, positions for maps only; and
+// writing it out and reading that again in the dialect and layout it was
+// read in (the separator, decimal mark and layout a user can give) gives
+// the same file: header, axis, names, positions and samples (missing ones
+// missing), and writing that gives the same bytes again.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,12 +19,12 @@
 
 namespace {
 
-using wsio::SpectrumTable;
-using Layout = SpectrumTable::Layout;
+using wsio::Layout;
+using wsio::SpectrumFile;
 
 const std::string kSource = "fuzz-input";
 
-bool same_samples(const std::vector<double> &a, const std::vector<double> &b) {
+bool same_values(const std::vector<double> &a, const std::vector<double> &b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!fuzz::same_value(a[i], b[i])) return false;
@@ -31,62 +32,57 @@ bool same_samples(const std::vector<double> &a, const std::vector<double> &b) {
   return true;
 }
 
-bool shows_no_control(const std::string &message) {
-  for (const char c : message) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
+void check_shape(const SpectrumFile &file) {
+  FUZZ_CHECK(file.count > 0 && file.samples > 0, "at least one spectrum of samples");
+  FUZZ_CHECK(file.spectra.size() == file.count * file.samples, "spectra of one length");
+  FUZZ_CHECK(file.names.size() == file.count, "a name per spectrum");
+  const bool has_axis = file.layout != Layout::single_column;
+  FUZZ_CHECK(file.axis.size() == (has_axis ? file.samples : 0), "an axis value per sample");
+  FUZZ_CHECK(file.positions.empty() || file.positions.size() == 2 * file.count, "two positions per map point");
+  for (std::size_t i = 0; i < file.samples; ++i) FUZZ_CHECK(file.sample_line(0, i) > 0, "a line per sample");
+}
+
+wsio::LayoutChoice layout_of(Layout layout) {
+  switch (layout) {
+    case Layout::long_format: return wsio::LayoutChoice::long_format;
+    case Layout::wide: return wsio::LayoutChoice::wide;
+    default: return wsio::LayoutChoice::columns;
   }
-  return true;
 }
 
-void check_shape(const SpectrumTable &table) {
-  FUZZ_CHECK(!table.spectra.empty(), "at least one spectrum");
-  const std::size_t n = wsio::sample_count(table);
-  FUZZ_CHECK(n > 0, "samples in every spectrum");
-  for (const auto &spectrum : table.spectra) FUZZ_CHECK(spectrum.size() == n, "spectra of one length");
-  FUZZ_CHECK(table.names.size() == table.spectra.size(), "a name per spectrum");
-  FUZZ_CHECK(table.sample_lines.size() == n, "a line per sample");
-  const bool has_axis = table.layout != Layout::single_column;
-  FUZZ_CHECK(table.axis.size() == (has_axis ? n : 0), "an axis value per sample");
-  const std::size_t texts = table.layout == Layout::long_format ? n * table.spectra.size()
-                            : table.layout == Layout::columns  ? n
-                                                               : 0;
-  FUZZ_CHECK(table.axis_text.size() == texts, "the axis text of every row");
-  const bool long_format = table.layout == Layout::long_format;
-  FUZZ_CHECK(table.positions.size() == (long_format ? table.spectra.size() : 0), "a position per map point");
-}
-
-void check_round_trip(const SpectrumTable &table) {
-  const std::string written = wsio::format_table(table, {&table.spectra, nullptr, wsio::kRoundTripDigits});
-  wsio::ReadOptions dialect;
-  dialect.separator = table.dialect.separator;
-  dialect.decimal = table.dialect.decimal;
-  const auto again = wsio::read_spectrum_text(written, kSource, dialect);
+void check_round_trip(const SpectrumFile &file, const wsio::ReadOptions &given) {
+  const std::string written = wsio::format_table(file, {file.spectra.data(), nullptr, wsio::kShortestDigits});
+  wsio::ReadOptions options = given;
+  options.separator = file.dialect.separator;
+  options.decimal = file.dialect.decimal;
+  options.layout = layout_of(file.layout);
+  options.limits.max_numbers = 0;
+  // JCAMP-DX has no columns to choose; its table is read as it is.
+  if (file.layout == Layout::jcamp) options.columns = {};
+  const auto again = wsio::read_spectrum_text(written, kSource, options);
   FUZZ_CHECK(static_cast<bool>(again), "a written table is read");
-  const bool jcamp = table.layout == Layout::jcamp;
-  FUZZ_CHECK(again->layout == (jcamp ? Layout::columns : table.layout), "round trip: layout");
-  FUZZ_CHECK(again->dialect.separator == table.dialect.separator, "round trip: separator");
-  FUZZ_CHECK(again->dialect.decimal == table.dialect.decimal, "round trip: decimal mark");
-  FUZZ_CHECK(again->header == table.header, "round trip: header");
-  if (!jcamp) {
-    FUZZ_CHECK(again->axis_text == table.axis_text, "round trip: axis as written");
-    FUZZ_CHECK(again->names == table.names, "round trip: names");
-  }
-  FUZZ_CHECK(same_samples(again->axis, table.axis), "round trip: axis");
-  FUZZ_CHECK(again->positions == table.positions, "round trip: map positions");
-  FUZZ_CHECK(again->spectra.size() == table.spectra.size(), "round trip: spectrum count");
-  for (std::size_t k = 0; k < table.spectra.size(); ++k) {
-    FUZZ_CHECK(same_samples(again->spectra[k], table.spectra[k]), "round trip: samples");
-  }
+  const bool jcamp = file.layout == Layout::jcamp;
+  const bool one_column = file.layout == Layout::single_column;
+  FUZZ_CHECK(again->layout == (jcamp ? Layout::columns : one_column ? Layout::single_column : file.layout),
+             "round trip: layout");
+  FUZZ_CHECK(again->dialect == file.dialect, "round trip: dialect");
+  FUZZ_CHECK(again->header == file.header, "round trip: header");
+  if (!jcamp) FUZZ_CHECK(again->names == file.names, "round trip: names");
+  FUZZ_CHECK(same_values(again->axis, file.axis), "round trip: axis");
+  FUZZ_CHECK(same_values(again->positions, file.positions), "round trip: map positions");
+  FUZZ_CHECK(again->count == file.count && again->samples == file.samples, "round trip: shape");
+  FUZZ_CHECK(same_values(again->spectra, file.spectra), "round trip: samples");
+  const std::string twice = wsio::format_table(*again, {again->spectra.data(), nullptr, wsio::kShortestDigits});
+  FUZZ_CHECK(twice == written, "written again: the same bytes");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
-  // The first byte picks the decimal mark and the separator a user would
-  // give (or none), and a bound on the numbers, so that short inputs reach
-  // it.
-  if (size == 0) return 0;
+  // The first two bytes pick what a user would give: the decimal mark, the
+  // separator, the layout, and a bound on the numbers, so that short inputs
+  // reach it.
+  if (size < 2) return 0;
   wsio::ReadOptions options;
   switch (bytes[0] % 3) {
     case 1: options.decimal = wsio::DecimalMark::point; break;
@@ -101,18 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
     default: break;
   }
   options.limits.max_numbers = bytes[0] & 0x80 ? 64 : std::size_t{1} << 20;
-  const std::string text(reinterpret_cast<const char *>(bytes) + 1, size - 1);
+  switch (bytes[1] % 8) {
+    case 1: options.layout = wsio::LayoutChoice::columns; break;
+    case 2: options.layout = wsio::LayoutChoice::long_format; break;
+    case 3: options.layout = wsio::LayoutChoice::wide; break;
+    default: break;
+  }
+  if (bytes[1] & 0x10) options.columns.axis_column = "2";
+  if (bytes[1] & 0x20) options.columns.columns = "3-4";
+  const std::string text(reinterpret_cast<const char *>(bytes) + 2, size - 2);
 
-  const auto table = wsio::read_spectrum_text(text, kSource, options);
-  if (!table) {
-    const std::string &message = table.failure().message;
-    FUZZ_CHECK(message.rfind(kSource, 0) == 0, "a failure names the source");
-    FUZZ_CHECK(message.size() > kSource.size() + 2, "a failure says why");
-    FUZZ_CHECK(shows_no_control(message), "a failure shows no control character");
+  const auto file = wsio::read_spectrum_text(text, kSource, options);
+  if (!file) {
+    fuzz::check_failure_message(file.failure().message, kSource);
     return 0;
   }
-  check_shape(*table);
-  for (const auto &warning : table->warnings) FUZZ_CHECK(shows_no_control(warning), "warnings show no control");
-  check_round_trip(*table);
+  check_shape(*file);
+  for (const auto &note : file->notes) FUZZ_CHECK(fuzz::shows_no_control(note), "notes show no control character");
+  check_round_trip(*file, options);
   return 0;
 }

@@ -14,6 +14,7 @@
 #   WSJ_STATIC         ON when the build makes the static library
 #   WSJ_CLI            the build's wavelet-smooth (empty when not built)
 #   WSJ_MAN_PAGE       the build's manual page wavelet-smooth.1 (empty when not made)
+#   WSJ_IO             ON when the reader library libwavelet_smooth_io is built
 #   WSJ_TOOLCHAIN_FILE toolchain file of a cross build (empty on the host)
 #   WSJ_EMULATOR       runs the build's programs (empty on the host)
 #   WSJ_JAVA WSJ_JAVAC JDK programs (empty when no jar is built)
@@ -65,6 +66,8 @@ esac
     "$WSJ_LIBDIR/cmake/wavelet_smooth_jni/wavelet_smooth_jniTargets-CONFIG.cmake"
   [ -n "$WSJ_CLI" ] && echo bin/wavelet-smooth
   [ -n "$WSJ_MAN_PAGE" ] && echo share/man/man1/wavelet-smooth.1
+  io=$WSJ_LIBDIR/libwavelet_smooth_io
+  [ "$WSJ_IO" = ON ] && printf '%s\n' "$io.so" "$io.so.$major" "$io.so.$version"
   [ "$WSJ_STATIC" = ON ] && echo "$lib.a"
   [ -n "$WSJ_JAVA" ] && printf '%s\n' share/java/wavelet-smooth-jni.jar \
     "share/java/wavelet-smooth-jni-$version.jar"
@@ -147,6 +150,7 @@ if [ -n "$WSJ_CLI" ]; then
   cat >version.expected <<EOF
 wavelet-smooth $version
 libwavelet_smooth_jni $version
+libwavelet_smooth_io $version
 EOF
   run "$cli" --version >version.out 2>&1 && cmp -s version.expected version.out ||
     bad "wavelet-smooth --version printed: $(cat version.out)"

@@ -1,12 +1,15 @@
 // Helpers of the reader tests: texts in other encodings, fixture paths,
-// reading a text as the command-line tool does.
+// reading a text as the command-line tool does, the spectra of a file one
+// by one.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "spectrum_file.h"
+#include "table_writer.h"
 
 namespace io_test {
 
@@ -46,15 +49,37 @@ inline wsio::ReadOptions dialect_options(wsio::Dialect dialect) {
   options.separator = dialect.separator;
   return options;
 }
+inline wsio::ReadOptions layout_option(wsio::LayoutChoice layout) {
+  wsio::ReadOptions options;
+  options.layout = layout;
+  return options;
+}
 
-inline wsio::Outcome<wsio::SpectrumTable> read_text(const std::string &bytes, wsio::ReadOptions options = {}) {
+inline wsio::Outcome<wsio::SpectrumFile> read_text(const std::string &bytes, wsio::ReadOptions options = {}) {
   return wsio::read_spectrum_text(bytes, "in.txt", options);
 }
 
 // The failure message of reading `bytes`, or "" when it was read.
 inline std::string refusal(const std::string &bytes, wsio::ReadOptions options = {}) {
-  const auto table = read_text(bytes, options);
-  return table ? std::string() : table.failure().message;
+  const auto file = read_text(bytes, options);
+  return file ? std::string() : file.failure().message;
+}
+
+// Spectrum k of a file.
+inline std::vector<double> spectrum(const wsio::SpectrumFile &file, std::size_t k) {
+  const auto first = file.spectra.begin() + static_cast<std::ptrdiff_t>(k * file.samples);
+  return {first, first + static_cast<std::ptrdiff_t>(file.samples)};
+}
+
+inline std::vector<std::vector<double>> spectra(const wsio::SpectrumFile &file) {
+  std::vector<std::vector<double>> out;
+  for (std::size_t k = 0; k < file.count; ++k) out.push_back(spectrum(file, k));
+  return out;
+}
+
+// The table written back with the file's own spectra.
+inline std::string written_back(const wsio::SpectrumFile &file, int digits = wsio::kShortestDigits) {
+  return wsio::format_table(file, {file.spectra.data(), nullptr, digits});
 }
 
 }  // namespace io_test

@@ -12,8 +12,7 @@
 
 namespace {
 
-using wsio::SpectrumTable;
-using Layout = SpectrumTable::Layout;
+using wsio::Layout;
 
 // The numbers of the first rows and of the last row, and the row count.
 struct Export {
@@ -74,16 +73,15 @@ TEST_P(InstrumentExports, ReadToTheNumbersWritten) {
   EXPECT_EQ(table->axis_name, expected.axis_name);
   EXPECT_EQ(table->names, expected.names);
   ASSERT_EQ(table->axis.size(), expected.rows);
-  ASSERT_EQ(table->spectra.size(), expected.first_values.size());
+  ASSERT_EQ(table->count, expected.first_values.size());
   const std::size_t first = expected.first_axis.size();
   EXPECT_EQ(head(table->axis, first), expected.first_axis);
   EXPECT_EQ(table->axis.back(), expected.last_axis);
-  for (std::size_t k = 0; k < table->spectra.size(); ++k) {
-    ASSERT_EQ(table->spectra[k].size(), expected.rows);
-    EXPECT_EQ(head(table->spectra[k], first), expected.first_values[k]) << k;
-    EXPECT_EQ(table->spectra[k].back(), expected.last_values[k]) << k;
+  for (std::size_t k = 0; k < table->count; ++k) {
+    const std::vector<double> values = io_test::spectrum(*table, k);
+    EXPECT_EQ(head(values, first), expected.first_values[k]) << k;
+    EXPECT_EQ(values.back(), expected.last_values[k]) << k;
   }
-  EXPECT_TRUE(table->warnings.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, InstrumentExports, testing::ValuesIn(kExports),
@@ -96,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, InstrumentExports, testing::ValuesIn(kExports)
 TEST(InstrumentExports, MapKeepsEachPointsPositionAndRows) {
   const auto table = wsio::read_spectrum_file(io_test::fixture("renishaw_wire_map_3_points.txt"), {});
   ASSERT_TRUE(table) << table.failure().message;
-  const std::vector<std::vector<std::string>> positions = {
-      {"404.763323", "-427.523067"}, {"862.248962", "-314.096400"}, {"811.949494", "-36.563067"}};
+  const std::vector<double> positions = {404.763323, -427.523067, 862.248962, -314.096400, 811.949494, -36.563067};
   EXPECT_EQ(table->positions, positions);
-  ASSERT_EQ(table->axis_text.size(), 3u * 70u);
-  EXPECT_EQ(table->axis_text[70], "1808.186523");
   EXPECT_EQ(table->header, (std::vector<std::vector<std::string>>{{"#X", "#Y", "#Wave", "#Intensity"}}));
+  // Written back, every row keeps its positions and shift as written.
+  const std::string output = io_test::written_back(*table);
+  EXPECT_NE(output.find("\n862.248962\t-314.096400\t1808.186523\t16956.816406\n"), std::string::npos);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ const std::vector<double> kY = {2.5, 3, 3.5, 4, 4.5, 5, 5.5};
 TEST(Jcamp, XyDataInPlainNumbers) {
   const auto table = read_text(kXyData);
   ASSERT_TRUE(table) << table.failure().message;
-  EXPECT_EQ(table->layout, wsio::SpectrumTable::Layout::jcamp);
+  EXPECT_EQ(table->layout, wsio::Layout::jcamp);
   EXPECT_EQ(table->axis, kX);
-  EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{kY}));
+  EXPECT_EQ(io_test::spectra(*table), (std::vector<std::vector<double>>{kY}));
   EXPECT_EQ(table->names, (std::vector<std::string>{"calcite, 785 nm"}));
 }
 
@@ -44,19 +44,19 @@ TEST(Jcamp, XyPointsInPairs) {
   const auto table = read_text(text);
   ASSERT_TRUE(table) << table.failure().message;
   EXPECT_EQ(table->axis, kX);
-  EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{kY}));
+  EXPECT_EQ(io_test::spectra(*table), (std::vector<std::vector<double>>{kY}));
 }
 
 // The output is a table of the points, which reads back to them.
 TEST(Jcamp, OutputReadsBackAsATable) {
   const auto table = read_text(kXyData);
   ASSERT_TRUE(table) << table.failure().message;
-  const std::string output = wsio::format_table(*table, {&table->spectra, nullptr, 17});
+  const std::string output = io_test::written_back(*table, 17);
   EXPECT_EQ(output.substr(0, output.find('\n')), "shift,intensity");
   const auto again = read_text(output);
   ASSERT_TRUE(again) << again.failure().message;
   EXPECT_EQ(again->axis, kX);
-  EXPECT_EQ(again->spectra, table->spectra);
+  EXPECT_EQ(io_test::spectra(*again), io_test::spectra(*table));
 }
 
 struct Refused {

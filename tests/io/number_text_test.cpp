@@ -2,6 +2,7 @@
 // digits as printf writes them, non-finite spellings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -137,6 +138,40 @@ TEST(NumberText, StartsLikeANumber) {
     EXPECT_FALSE(wsio::starts_like_number(text, DecimalMark::point)) << text;
   }
   EXPECT_TRUE(wsio::starts_like_number(",5", DecimalMark::comma));
+}
+
+}  // namespace
+
+namespace {
+
+// The table reader's fast way gives parse_number's value, bit for bit, for
+// decimals of every length, sign and place of the mark (short ones go
+// through one exact division, long ones and exponents through the full
+// reader), and stops where the number stops.
+TEST(NumberText, PlainNumbersAsParseNumberReadsThem) {
+  std::mt19937_64 random(20250102);
+  for (int k = 0; k < 200000; ++k) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int whole = static_cast<int>(random() % 19), fraction = static_cast<int>(random() % 25);
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+    const bool marked = random() % 8 != 0;
+    if (marked) text += '.';
+    for (int d = 0; marked && d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+    if (random() % 10 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    for (const DecimalMark mark : {DecimalMark::point, DecimalMark::comma}) {
+      std::string field = text;
+      if (mark == DecimalMark::comma) std::replace(field.begin(), field.end(), '.', ',');
+      const ParsedNumber expected = wsio::parse_number(field, mark);
+      const std::string followed = field + "\t7";
+      double value = 0;
+      const char *stop = wsio::plain_number(followed.data(), followed.data() + followed.size(), mark, value);
+      const bool read = stop == followed.data() + field.size();
+      ASSERT_EQ(read, expected.status == Status::ok && std::isfinite(expected.value)) << field;
+      if (read) {
+        ASSERT_EQ(bits(value), bits(expected.value)) << field;
+      }
+    }
+  }
 }
 
 }  // namespace

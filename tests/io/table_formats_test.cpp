@@ -100,27 +100,49 @@ TEST_P(WrittenTables, ReadToTheSameNumbers) {
   const Written &written = GetParam();
   const auto table = read_text(written.bytes);
   ASSERT_TRUE(table) << table.failure().message;
-  EXPECT_EQ(table->layout, wsio::SpectrumTable::Layout::columns);
+  EXPECT_EQ(table->layout, wsio::Layout::columns);
   EXPECT_EQ(table->axis, kAxis);
-  EXPECT_EQ(table->spectra, kSpectra);
+  EXPECT_EQ(io_test::spectra(*table), kSpectra);
   EXPECT_EQ(table->names, written.names);
   EXPECT_EQ(table->dialect.separator, written.separator);
   EXPECT_EQ(table->dialect.decimal, written.decimal);
 }
 
+// The first field of each line of a table's rows (its axis as written).
+std::vector<std::string> axis_fields(const std::string &text, const wsio::SpectrumFile &file) {
+  std::vector<std::string> fields;
+  std::size_t line = 0, begin = 0;
+  std::size_t next = 0;  // index of the next sample whose line is wanted
+  while (begin < text.size() && next < file.samples) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", begin), text.size());
+    ++line;
+    if (line == file.sample_line(0, next)) {
+      fields.emplace_back(wsio::field_texts(std::string_view(text).substr(begin, end - begin), file.dialect.separator)[0]);
+      ++next;
+    }
+    begin = end + 1;
+    if (end < text.size() && text[end] == '\r' && begin < text.size() && text[begin] == '\n') ++begin;
+  }
+  return fields;
+}
+
 // What is written reads back to the same table: the dialect, the header and
-// the axis text are kept, the numbers round-trip.
+// the axis as written are kept, the numbers round-trip.
 TEST_P(WrittenTables, OutputReadsBackTheSame) {
   const auto table = read_text(GetParam().bytes);
   ASSERT_TRUE(table) << table.failure().message;
-  const std::string output = wsio::format_table(*table, {&table->spectra, nullptr, wsio::kRoundTripDigits});
+  const std::string output = io_test::written_back(*table);
   const auto again = read_text(output, io_test::dialect_options(table->dialect));
   ASSERT_TRUE(again) << again.failure().message << "\n" << output;
-  EXPECT_EQ(again->spectra, table->spectra);
-  EXPECT_EQ(again->axis_text, table->axis_text);
+  EXPECT_EQ(io_test::spectra(*again), io_test::spectra(*table));
+  EXPECT_EQ(again->axis, table->axis);
   EXPECT_EQ(again->header, table->header);
   EXPECT_EQ(again->dialect.separator, table->dialect.separator);
   EXPECT_EQ(again->dialect.decimal, table->dialect.decimal);
+  const std::string input = GetParam().bytes;
+  if (input.rfind("\xFF\xFE", 0) != 0 && input.rfind("\xFE\xFF", 0) != 0 && input.find("\xEF\xBB\xBF") == std::string::npos) {
+    EXPECT_EQ(axis_fields(output, *again), axis_fields(input, *table));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WrittenTables, testing::ValuesIn(kWritten),
@@ -130,9 +152,9 @@ TEST(WrittenTables, SingleColumnWithAndWithoutHeader) {
   for (const std::string bytes : {"812.5\n799.125\n1203.75\n640\n", "intensity\n812.5\n799.125\n1203.75\n640\n"}) {
     const auto table = read_text(bytes);
     ASSERT_TRUE(table) << table.failure().message;
-    EXPECT_EQ(table->layout, wsio::SpectrumTable::Layout::single_column);
+    EXPECT_EQ(table->layout, wsio::Layout::single_column);
     EXPECT_TRUE(table->axis.empty());
-    EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{kSpectra[0]}));
+    EXPECT_EQ(io_test::spectra(*table), (std::vector<std::vector<double>>{kSpectra[0]}));
   }
 }
 
@@ -154,19 +176,38 @@ TEST(WrittenTables, CommasThatReadOneWayOnly) {
   for (const Case &c : cases) {
     const auto table = read_text(c.bytes, c.options);
     ASSERT_TRUE(table) << c.name << ": " << table.failure().message;
-    EXPECT_EQ(table->spectra, c.spectra) << c.name;
+    EXPECT_EQ(io_test::spectra(*table), c.spectra) << c.name;
   }
 }
 
-TEST(WrittenTables, NonFiniteValuesAreReadAndReported) {
-  const auto table = read_text("1.5\n2.5\nNaN\n-inf\nInfinity\n-nan\n");
+// Missing values (NaN too) and infinities are values of no sample: NaN and
+// the infinity in the spectrum, and written back exactly as they were read.
+TEST(WrittenTables, MissingValuesAndInfinitiesAreWrittenBackAsRead) {
+  const std::string text = "1.5\n2.5\nNaN\n-inf\nInfinity\n-nan\nNA\nn/a\n-\n--\n7\n";
+  const auto table = read_text(text);
   ASSERT_TRUE(table) << table.failure().message;
-  ASSERT_EQ(table->spectra[0].size(), 6u);
-  EXPECT_TRUE(std::isnan(table->spectra[0][2]));
-  EXPECT_EQ(table->spectra[0][3], -INFINITY);
-  EXPECT_EQ(table->spectra[0][4], INFINITY);
-  ASSERT_EQ(table->warnings.size(), 1u);
-  EXPECT_EQ(table->warnings[0].rfind("in.txt:3: 4 NaN or infinite value(s)", 0), 0u) << table->warnings[0];
+  const std::vector<double> values = io_test::spectrum(*table, 0);
+  ASSERT_EQ(values.size(), 11u);
+  EXPECT_EQ(values[0], 1.5);
+  EXPECT_EQ(values[3], -INFINITY);
+  EXPECT_EQ(values[4], INFINITY);
+  for (const std::size_t i : {2, 5, 6, 7, 8, 9}) EXPECT_TRUE(std::isnan(values[i])) << i;
+  EXPECT_EQ(values[10], 7);
+  EXPECT_EQ(io_test::written_back(*table), text);
+
+  const std::string columns = "shift,A,B\n1,2,\n2,NA,5\n3,4,6\n";
+  const auto missing = read_text(columns);
+  ASSERT_TRUE(missing) << missing.failure().message;
+  EXPECT_TRUE(std::isnan(io_test::spectrum(*missing, 0)[1]));
+  EXPECT_TRUE(std::isnan(io_test::spectrum(*missing, 1)[0]));
+  EXPECT_EQ(io_test::written_back(*missing), columns);
+
+  // In columns written through, beside samples that take a result.
+  const std::string passed = "Pixel,Wavelength,Raman Shift,Processed\n1,NA,100,5\n2,-inf,101,6\n3,,102,7\n";
+  const auto through = read_text(passed);
+  ASSERT_TRUE(through) << through.failure().message;
+  EXPECT_EQ(through->axis_name, "Raman Shift");
+  EXPECT_EQ(io_test::written_back(*through), passed);
 }
 
 struct Refused {
@@ -184,7 +225,6 @@ const Refused kRefused[] = {
     {"DecimalCommasOneRowShort", "100\n101,5\n102,25\n", "in.txt:2: ambiguous: '101,5'"},
     {"RaggedRow", "1.5,2.5\n1.5,2.5,3.5\n", "in.txt:2:1: ragged row: 3 fields, but the table has 2 columns"},
     {"WordInACell", "1.5\n2.5\n12x\n3.5\n", "in.txt:3:1: not a number: '12x' (column 1)"},
-    {"EmptyField", "1.5,2.5\n1.5,\n1.5,3.5\n", "in.txt:2:5: empty field (column 2)"},
     {"OutOfRange", "1.5\n1e999\n2.5\n", "in.txt:2:1: number out of range: '1e999' (column 1)"},
     {"ThousandsSeparator", "1.234,5;3\n1.235,5;4\n",
      "in.txt: no rows of numbers found (line 1: '1.234,5;3' is not a row of numbers)"},
@@ -235,7 +275,7 @@ TEST(RefusedTables, SeparatorOptionDecides) {
   const auto table = read_text(text, blanks);
   ASSERT_TRUE(table) << table.failure().message;
   EXPECT_EQ(table->header, (std::vector<std::vector<std::string>>{{"NaN;2"}}));
-  EXPECT_EQ(table->spectra, (std::vector<std::vector<double>>{{3.5, 4.5}}));
+  EXPECT_EQ(io_test::spectra(*table), (std::vector<std::vector<double>>{{3.5, 4.5}}));
 }
 
 TEST(RefusedTables, DecimalMarkOptionLimitsTheReadings) {
@@ -248,7 +288,7 @@ TEST(RefusedTables, DecimalMarkOptionLimitsTheReadings) {
 TEST(TableOutput, NeverStartsAsUtf16) {
   const auto table = read_text("\n\xFF\xFEname\n1.5\n2.5\n");
   ASSERT_TRUE(table) << table.failure().message;
-  const std::string output = wsio::format_table(*table, {&table->spectra, nullptr, 17});
+  const std::string output = io_test::written_back(*table, 17);
   EXPECT_EQ(output, "\xEF\xBB\xBF\xFF\xFEname\n1.5\n2.5\n");
   const auto again = read_text(output);
   ASSERT_TRUE(again) << again.failure().message;
@@ -260,16 +300,16 @@ TEST(TableOutput, NeverStartsAsUtf16) {
 TEST(TableOutput, BaselineFreeColumnsAndLongFormat) {
   const auto map = read_text("#X\t#Wave\t#Intensity\n1\t100\t5\n1\t101\t6\n2\t100\t7\n2\t101\t8\n");
   ASSERT_TRUE(map) << map.failure().message;
-  const std::vector<std::vector<double>> denoised = {{0.5, 0.25}, {1.5, 2}};
-  const std::vector<std::vector<double>> free = {{-1, -2}, {3, 4}};
-  EXPECT_EQ(wsio::format_table(*map, {&denoised, &free, 17}),
+  const std::vector<double> denoised = {0.5, 0.25, 1.5, 2};
+  const std::vector<double> free = {-1, -2, 3, 4};
+  EXPECT_EQ(wsio::format_table(*map, {denoised.data(), free.data(), 17}),
             "#X\t#Wave\t#Intensity\t#Intensity_baseline_free\n1\t100\t0.5\t-1\n1\t101\t0.25\t-2\n"
             "2\t100\t1.5\t3\n2\t101\t2\t4\n");
 
   const auto wide = read_text("shift;A\n1/cm;counts\n100,5;5\n101,5;6\n");
   ASSERT_TRUE(wide) << wide.failure().message;
-  const std::vector<std::vector<double>> one = {{0.125, NAN}}, one_free = {{-INFINITY, 2.5}};
-  EXPECT_EQ(wsio::format_table(*wide, {&one, &one_free, 3}),
+  const std::vector<double> one = {0.125, NAN}, one_free = {-INFINITY, 2.5};
+  EXPECT_EQ(wsio::format_table(*wide, {one.data(), one_free.data(), 3}),
             "shift;A;A_baseline_free\n1/cm;counts;counts_baseline_free\n100,5;0,125;-Inf\n101,5;NaN;2,5\n");
 }
 

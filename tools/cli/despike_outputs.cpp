@@ -1,9 +1,9 @@
 #include "despike_outputs.h"
 
-#include "denoise.h"
-#include "number_text.h"
+#include <cmath>
+
 #include "progress.h"
-#include "table_writer.h"
+#include "text.h"
 #include "wavelet_smooth_jni/despike.h"
 #include "wavelet_smooth_jni/status.h"
 
@@ -12,29 +12,38 @@ namespace {
 
 std::string number(double value, int digits) {
   std::string text;
-  append_number(text, value, digits, DecimalMark::point);
+  append_number(text, value, digits);
   return text;
 }
 
 }  // namespace
 
-std::string format_mask(const SpectrumTable &table, const std::vector<std::vector<std::uint8_t>> &masks, int digits) {
-  std::vector<std::vector<double>> flags;
-  flags.reserve(masks.size());
-  for (const auto &mask : masks) flags.emplace_back(mask.begin(), mask.end());
-  return format_table(table, OutputColumns{&flags, nullptr, digits});
+std::optional<Failure> write_mask(const InputFile &input, const std::vector<std::uint8_t> &masks, int digits,
+                                  int threads, TablePieces sink, void *user) {
+  const std::vector<double> flags(masks.begin(), masks.end());
+  return write_table(input, flags.data(), nullptr, digits, threads, sink, user);
 }
 
-void warn_of_narrower_bands(const SpectrumTable &table, double band, std::string_view source) {
-  const std::size_t n = table.spectra.empty() ? 0 : table.spectra[0].size();
+void warn_of_narrower_bands(const InputFile &input, double band, std::string_view source) {
+  const std::size_t n = input.samples();
   if (n < RAMAN_DENOISE_DESPIKE_MIN_SAMPLES) return;
-  // Judged in ascending axis order, as despiking sees the samples.
-  const double *axis = table.axis.empty() ? nullptr : table.axis.data();
-  const bool descending = descending_axis(table);
+  // Judged in ascending axis order, as despiking sees the samples; spectra
+  // with samples that are not denoised are left out.
+  const double *axis = input.axis();
+  for (std::size_t i = 0; axis && i < n; ++i) {
+    if (!std::isfinite(axis[i])) return;
+  }
+  const bool descending = axis != nullptr && axis[1] < axis[0];
   const auto at = [&](std::size_t i) { return descending ? n - 1 - i : i; };
   std::vector<double> ascending(n);
-  for (std::size_t k = 0; k < table.spectra.size(); ++k) {
-    for (std::size_t i = 0; i < n; ++i) ascending[i] = table.spectra[k][at(i)];
+  for (std::size_t k = 0; k < input.count(); ++k) {
+    const double *spectrum = input.spectrum(k);
+    bool whole = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      ascending[i] = spectrum[at(i)];
+      whole = whole && std::isfinite(ascending[i]);
+    }
+    if (!whole) continue;
     double kept = 0.0;
     double width = 0.0;
     int64_t top = -1;
@@ -44,8 +53,8 @@ void warn_of_narrower_bands(const SpectrumTable &table, double band, std::string
       continue;
     }
     const auto sample = at(static_cast<std::size_t>(top));
-    const std::string place = axis != nullptr ? "at " + number(table.axis[sample], 6) : "at sample " + std::to_string(sample + 1);
-    print_message("warning: " + std::string(source) + ": spectrum " + std::to_string(k + 1) + " (" + table.names[k] +
+    const std::string place = axis != nullptr ? "at " + number(axis[sample], 6) : "at sample " + std::to_string(sample + 1);
+    print_message("warning: " + std::string(source) + ": spectrum " + std::to_string(k + 1) + " (" + input.name(k) +
                   ") holds a band " + place + " about " + number(width, 2) + " samples wide, narrower than " +
                   "--narrowest-band " + number(band, 6) + ": despiking may cut it (without --narrowest-band " +
                   "it keeps " + number(kept, 2) + ")");

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input_limits.h"
-#include "message_text.h"
+#include "denoise.h"
 #include "plot.h"
 #include "progress.h"
 #include "wavelet_smooth_jni.h"
@@ -25,36 +24,58 @@ the library's {SAMPLES}-sample pipeline and back (resampled, or in overlapping
 windows), with a note on standard error saying how.  A descending axis gives
 the mirror image of the ascending result.
 
-INPUT is a file, or standard input when omitted or "-".  With one
-input the result goes to standard output (or -o FILE); with several, each
-INPUT goes to its own file named after it: DIR/NAME.EXT gives
-DIR/NAME.denoised.EXT (DIR/NAME gives DIR/NAME.denoised).
+INPUT is a file, a folder (its files, in name order), or standard input
+when omitted or "-".  With one input file the result goes to standard
+output (or -o FILE); with several, or with --output-dir DIR, each input goes
+to its own file named after it: DIR/NAME.EXT gives DIR/NAME.denoised.EXT
+(DIR/NAME gives DIR/NAME.denoised), in --output-dir DIR when given.  Such
+outputs are never replaced without --force, and among several inputs the
+program's own outputs (NAME.denoised.EXT) are skipped, with a note.
 
-Input: a text table or a JCAMP-DX file.
-  one column            the intensities of one spectrum
-  two or more columns   the Raman shift (or pixel), then one spectrum per column
-  map in long format    header X, Y, ..., Wave, Intensity: one row per point
-                        and shift, read as one spectrum per point
-Fields are separated by ',' ';' tabs or blanks, with a decimal point or a
-decimal comma; UTF-8 (with or without BOM), Latin-1 metadata, UTF-16 with
-BOM, any line endings.  Lines starting with '#' and metadata above the table
-are skipped; the header lines are the lines just above it with one field
-per column.  JCAMP-DX: ##XYDATA=(X++(Y..Y)) in plain numbers, or
-##XYPOINTS=(XY..XY).  A file that could be read two ways (a comma that may
-be a decimal comma or a separator, as in "3189,305") is refused: --decimal
-says which.
+Input: a text table, a JCAMP-DX file or a Galactic SPC file.
+  one column     the intensities of one spectrum
+  columns        axis columns, then one spectrum per column: the axis is
+                 the Raman shift, else the wavenumber, the wavelength or
+                 the pixel column, by header name (--axis-column chooses;
+                 without names, the first column); other axis columns are
+                 written through unchanged; --columns says which are spectra
+  long           a map, one row per point and shift (X, Y, shift,
+                 intensity), with or without a header
+  wide           one spectrum per row under a first row of shifts, label
+                 columns (well names, X, Y) in front
+--layout says which when the names and the structure do not.  Fields are
+separated by ',' ';' tabs or blanks, with a decimal point or a decimal
+comma; UTF-8 (with or without BOM), Latin-1 metadata, UTF-16 with BOM, any
+line endings.  Lines starting with '#' and metadata above the table are
+skipped; the header lines are the lines just above it with one field per
+column (names, then units).  Empty fields, NA, N/A, NaN, - and -- are
+missing values; a trailing separator is no column.  JCAMP-DX:
+##XYDATA=(X++(Y..Y)) in plain numbers, or ##XYPOINTS=(XY..XY).  SPC: the
+new format, least significant byte first.  A file that could be read two
+ways (a comma that may be a decimal comma or a separator, as in "3189,305")
+is refused: --decimal says which.
+
+Each spectrum is denoised over its samples with a value on an axis value,
+from the first to the last of them (the range the instrument selected);
+gaps of up to {LONGEST_GAP} missing samples inside are filled by the cubic
+interpolation of the any-length path, with a note.  Everything not denoised
+is written back exactly as it was read.
 
 Every spectrum is denoised with mirrored margins, so that its first samples
 are not smoothed together with its last (--exact: the pipeline's own result
 for {SAMPLES} equally spaced samples).
 
 Output: the layout, header and separators of the input, with the denoised
-intensities in place of the input ones; the axis column passed through as
-written; metadata and comment lines are not copied.  Numbers have 17
-significant digits (they read back exactly); NaN, Inf, -Inf as such.
+intensities in place of the input ones; the axis and the other axis columns
+passed through as written; metadata and comment lines are not copied
+(JCAMP-DX and SPC input give CSV).  Numbers are written as the shortest
+text that reads back as the same double; NaN, Inf, -Inf as such.
 
 Options:
   -o, --output FILE      write the result to FILE (one input only)
+      --output-dir DIR   write each result to DIR/NAME.denoised.EXT (DIR is
+                         made when missing)
+      --force            replace existing NAME.denoised.EXT outputs
   -j, --jobs N           denoise the spectra of a file on N threads (default
                          and 0: every online CPU; 1: one after the other;
                          at most one per spectrum and {MOST_THREADS} in all); the
@@ -78,10 +99,11 @@ Options:
                                       in row order: each is judged against
                                       those above, below, left and right
                            map        the same, WIDTH read off the X and Y
-                                      positions of a map in long format
-                         Bare --despike: map for a map in long format whose
-                         points form a raster, else alone (the columns of a
-                         table may be unrelated samples).  A scene finds far
+                                      positions of a map
+                         Bare --despike: map for a map whose points form a
+                         raster, sequence for another map (its points in
+                         file order), else alone (the columns of a table may
+                         be unrelated samples).  A scene finds far
                          more spikes than a spectrum alone: use it when the
                          spectra are of one sample.
       --narrowest-band W with --despike: the full width at half maximum, in
@@ -108,7 +130,18 @@ Options:
       --separator , | ; | tab | blank
                          the column separator of the input, when more than
                          one would read it (also: comma, semicolon)
-      --precision N      significant digits of the numbers written (1-17)
+      --layout auto | columns | long | wide
+                         how the table holds its spectra (default: found
+                         from the header names and the structure, with a
+                         note when from the structure)
+      --axis-column NAME|N
+                         the axis column, by header name or number from 1
+                         (digits are a number)
+      --columns LIST     the spectrum columns, by number from 1, ranges or
+                         names (e.g. 5,7-9 or Raw_Data); the others are
+                         written through unchanged
+      --precision N      significant digits of the numbers written (1-17;
+                         default: the shortest text that reads back)
       --plot FILE        draw input, denoised (or despiked) spectra and residual
                          into FILE
                          (.svg or .png; one input only; needs gnuplot)
@@ -122,14 +155,14 @@ Options:
       --version          show the program's and the library's version
   --                     the arguments after it are input files
 
-NaN and infinite values are accepted (a spectrum containing NaN is denoised
-to NaN) and reported as a warning on standard error.  A progress bar is shown
-on standard error when it is a terminal, for files of {LONG_RUN} spectra or more and
-for several files.
+A progress bar is shown on standard error when it is a terminal, for files
+of {LONG_RUN} spectra or more and for several files.
 
-Limits: an input of at most {MAX_BYTES} bytes, {MAX_LINES} lines of at most
-{MAX_LINE_BYTES} bytes each, {MAX_NUMBERS} numbers; the first byte past a
-limit ends the reading.
+Limits: no fixed count of lines or bytes; a file holds as many numbers as
+this machine's memory takes (32 bytes each through the run).  A line longer
+than 1 MiB must hold a field separator per 64 bytes, and none is longer
+than 64 MiB; a table has at most a million columns; the first byte or number
+past a limit ends the reading.
 
 Output files: a new or regular file is written whole to a temporary file
 beside it, then renamed into place (a failure leaves the old file as it
@@ -144,14 +177,19 @@ Exit status:
   1  bad input data (too few samples, an axis with repeated, non-finite or
      turning values, an ambiguous or broken table, not a spectrum file);
      nothing is written
-  2  wrong command-line usage
+  2  wrong command-line usage (also an option the file does not allow, an
+     output that exists without --force)
   3  a file could not be read or written, or the plot could not be made
-With several inputs, each is done on its own; the status is the worst.
+With several inputs, each is done on its own: a failing one is named and
+the others go on; the status is the worst, and a last line counts the
+failures.
 
 Examples:
   wavelet-smooth --plot spectrum.svg -o denoised.csv spectrum.csv
   wavelet-smooth --decimal , export.txt > denoised.txt
   wavelet-smooth map_*.txt          # writes map_*.denoised.txt
+  wavelet-smooth --output-dir clean/ exports/   # every file of exports/
+  wavelet-smooth --axis-column "Raman Shift" --columns 7,8 bwtek.txt
   wavelet-smooth --despike --report quality.csv -o clean.txt map.txt
 )";
 
@@ -167,11 +205,7 @@ bool ends_with_ignoring_case(const std::string &text, const std::string &suffix)
   });
 }
 
-std::optional<double> number_argument(const std::string &text) {
-  const ParsedNumber parsed = parse_number(text, DecimalMark::point);
-  if (parsed.status != ParsedNumber::Status::ok || !std::isfinite(parsed.value)) return std::nullopt;
-  return parsed.value;
-}
+std::optional<double> number_argument(const std::string &text) { return finite_number(text); }
 
 std::optional<std::size_t> count_argument(const std::string &text) {
   if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -233,13 +267,10 @@ bool parse_plot_columns(const std::string &text, Options &options) {
 }  // namespace
 
 std::string help_text() {
-  const InputLimits limits;
   const std::pair<const char *, std::size_t> values[] = {
       {"{SAMPLES}", RAMAN_DENOISE_SAMPLES},       {"{MIN_SAMPLES}", RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES},
       {"{OVERLAID}", kOverlaid},                  {"{MOST_THREADS}", RAMAN_DENOISE_MAX_THREADS},
-      {"{LONG_RUN}", kLongRunSpectra},            {"{MAX_BYTES}", limits.max_bytes},
-      {"{MAX_LINES}", limits.max_lines},          {"{MAX_LINE_BYTES}", limits.max_line_bytes},
-      {"{MAX_NUMBERS}", limits.max_numbers},
+      {"{LONG_RUN}", kLongRunSpectra},            {"{LONGEST_GAP}", kLongestGap},
   };
   std::string text = kHelpTemplate;
   for (const auto &[name, value] : values) {
@@ -250,13 +281,28 @@ std::string help_text() {
   return text;
 }
 
-std::string derived_output_name(const std::string &input) {
+std::string derived_output_name(const std::string &input, const std::string &output_dir) {
   const std::size_t slash = input.find_last_of('/');
   const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = input.find_last_of('.');
   const bool has_extension = dot != std::string::npos && dot > name && dot + 1 < input.size();
-  if (!has_extension) return input + ".denoised";
-  return input.substr(0, dot) + ".denoised" + input.substr(dot);
+  const std::string derived =
+      has_extension ? input.substr(0, dot) + ".denoised" + input.substr(dot) : input + ".denoised";
+  if (output_dir.empty()) return derived;
+  const std::string folder = output_dir.back() == '/' ? output_dir : output_dir + "/";
+  return folder + derived.substr(name);
+}
+
+bool is_derived_output_name(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  constexpr std::string_view kMark = ".denoised";
+  const std::size_t at = name.rfind(kMark);
+  if (at == std::string::npos || at == 0) return false;
+  const std::size_t after = at + kMark.size();
+  // NAME.denoised, or NAME.denoised.EXT with an extension of no dot.
+  return after == name.size() || (name[after] == '.' && after + 1 < name.size() &&
+                                  name.find('.', after + 1) == std::string::npos);
 }
 
 int parse_arguments(int argc, char **argv, Options &options) {
@@ -290,6 +336,8 @@ int parse_arguments(int argc, char **argv, Options &options) {
       return true;
     };
     const bool takes_value = arg == "-o" || arg == "--output" || arg == "--plot" || arg == "--decimal" ||
+                             arg == "--layout" || arg == "--axis-column" || arg == "--columns" ||
+                             arg == "--output-dir" ||
                              arg == "--separator" || arg == "-j" || arg == "--jobs" ||
                              arg == "--precision" || arg == "--axis" || arg == "--plot-columns" ||
                              arg == "--narrowest-band" || arg == "--report" || arg == "--mask";
@@ -341,24 +389,47 @@ int parse_arguments(int argc, char **argv, Options &options) {
       options.exact = true;
     } else if (arg == "--decimal") {
       if (text == "." || text == "point") {
-        options.decimal = DecimalMark::point;
+        options.read.decimal = RAMAN_IO_DECIMAL_POINT;
       } else if (text == "," || text == "comma") {
-        options.decimal = DecimalMark::comma;
+        options.read.decimal = RAMAN_IO_DECIMAL_COMMA;
       } else {
         return usage_error("--decimal takes . or , (or point, comma), not " + shown(text));
       }
     } else if (arg == "--separator") {
       if (text == "," || text == "comma") {
-        options.separator = Separator::comma;
+        options.read.separator = RAMAN_IO_SEPARATOR_COMMA;
       } else if (text == ";" || text == "semicolon") {
-        options.separator = Separator::semicolon;
+        options.read.separator = RAMAN_IO_SEPARATOR_SEMICOLON;
       } else if (text == "tab") {
-        options.separator = Separator::tab;
+        options.read.separator = RAMAN_IO_SEPARATOR_TAB;
       } else if (text == "blank") {
-        options.separator = Separator::blank;
+        options.read.separator = RAMAN_IO_SEPARATOR_BLANK;
       } else {
         return usage_error("--separator takes , ; tab or blank (or comma, semicolon), not " + shown(text));
       }
+    } else if (arg == "--layout") {
+      if (text == "auto") {
+        options.read.layout = RAMAN_IO_LAYOUT_AUTO;
+      } else if (text == "columns") {
+        options.read.layout = RAMAN_IO_LAYOUT_COLUMNS;
+      } else if (text == "long") {
+        options.read.layout = RAMAN_IO_LAYOUT_LONG;
+      } else if (text == "wide") {
+        options.read.layout = RAMAN_IO_LAYOUT_WIDE;
+      } else {
+        return usage_error("--layout takes auto, columns, long or wide, not " + shown(text));
+      }
+    } else if (arg == "--axis-column") {
+      if (text.empty()) return usage_error("--axis-column needs a column name or number");
+      options.read.axis_column = text;
+    } else if (arg == "--columns") {
+      if (text.empty()) return usage_error("--columns needs a list of columns (numbers from 1, ranges, names)");
+      options.read.columns = text;
+    } else if (arg == "--output-dir") {
+      if (text.empty()) return usage_error("--output-dir needs a folder name");
+      options.output_dir = text;
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg == "--precision") {
       const auto digits = count_argument(text);
       if (!digits || *digits < 1 || *digits > 17) return usage_error("--precision takes 1 to 17, not " + shown(text));
@@ -380,6 +451,13 @@ int parse_arguments(int argc, char **argv, Options &options) {
   const bool several = options.inputs.size() > 1;
   if (several && !options.output.empty()) {
     return usage_error("-o takes one input; with several, each is written to NAME.denoised.EXT");
+  }
+  if (!options.output.empty() && !options.output_dir.empty()) {
+    return usage_error("-o and --output-dir exclude each other: -o names the one output, --output-dir the folder of all");
+  }
+  if (!options.output_dir.empty() &&
+      (options.inputs.empty() || std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())) {
+    return usage_error("--output-dir names outputs after their inputs: standard input has no name (use -o FILE)");
   }
   if (several && !options.plot.empty()) return usage_error("--plot takes one input");
   if (several && !options.report.empty()) return usage_error("--report takes one input");

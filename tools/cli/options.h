@@ -7,19 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "delimited_table.h"
-#include "number_text.h"
-#include "reader_names.h"
+#include "input_file.h"
+#include "outcome.h"
+#include "text.h"
 
 namespace cli {
-
-enum ExitCode { kOk = 0, kBadInput = 1, kUsage = 2, kIoError = 3 };
 
 // How --despike asked for the spectra of a file to be despiked.
 struct DespikeRequest {
   enum class Mode {
     off,       // no --despike
-    fitting,   // bare --despike: a map for a raster map in long format, else each spectrum alone
+    fitting,   // bare --despike: a map for a raster map, a sequence for other maps, else each alone
     alone,     // --despike=alone
     sequence,  // --despike=sequence: the spectra of the file in order
     map,       // --despike=map[:WIDTH]
@@ -32,13 +30,14 @@ struct DespikeRequest {
 struct Options {
   std::vector<std::string> inputs;  // none: standard input
   std::string output;               // -o; empty: standard output, or the derived names
+  std::string output_dir;           // --output-dir; empty: each output beside its input
+  bool force = false;               // --force: derived outputs replace existing files
   std::string plot;                 // --plot FILE
   bool plot_png = false;
   bool baseline_free = false;
-  bool exact = false;  // --exact: 1501 equally spaced samples as raman_denoise takes them
-  std::optional<DecimalMark> decimal;
-  std::optional<Separator> separator;
-  int digits = kRoundTripDigits;
+  bool exact = false;               // --exact: 1501 equally spaced samples as raman_denoise takes them
+  ReadChoices read;                 // --separator, --decimal, --layout, --axis-column, --columns
+  int digits = kShortestDigits;     // --precision; 0: the shortest text that reads back
   std::optional<std::pair<double, double>> axis;  // --axis FIRST:LAST
   std::vector<std::size_t> plot_columns;          // 1-based spectrum numbers; empty: the default choice
   int threads = 0;                                // -j; 0: every online CPU
@@ -57,9 +56,14 @@ std::string help_text();
 // returns kUsage, else kOk.
 int parse_arguments(int argc, char **argv, Options &options);
 
-// The output name of `input` when several inputs are given:
-// "DIR/NAME.denoised.EXT" for "DIR/NAME.EXT", "DIR/NAME.denoised" without
-// an extension.
-std::string derived_output_name(const std::string &input);
+// The output name of `input` when several inputs are given or
+// --output-dir is: "DIR/NAME.denoised.EXT" for "DIR/NAME.EXT",
+// "DIR/NAME.denoised" without an extension; in `output_dir` when it is not
+// empty.
+std::string derived_output_name(const std::string &input, const std::string &output_dir = "");
+
+// Whether `path` is named as this program names its outputs
+// (NAME.denoised.EXT or NAME.denoised).
+bool is_derived_output_name(const std::string &path);
 
 }  // namespace cli

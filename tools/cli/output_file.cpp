@@ -11,12 +11,12 @@
 #include <string>
 
 #include "file_identity.h"
-#include "message_text.h"
+#include "text.h"
 
 namespace cli {
 namespace {
 
-Failure io_failure(std::string message) { return {std::move(message), Failure::Kind::io}; }
+Failure io_failure(std::string message) { return {std::move(message), kIoError}; }
 
 // The folder a new file or a temporary one is made in must exist and take
 // files.

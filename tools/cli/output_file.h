@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "cleanup.h"
-#include "reader_names.h"
+#include "outcome.h"
 
 namespace cli {
 

@@ -17,8 +17,7 @@
 #include <string_view>
 
 #include "cleanup.h"
-#include "message_text.h"
-#include "number_text.h"
+#include "text.h"
 
 extern char **environ;
 
@@ -31,28 +30,19 @@ constexpr const char *kColours[kOverlaid] = {"0072B2", "D55E00", "009E73", "CC79
                                              "E69F00", "56B4E9", "000000", "8C564B"};
 constexpr const char *kTranslucent = "99";  // alpha byte of the input curves (00 opaque, FF clear)
 
-// `text` as a gnuplot single-quoted string: UTF-8 (bytes that are not
-// UTF-8 read as Latin-1), control characters shown as '?', quotes doubled.
+// `text` (UTF-8) as a gnuplot single-quoted string: control characters
+// shown as '?', quotes doubled.
 std::string quoted(std::string_view text) {
   std::string out = "'";
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    const std::size_t length = utf8_sequence_length(text, at);
-    if (length == 0) {  // Latin-1 byte, as UTF-8
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-      at += 1;
-      continue;
-    }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       out += '?';
-    } else if (byte == '\'') {
+    } else if (c == '\'') {
       out += "''";
     } else {
-      out.append(text.substr(at, length));
+      out += c;
     }
-    at += length;
   }
   return out + "'";
 }
@@ -63,8 +53,8 @@ std::string legend_name(const std::string &name) {
   constexpr std::size_t kLegendChars = 20;
   std::size_t at = 0, chars = 0;
   while (at < name.size() && chars < kLegendChars) {
-    const std::size_t length = utf8_sequence_length(name, at);
-    at += length == 0 ? 1 : length;
+    ++at;
+    while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) ++at;
     ++chars;
   }
   return at < name.size() ? name.substr(0, at) + "..." : name;
@@ -85,9 +75,9 @@ std::vector<std::size_t> chosen_spectra(std::size_t count, const std::vector<std
   return chosen;
 }
 
-std::vector<double> x_values(const SpectrumTable &table, const PlotRequest &request) {
-  const std::size_t n = sample_count(table);
-  if (!table.axis.empty()) return table.axis;
+std::vector<double> x_values(const InputFile &input, const PlotRequest &request) {
+  const std::size_t n = input.samples();
+  if (input.axis()) return std::vector<double>(input.axis(), input.axis() + n);
   std::vector<double> x(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (request.axis && n > 1) {
@@ -100,10 +90,31 @@ std::vector<double> x_values(const SpectrumTable &table, const PlotRequest &requ
   return x;
 }
 
-std::string x_label(const SpectrumTable &table, const PlotRequest &request) {
-  if (!table.axis.empty() && !table.axis_name.empty()) return quoted(table.axis_name) + " noenhanced";
-  if (!table.axis.empty() || request.axis) return "'Raman shift (cm^{-1})'";
-  return "'sample number'";
+// A name with its unit, unless the name holds it already.
+std::string with_unit(const std::string &name, const std::string &unit) {
+  if (unit.empty() || name.find(unit) != std::string::npos) return name;
+  return name + " (" + unit + ")";
+}
+
+// The x axis: the axis column's name and unit; without a name, what the
+// file says the axis is; single-column input: the sample, or the shift
+// --axis gave.  Never "Raman shift" for what the file does not say is one.
+std::string x_label(const InputFile &input, const PlotRequest &request) {
+  if (!input.axis()) return request.axis ? "'Raman shift (cm^{-1})'" : "'sample'";
+  if (!input.axis_name().empty()) return quoted(with_unit(input.axis_name(), input.axis_unit())) + " noenhanced";
+  switch (input.axis_kind()) {
+    case RAMAN_IO_AXIS_RAMAN_SHIFT: return quoted(with_unit("Raman shift", input.axis_unit())) + " noenhanced";
+    case RAMAN_IO_AXIS_WAVENUMBER: return quoted(with_unit("wavenumber", input.axis_unit())) + " noenhanced";
+    case RAMAN_IO_AXIS_WAVELENGTH: return quoted(with_unit("wavelength", input.axis_unit())) + " noenhanced";
+    case RAMAN_IO_AXIS_PIXEL: return "'pixel'";
+    default: return quoted(with_unit("axis (first column)", input.axis_unit())) + " noenhanced";
+  }
+}
+
+// The y axis of the upper panel: the intensities, with their unit.
+std::string y_label(const InputFile &input, bool stacked) {
+  const std::string label = with_unit(stacked ? "intensity (offset)" : "intensity", input.intensity_unit());
+  return quoted(label) + " noenhanced";
 }
 
 struct Range {
@@ -121,9 +132,9 @@ struct Range {
 // The figure as a gnuplot script, data included.
 class Script {
  public:
-  Script(const SpectrumTable &table, const Denoised &denoised, const PlotRequest &request)
-      : table_(table), denoised_(denoised), request_(request), x_(x_values(table, request)),
-        chosen_(chosen_spectra(table.spectra.size(), request.columns)), stacked_(chosen_.size() > kOverlaid) {}
+  Script(const InputFile &input, const Denoised &denoised, const PlotRequest &request)
+      : input_(input), denoised_(denoised), request_(request), x_(x_values(input, request)),
+        chosen_(chosen_spectra(input.count(), request.columns)), stacked_(chosen_.size() > kOverlaid) {}
 
   std::string text() {
     terminal();
@@ -141,13 +152,18 @@ class Script {
   }
 
  private:
-  double input(std::size_t k, std::size_t r) const { return table_.spectra[k][r]; }
-  double result(std::size_t k, std::size_t r) const { return denoised_.result[k][r]; }
+  // Samples that were not denoised are not drawn.
+  double input(std::size_t k, std::size_t r) const {
+    return input_.takes_result(k, r) ? input_.spectrum(k)[r] : std::nan("");
+  }
+  double result(std::size_t k, std::size_t r) const {
+    return input_.takes_result(k, r) ? denoised_.result[k * input_.samples() + r] : std::nan("");
+  }
   double residual(std::size_t k, std::size_t r) const { return input(k, r) - result(k, r); }
 
   void number(double value) {
     out_ += ' ';
-    append_number(out_, value, kPlotDigits, DecimalMark::point);
+    append_number(out_, value, kPlotDigits);
   }
 
   void terminal() {
@@ -216,7 +232,7 @@ class Script {
       const std::size_t k = chosen_[s];
       const double offset = stacked_ ? step_ * static_cast<double>(s) : 0.0;
       for (std::size_t r = 0; r < x_.size(); ++r) {
-        if (denoised_.masks[k][r] == 0) continue;
+        if (denoised_.masks[k * input_.samples() + r] == 0) continue;
         std::swap(rows, out_);
         number(x_[r]);
         number(input(k, r) + offset);
@@ -243,9 +259,9 @@ class Script {
     for (const double x : x_) xs.add(x);
     if (xs.width() > 0) {
       out_ += "set xrange [";
-      append_number(out_, xs.low, kRoundTripDigits, DecimalMark::point);
+      append_number(out_, xs.low, kRoundTripDigits);
       out_ += ':';
-      append_number(out_, xs.high, kRoundTripDigits, DecimalMark::point);
+      append_number(out_, xs.high, kRoundTripDigits);
       out_ += "]\n";
     }
     out_ += "set grid\nset tics nomirror\n";
@@ -255,7 +271,7 @@ class Script {
   }
 
   std::string selection_note() const {
-    const std::size_t count = table_.spectra.size();
+    const std::size_t count = input_.count();
     std::string note;
     if (request_.columns.empty() && count > kOverlaid) {
       note = std::to_string(chosen_.size()) + " of " + std::to_string(count) + " spectra shown (numbers";
@@ -271,13 +287,13 @@ class Script {
 
   static std::string offset_text(double step) {
     std::string text;
-    append_number(text, step, 3, DecimalMark::point);
+    append_number(text, step, 3);
     return text;
   }
 
   void upper_panel() {
     out_ += "set tmargin at screen 0.90\nset bmargin at screen 0.38\nset format x ''\nunset xlabel\n";
-    out_ += stacked_ ? "set ylabel 'intensity (offset)'\n" : "set ylabel 'intensity'\n";
+    out_ += "set ylabel " + y_label(input_, stacked_) + "\n";
     if (stacked_) {
       out_ += "unset key\n";
       if (chosen_.size() <= kLabelledStack) stack_labels();
@@ -290,7 +306,7 @@ class Script {
     out_ += "set key at screen 0.735, screen 0.90 left top Left reverse noenhanced samplen 2 font ',9'\nplot ";
     for (std::size_t s = 0; s < chosen_.size(); ++s) {
       const std::size_t column = 2 + 3 * s;
-      const std::string name = legend_name(table_.names[chosen_[s]]);
+      const std::string name = legend_name(input_.name(chosen_[s]));
       const std::string colour = kColours[s];
       out_ += (s ? ", " : "");
       out_ += "$data using 1:" + std::to_string(column) + " with lines lw 1 lc rgb '#" + kTranslucent + colour +
@@ -304,17 +320,16 @@ class Script {
   void stack_labels() {
     for (std::size_t s = 0; s < chosen_.size(); ++s) {
       const double level = step_ * static_cast<double>(s) + result(chosen_[s], x_.size() - 1);
-      out_ += "set label " + std::to_string(s + 2) + " " + quoted(legend_name(table_.names[chosen_[s]])) +
+      out_ += "set label " + std::to_string(s + 2) + " " + quoted(legend_name(input_.name(chosen_[s]))) +
               " at graph 1.01, first ";
-      append_number(out_, std::isfinite(level) ? level : step_ * static_cast<double>(s), kPlotDigits,
-                    DecimalMark::point);
+      append_number(out_, std::isfinite(level) ? level : step_ * static_cast<double>(s), kPlotDigits);
       out_ += std::string(" left noenhanced textcolor rgb '#") + kColours[s % kOverlaid] + "'\n";
     }
   }
 
   void lower_panel() {
     out_ += "set tmargin at screen 0.36\nset bmargin at screen 0.09\nset format x '% h'\n";
-    out_ += "set xlabel " + x_label(table_, request_) + "\n";
+    out_ += "set xlabel " + x_label(input_, request_) + "\n";
     out_ += "set ylabel 'residual (input - " + request_.result + ")'\nunset key\n";
     if (stacked_) {
       out_ += "plot $data using 1:4:6 with lines lw 1 lc rgb variable notitle\n";
@@ -328,7 +343,7 @@ class Script {
     out_ += "\n";
   }
 
-  const SpectrumTable &table_;
+  const InputFile &input_;
   const Denoised &denoised_;
   const PlotRequest &request_;
   std::vector<double> x_;
@@ -438,27 +453,27 @@ Child spawn_gnuplot(const std::string &program, int input, int out_fd, int messa
 
 }  // namespace
 
-std::optional<std::string> plot_problem(const SpectrumTable &table, const PlotRequest &request) {
-  if (request.axis && !table.axis.empty()) {
+std::optional<std::string> plot_problem(const InputFile &input, const PlotRequest &request) {
+  if (request.axis && input.axis()) {
     return std::string("--axis is for single-column input; this file has an axis column");
   }
   for (const std::size_t number : request.columns) {
-    if (number > table.spectra.size()) {
-      return "--plot-columns " + std::to_string(number) + ": the file has " + std::to_string(table.spectra.size()) +
-             (table.spectra.size() == 1 ? " spectrum" : " spectra");
+    if (number > input.count()) {
+      return "--plot-columns " + std::to_string(number) + ": the file has " + std::to_string(input.count()) +
+             (input.count() == 1 ? " spectrum" : " spectra");
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::string> draw_plot(const SpectrumTable &table, const Denoised &denoised,
+std::optional<std::string> draw_plot(const InputFile &input, const Denoised &denoised,
                                      const PlotRequest &request, int out_fd) {
   const std::string program = gnuplot_path();
   if (program.empty()) {
     return std::string("gnuplot is not installed (not found on PATH); install it (Debian: apt-get install "
                        "gnuplot-nox), or leave out --plot");
   }
-  const std::string script = Script(table, denoised, request).text();
+  const std::string script = Script(input, denoised, request).text();
   std::FILE *messages = std::tmpfile();
   int pipe_fds[2];
   if (!messages || pipe2(pipe_fds, O_CLOEXEC) != 0) {

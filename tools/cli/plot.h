@@ -1,7 +1,9 @@
 // Figures of input, denoised spectra and residual, drawn by gnuplot.
 //
 // Two panels on one x axis (the axis column; --axis for single-column
-// input; else the sample number): above, each spectrum's input (thin,
+// input; else the sample number), labelled from the file's names and units
+// (a pixel axis says so; without a name, what the file says the axis is):
+// above, each spectrum's input (thin,
 // translucent) and denoised (thick) in its own colour, named from the
 // header; below, the residual input - denoised.  Up to kOverlaid spectra
 // are overlaid with the legend beside the panels; more are drawn as an
@@ -17,7 +19,7 @@
 #include <vector>
 
 #include "denoise.h"
-#include "spectrum_file.h"
+#include "input_file.h"
 
 namespace cli {
 
@@ -33,11 +35,11 @@ struct PlotRequest {
 
 // What makes `request` impossible for `table` (a spectrum number past the
 // last, --axis for input with an axis column), or nullopt.
-std::optional<std::string> plot_problem(const SpectrumTable &table, const PlotRequest &request);
+std::optional<std::string> plot_problem(const InputFile &input, const PlotRequest &request);
 
 // Draws the figure into `out_fd`; the reason it could not be made, or
 // nullopt.
-std::optional<std::string> draw_plot(const SpectrumTable &table, const Denoised &denoised,
+std::optional<std::string> draw_plot(const InputFile &input, const Denoised &denoised,
                                      const PlotRequest &request, int out_fd);
 
 }  // namespace cli

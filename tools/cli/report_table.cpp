@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "number_text.h"
-#include "reader_names.h"
+#include "text.h"
 
 namespace cli {
 namespace {
@@ -26,7 +25,7 @@ void append_field(std::string &out, std::string_view text) {
 
 void append_real(std::string &out, double value) {
   out += ',';
-  append_number(out, value, kRoundTripDigits, DecimalMark::point);
+  append_number(out, value, kRoundTripDigits);
 }
 
 void append_integer(std::string &out, long long value) {
@@ -74,7 +73,7 @@ std::string distortion_note(const std::vector<std::string> &names, const std::ve
     if (!which.empty()) which += ", ";
     which += k < names.size() && !names[k].empty() ? names[k] : "spectrum " + std::to_string(k + 1);
     which += " (distortion ";
-    append_number(which, reports[k].distortion, 3, DecimalMark::point);
+    append_number(which, reports[k].distortion, 3);
     which += ")";
   }
   if (flagged == 0) return "";

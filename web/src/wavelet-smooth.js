@@ -270,7 +270,7 @@ export class WaveletSmooth {
   //   name     the file's name, for messages;
   //   options  separator: 'comma', 'semicolon', 'tab' or 'blank', and
   //            decimal: 'point' or 'comma' (absent: found from the file).
-  // Returns { layout ('single-column', 'columns', 'long', 'jcamp'),
+  // Returns { layout ('single-column', 'columns', 'long', 'wide', 'jcamp', 'spc'),
   // samples, count, axis (Float64Array, or null: no axis in the file),
   // axisName, names, spectra (Float64Array each), positions (the fields of
   // each map point, as written), header, warnings, mapWidth (spectra per
@@ -296,8 +296,8 @@ export class WaveletSmooth {
   //            mirrored margins, as the tool's default);
   //            baselineFree: also the baseline-free intermediate
   //            (--baseline-free, implies exact); digits: significant digits
-  //            written (--precision, default 17); threads (-j; 0 or absent:
-  //            threadCount);
+  //            written (--precision; default: the shortest text that reads
+  //            back); threads (-j; 0 or absent: threadCount);
   //            report: make the quality report (--report);
   //            onProgress(done, total): told as spectra finish.
   // Returns { table (as read returns it), denoised (Float64Array per
@@ -309,8 +309,10 @@ export class WaveletSmooth {
       PROCESS_OPTIONS, 'process');
     const request = choice(DESPIKE_REQUESTS, o.despike, 'despike', 0);
     const exact = edgesOf(o) === EDGES_EXACT;
-    const digits = o.digits ?? 17;
-    if (!Number.isInteger(digits) || digits < 1 || digits > 17) throw new TypeError('digits must be 1 to 17');
+    const digits = o.digits ?? 0;
+    if (!Number.isInteger(digits) || digits < 0 || digits > 17) {
+      throw new TypeError('digits must be 1 to 17 (0: the shortest text that reads back)');
+    }
     const handle = this.#readTable(bytes, name, o);
     try {
       const table = this.#tableObject(handle);
@@ -496,7 +498,7 @@ export function commandWords(name, options = {}) {
   if (o.narrowestBand) words.push(`--narrowest-band=${o.narrowestBand}`);
   if (o.exact && !o.baselineFree) words.push('--exact');
   if (o.baselineFree) words.push('--baseline-free');
-  if (o.digits && o.digits !== 17) words.push(`--precision=${o.digits}`);
+  if (o.digits) words.push(`--precision=${o.digits}`);
   if (o.report) words.push('--report', 'REPORT');
   words.push(name, '-o', 'OUTPUT');
   return words;

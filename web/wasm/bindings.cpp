@@ -16,19 +16,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "denoise.h"
+#include "input_file.h"
 #include "report_table.h"
-#include "spectrum_file.h"
-#include "table_writer.h"
+#include "text.h"
 #include "wavelet_smooth_jni.h"
 
 namespace {
-
-using wsio::SpectrumTable;
 
 std::string last_error;
 
@@ -74,30 +73,34 @@ void append_json_number(std::string &out, double value) {
   out += text;
 }
 
-const char *layout_name(SpectrumTable::Layout layout) {
+const char *layout_name(int layout) {
   switch (layout) {
-    case SpectrumTable::Layout::single_column:
-      return "single-column";
-    case SpectrumTable::Layout::columns:
-      return "columns";
-    case SpectrumTable::Layout::long_format:
-      return "long";
-    case SpectrumTable::Layout::jcamp:
-      return "jcamp";
+    case RAMAN_IO_LAYOUT_ONE_COLUMN: return "single-column";
+    case RAMAN_IO_LAYOUT_LONG: return "long";
+    case RAMAN_IO_LAYOUT_WIDE: return "wide";
+    case RAMAN_IO_LAYOUT_JCAMP: return "jcamp";
+    case RAMAN_IO_LAYOUT_SPC: return "spc";
+    default: return "columns";
   }
-  return "columns";
+}
+
+// The table as the tool writes it, into one text.
+std::string table_piece(std::string_view piece, void *user) {
+  static_cast<std::string *>(user)->append(piece);
+  return "";
 }
 
 }  // namespace
 
 struct wsw_table {
-  SpectrumTable table;
+  std::optional<cli::InputFile> table;
   std::string source;
   std::string json;
 };
 
 struct wsw_result {
   cli::Denoised denoised;
+  std::size_t samples = 0;
   std::string csv;
   std::string report_csv;
   std::string json;
@@ -114,35 +117,20 @@ EMSCRIPTEN_KEEPALIVE const char *wsw_error(void) { return last_error.c_str(); }
 // (wsw_error says why).
 EMSCRIPTEN_KEEPALIVE wsw_table *wsw_read(const char *bytes, std::size_t size, const char *name, int separator,
                                          int decimal) {
-  wsio::ReadOptions options;
-  if (separator >= 0) options.separator = static_cast<wsio::Separator>(separator);
-  if (decimal >= 0) options.decimal = decimal == 0 ? wsio::DecimalMark::point : wsio::DecimalMark::comma;
+  cli::ReadChoices choices;
+  static constexpr int kSeparators[] = {RAMAN_IO_SEPARATOR_COMMA, RAMAN_IO_SEPARATOR_SEMICOLON, RAMAN_IO_SEPARATOR_TAB,
+                                        RAMAN_IO_SEPARATOR_BLANK};
+  if (separator >= 0 && separator < 4) choices.separator = kSeparators[separator];
+  if (decimal >= 0) choices.decimal = decimal == 0 ? RAMAN_IO_DECIMAL_POINT : RAMAN_IO_DECIMAL_COMMA;
   auto handle = std::make_unique<wsw_table>();
   handle->source = name;
-  auto table = wsio::read_spectrum_text(std::string(bytes, size), handle->source, options);
+  auto table = cli::InputFile::read_bytes(bytes, size, handle->source, choices);
   if (!table) {
     last_error = table.failure().message;
     return nullptr;
   }
-  handle->table = std::move(*table);
-  return handle.release();
-}
-
-// A table made of `count` spectra of n samples, spectrum k at values + k n,
-// on `axis` (n values, or NULL: single-column input).
-EMSCRIPTEN_KEEPALIVE wsw_table *wsw_table_from_values(const double *values, const double *axis, std::size_t n,
-                                                      std::size_t count, const char *name) {
-  auto handle = std::make_unique<wsw_table>();
-  handle->source = name;
-  SpectrumTable &table = handle->table;
-  table.layout = axis ? SpectrumTable::Layout::columns : SpectrumTable::Layout::single_column;
-  if (axis) table.axis.assign(axis, axis + n);
-  table.sample_lines.resize(n);
-  for (std::size_t i = 0; i < n; ++i) table.sample_lines[i] = i + 1;
-  for (std::size_t k = 0; k < count; ++k) {
-    table.spectra.emplace_back(values + k * n, values + (k + 1) * n);
-    table.names.push_back("spectrum " + std::to_string(k + 1));
-  }
+  handle->source = cli::shown(name, 200);
+  handle->table.emplace(std::move(*table));
   return handle.release();
 }
 
@@ -154,33 +142,43 @@ EMSCRIPTEN_KEEPALIVE void wsw_table_free(wsw_table *handle) { delete handle; }
 // a map in long format whose points form a raster, as the tool's bare
 // --despike finds it; null otherwise).
 EMSCRIPTEN_KEEPALIVE const char *wsw_table_json(wsw_table *handle) {
-  const SpectrumTable &table = handle->table;
+  const cli::InputFile &table = *handle->table;
   std::string &out = handle->json;
   out = "{\"layout\":";
-  append_json_string(out, layout_name(table.layout));
-  out += ",\"samples\":" + std::to_string(wsio::sample_count(table));
-  out += ",\"count\":" + std::to_string(table.spectra.size());
+  append_json_string(out, layout_name(table.layout()));
+  out += ",\"samples\":" + std::to_string(table.samples());
+  out += ",\"count\":" + std::to_string(table.count());
   out += ",\"hasAxis\":";
-  out += table.axis.empty() ? "false" : "true";
+  out += table.axis() ? "true" : "false";
   out += ",\"axisName\":";
-  append_json_string(out, table.axis_name);
+  append_json_string(out, table.axis_name());
   out += ",\"names\":";
-  append_json_strings(out, table.names);
+  append_json_strings(out, table.names());
+  // X and Y of each map point, as the shortest text that reads back.
   out += ",\"positions\":[";
-  for (std::size_t k = 0; k < table.positions.size(); ++k) {
+  const double *positions = table.positions();
+  for (std::size_t k = 0; positions && k < table.count(); ++k) {
     if (k > 0) out += ',';
-    append_json_strings(out, table.positions[k]);
+    std::vector<std::string> place;
+    for (std::size_t c = 0; c < 2; ++c) {
+      place.emplace_back();
+      cli::append_number(place.back(), positions[2 * k + c], cli::kShortestDigits);
+    }
+    append_json_strings(out, place);
   }
   out += "],\"header\":[";
-  for (std::size_t k = 0; k < table.header.size(); ++k) {
+  const auto header = table.header();
+  for (std::size_t k = 0; k < header.size(); ++k) {
     if (k > 0) out += ',';
-    append_json_strings(out, table.header[k]);
+    append_json_strings(out, header[k]);
   }
   out += "],\"warnings\":";
-  append_json_strings(out, table.warnings);
+  append_json_strings(out, table.notes());
   cli::DespikeRequest fitting;
   fitting.mode = cli::DespikeRequest::Mode::fitting;
-  const auto despike = cli::plan_despike(table, fitting, handle->source);
+  const auto plan = cli::plan_denoise(table, handle->source, false);
+  const auto despike = plan ? cli::plan_despike(table, *plan, fitting, handle->source)
+                            : cli::Outcome<cli::DespikePlan>(cli::Failure{"no plan"});
   out += ",\"mapWidth\":";
   out += despike && despike->mode == RAMAN_DENOISE_DESPIKE_MAP ? std::to_string(despike->map_width) : "null";
   out += '}';
@@ -188,12 +186,10 @@ EMSCRIPTEN_KEEPALIVE const char *wsw_table_json(wsw_table *handle) {
 }
 
 // The axis (samples values), or NULL for single-column input.
-EMSCRIPTEN_KEEPALIVE const double *wsw_table_axis(wsw_table *handle) {
-  return handle->table.axis.empty() ? nullptr : handle->table.axis.data();
-}
+EMSCRIPTEN_KEEPALIVE const double *wsw_table_axis(wsw_table *handle) { return handle->table->axis(); }
 
 EMSCRIPTEN_KEEPALIVE const double *wsw_table_spectrum(wsw_table *handle, std::size_t k) {
-  return handle->table.spectra[k].data();
+  return handle->table->spectrum(k);
 }
 
 }  // extern "C"
@@ -221,7 +217,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despike, double map_width,
                                                    double narrowest_band, int exact, int baseline_free,
                                                    int digits, int threads, int report) {
-  const SpectrumTable &table = handle->table;
+  const cli::InputFile &table = *handle->table;
   const std::string &source = handle->source;
   // As wavelet-smooth: mirrored edges unless --exact, exact ones for the
   // baseline-free intermediate (which is the pipeline's own).
@@ -230,16 +226,17 @@ EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despik
     last_error = plan.failure().message;
     return nullptr;
   }
-  if (baseline_free && !plan->exact) {
+  if (baseline_free && (!plan->exact || table.layout() == RAMAN_IO_LAYOUT_WIDE)) {
     last_error = "--baseline-free needs equally spaced spectra of exactly " + std::to_string(RAMAN_DENOISE_SAMPLES) +
-                 " samples (only they have the library's baseline-free intermediate); " + plan->note;
+                 " samples in columns (only they have the library's baseline-free intermediate); " +
+                 (plan->notes.empty() ? std::string("one spectrum per row has no column for it") : plan->notes[0]);
     return nullptr;
   }
   cli::DespikeRequest request;
   request.mode = static_cast<cli::DespikeRequest::Mode>(despike);
   request.map_width = static_cast<long long>(map_width);
   request.narrowest_band = narrowest_band;
-  auto despike_plan = cli::plan_despike(table, request, source);
+  auto despike_plan = cli::plan_despike(table, *plan, request, source);
   if (!despike_plan) {
     last_error = despike_plan.failure().message;
     return nullptr;
@@ -248,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despik
   run.threads = threads;
   run.keep_baseline_free = baseline_free != 0;
   run.despike = *despike_plan;
-  const double total = static_cast<double>(table.spectra.size());
+  const double total = static_cast<double>(table.count());
   run.progress = [total](std::size_t done) { wsw_tell_progress(static_cast<double>(done), total); };
   auto done = cli::denoise_spectra(table, *plan, source, run);
   if (!done) {
@@ -257,17 +254,20 @@ EMSCRIPTEN_KEEPALIVE wsw_result *wsw_denoise_table(wsw_table *handle, int despik
   }
   auto result = std::make_unique<wsw_result>();
   result->denoised = std::move(*done);
+  result->samples = table.samples();
   const cli::Denoised &denoised = result->denoised;
-  result->csv = wsio::format_table(
-      table, wsio::OutputColumns{&denoised.result, baseline_free ? &denoised.baseline_free : nullptr, digits});
-  if (report) result->report_csv = cli::format_report(table.names, denoised.reports);
+  if (auto problem = cli::write_table(table, denoised.result.data(),
+                                      baseline_free ? denoised.baseline_free.data() : nullptr, digits, 1,
+                                      table_piece, &result->csv)) {
+    last_error = problem->message;
+    return nullptr;
+  }
+  if (report) result->report_csv = cli::format_report(table.names(), denoised.reports);
 
   std::string &out = result->json;
   out = "{\"notes\":";
-  std::vector<std::string> notes;
-  for (const std::string *note : {&plan->note, &despike_plan->note}) {
-    if (!note->empty()) notes.push_back(*note);
-  }
+  std::vector<std::string> notes = plan->notes;
+  if (!despike_plan->note.empty()) notes.push_back(despike_plan->note);
   append_json_strings(out, notes);
   out += ",\"exact\":";
   out += plan->exact ? "true" : "false";
@@ -313,12 +313,13 @@ EMSCRIPTEN_KEEPALIVE void wsw_result_free(wsw_result *result) { delete result; }
 EMSCRIPTEN_KEEPALIVE const char *wsw_result_json(wsw_result *result) { return result->json.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE const double *wsw_result_spectrum(wsw_result *result, std::size_t k) {
-  return result->denoised.result[k].data();
+  return result->denoised.result.data() + k * result->samples;
 }
 
 // Spectrum k's baseline-free intermediate, or NULL when not kept.
 EMSCRIPTEN_KEEPALIVE const double *wsw_result_baseline_free(wsw_result *result, std::size_t k) {
-  return result->denoised.baseline_free.empty() ? nullptr : result->denoised.baseline_free[k].data();
+  return result->denoised.baseline_free.empty() ? nullptr
+                                               : result->denoised.baseline_free.data() + k * result->samples;
 }
 
 // The output table, as wavelet-smooth writes it.

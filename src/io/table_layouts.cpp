@@ -1,0 +1,359 @@
+#include "table_layouts.h"
+
+#include "bits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "message_text.h"
+
+namespace wsio {
+namespace {
+
+std::string at_line(std::string_view source, std::size_t line) {
+  return std::string(source) + ":" + std::to_string(line) + ": ";
+}
+
+// Cells as values: a token stands for NaN (keeping its payload, so that its
+// text is found again) or for its infinity, which is noted.
+void resolve_cells(SpectrumFile &file, double *cells, std::size_t count, std::size_t first_index) {
+  const Tokens &tokens = file.table->tokens;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!Tokens::is_token(cells[k])) continue;
+    const double value = tokens.value(cells[k]);
+    if (std::isinf(value)) {
+      file.infinities.emplace_back(first_index + k, cells[k]);
+      cells[k] = value;
+    }
+  }
+}
+
+// An axis: tokens as NaN, or as their infinity.
+void resolve_axis(std::vector<double> &values, const Tokens &tokens) {
+  for (double &value : values) {
+    if (Tokens::is_token(value) && std::isinf(tokens.value(value))) value = tokens.value(value);
+  }
+}
+
+std::vector<double> resolved_column(const ColumnStore &column, const Tokens &tokens) {
+  std::vector<double> values(column.size());
+  column.copy_values(values.data());
+  resolve_axis(values, tokens);
+  return values;
+}
+
+// Whether the finite values are strictly monotonic, and enough of them to
+// be an axis's (sixteen).
+bool strictly_monotonic(const double *values, std::size_t n) {
+  int direction = 0;
+  double last = 0.0;
+  std::size_t finite = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(values[i])) continue;
+    if (finite++ > 0) {
+      const int step = values[i] > last ? 1 : values[i] < last ? -1 : 0;
+      if (step == 0 || (direction != 0 && step != direction)) return false;
+      direction = step;
+    }
+    last = values[i];
+  }
+  return finite >= 16;
+}
+
+std::string spectrum_name(const HeaderNames &names, std::size_t column, std::size_t k, bool alone) {
+  if (column < names.columns.size() && !names.columns[column].name.empty()) return names.columns[column].name;
+  return alone ? "spectrum" : "spectrum " + std::to_string(k + 1);
+}
+
+// --- columns ----------------------------------------------------------------
+
+Outcome<SpectrumFile> columns_spectra(DelimitedTable &&table, std::string_view source, const ReadOptions &options) {
+  SpectrumFile file;
+  const std::size_t columns = table.columns;
+  const HeaderNames names = header_names(table.header, columns);
+  file.layout = columns == 1 ? Layout::single_column : Layout::columns;
+  file.dialect = table.dialect;
+  file.trailing_separator = table.trailing_separator;
+  file.header = std::move(table.header);
+  file.table = std::move(table.cells);
+  TableBuilder &cells = *file.table;
+  const std::size_t n = cells.rows.rows();
+  if (columns == 1) {
+    file.roles = {ColumnRole::spectrum};
+  } else {
+    auto roles = column_roles(names, options.columns, source);
+    if (!roles) return roles.failure();
+    file.roles = roles->roles;
+    file.axis_column = roles->axis;
+    file.axis_kind = roles->axis_kind;
+    file.notes = std::move(roles->notes);
+    file.axis = resolved_column(cells.columns[file.axis_column], cells.tokens);
+    file.axis_name = names.columns[file.axis_column].name;
+    file.axis_unit = names.units[file.axis_column];
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (file.roles[c] == ColumnRole::spectrum) file.spectrum_columns.push_back(c);
+  }
+  file.count = file.spectrum_columns.size();
+  file.samples = n;
+  file.spectra.resize(file.count * n);
+  for (std::size_t k = 0; k < file.count; ++k) {
+    const std::size_t c = file.spectrum_columns[k];
+    const std::vector<double> values = cells.columns[c].take_values();
+    std::copy(values.begin(), values.end(), file.spectra.begin() + static_cast<std::ptrdiff_t>(k * n));
+    resolve_cells(file, file.spectra.data() + k * n, n, k * n);
+    file.names.push_back(spectrum_name(names, c, k, columns == 1));
+    if (columns > 1 && strictly_monotonic(file.spectra.data() + k * n, n)) {
+      file.notes.push_back(std::string(source) + ": " + column_label(names, c) +
+                           " is strictly monotonic, as an axis is, but is denoised as a spectrum (--axis-column " +
+                           std::to_string(c + 1) + " makes it the axis; --columns LIST says which are spectra)");
+    }
+  }
+  if (!file.spectrum_columns.empty()) file.intensity_unit = names.units[file.spectrum_columns[0]];
+  return file;
+}
+
+// --- long format ------------------------------------------------------------
+
+// Header names X, Y, ... then an axis and one more column; or the names
+// WiRE writes, "... Wave Intensity".
+bool long_by_names(const HeaderNames &names) {
+  const std::size_t columns = names.columns.size();
+  if (columns < 3) return false;
+  const ColumnName &wave = names.columns[columns - 2];
+  const ColumnName &value = names.columns[columns - 1];
+  if (wave.base == "wave" && value.base == "intensity") return true;
+  for (std::size_t c = 0; c + 2 < columns; ++c) {
+    if (!is_position_name(names.columns[c])) return false;
+  }
+  return axis_kind_of(wave) != AxisKind::none && axis_kind_of(value) == AxisKind::none && !is_position_name(value);
+}
+
+// The first row of each point: where any position column changes.
+std::vector<std::size_t> point_starts(const TableBuilder &cells, std::size_t positions) {
+  const std::size_t rows = cells.rows.rows();
+  std::vector<std::size_t> starts;
+  bool all_runs = true;
+  for (std::size_t c = 0; c < positions; ++c) {
+    const auto runs = cells.columns[c].run_starts();
+    if (!runs) {
+      all_runs = false;
+      break;
+    }
+    starts.insert(starts.end(), runs->begin(), runs->end());
+  }
+  if (!all_runs) {
+    starts.clear();
+    std::vector<double> previous(positions), current(positions);
+    for (std::size_t r = 1; r < rows; ++r) {
+      bool changed = false;
+      for (std::size_t c = 0; c < positions; ++c) {
+        changed = changed || bits_of(cells.columns[c].value(r)) != bits_of(cells.columns[c].value(r - 1));
+      }
+      if (changed) starts.push_back(r);
+    }
+  }
+  starts.push_back(0);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  return starts;
+}
+
+// Three or four columns whose last but one repeats one strictly monotonic
+// block per point, with positions constant within each block.
+bool long_by_structure(const TableBuilder &cells, std::size_t columns) {
+  if (columns != 3 && columns != 4) return false;
+  const std::size_t rows = cells.rows.rows();
+  const auto period = cells.columns[columns - 2].period();
+  if (!period || *period < 2 || rows % *period != 0 || rows / *period < 2) return false;
+  const std::vector<std::size_t> starts = point_starts(cells, columns - 2);
+  if (starts.size() != rows / *period) return false;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    if (starts[k] != k * *period) return false;
+  }
+  return true;
+}
+
+std::string point_name(const HeaderNames &names, const TableBuilder &cells, std::size_t positions, std::size_t row) {
+  static constexpr const char *kDefault[] = {"X", "Y", "Z"};
+  std::string name;
+  for (std::size_t c = 0; c < positions; ++c) {
+    const std::string &header = names.columns[c].name;
+    name += (c ? " " : "") + (header.empty() && c < 3 ? std::string(kDefault[c]) : header) + "=" +
+            std::string(cells.columns[c].text(row));
+  }
+  return name;
+}
+
+Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view source, bool by_structure) {
+  SpectrumFile file;
+  const std::size_t columns = table.columns;
+  if (columns < 3) {
+    return Failure{std::string(source) + ": a map in long format has position columns, a shift and an intensity "
+                   "column; this table has " + std::to_string(columns)};
+  }
+  const HeaderNames names = header_names(table.header, columns);
+  file.layout = Layout::long_format;
+  file.dialect = table.dialect;
+  file.trailing_separator = table.trailing_separator;
+  file.header = std::move(table.header);
+  file.table = std::move(table.cells);
+  TableBuilder &cells = *file.table;
+  const std::size_t positions = columns - 2;
+  const std::size_t rows = cells.rows.rows();
+  const ColumnStore &shifts = cells.columns[columns - 2];
+  const std::vector<std::size_t> starts = point_starts(cells, positions);
+  const std::size_t n = (starts.size() > 1 ? starts[1] : rows) - starts[0];
+
+  std::set<std::vector<std::uint64_t>> seen;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t first = starts[k];
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : rows;
+    const std::string name = shown(point_name(names, cells, positions, first), 60);
+    std::vector<std::uint64_t> place(positions);
+    for (std::size_t c = 0; c < positions; ++c) place[c] = bits_of(cells.columns[c].value(first));
+    if (!seen.insert(place).second) {
+      return Failure{at_line(source, cells.rows.line(first)) + "map point " + name +
+                     " appears twice: the rows of each point must be together"};
+    }
+    if (k > 0 && !(shifts.period() && *shifts.period() == n)) {
+      for (std::size_t j = 0; j < end - first; ++j) {
+        if (j >= n || bits_of(shifts.value(first + j)) != bits_of(shifts.value(j))) {
+          return Failure{at_line(source, cells.rows.line(first + j)) + "map point " + name +
+                         " does not have the Raman shifts of the first point (row " + std::to_string(j + 1) +
+                         "): every point needs the same axis"};
+        }
+      }
+    } else if (k > 0 && end - first > n) {
+      return Failure{at_line(source, cells.rows.line(first + n)) + "map point " + name +
+                     " does not have the Raman shifts of the first point (row " + std::to_string(n + 1) +
+                     "): every point needs the same axis"};
+    }
+    if (end - first < n) {
+      return Failure{at_line(source, cells.rows.line(end - 1)) + "map point " + name + " has " +
+                     std::to_string(end - first) + " rows, the first point has " + std::to_string(n)};
+    }
+    file.names.push_back(point_name(names, cells, positions, first));
+    const double x = cells.columns[0].value(first);
+    const double y = positions > 1 ? cells.columns[1].value(first) : std::nan("");
+    file.positions.push_back(std::isfinite(x) ? x : std::nan(""));
+    file.positions.push_back(std::isfinite(y) ? y : std::nan(""));
+  }
+  file.count = starts.size();
+  file.samples = n;
+  file.axis.resize(n);
+  for (std::size_t j = 0; j < n; ++j) file.axis[j] = shifts.value(j);
+  resolve_axis(file.axis, cells.tokens);
+  file.spectra = cells.columns[columns - 1].take_values();
+  resolve_cells(file, file.spectra.data(), file.spectra.size(), 0);
+  file.axis_column = columns - 2;
+  for (std::size_t c = 0; c < positions; ++c) file.position_columns.push_back(c);
+  file.axis_name = names.columns[columns - 2].name;
+  file.axis_unit = names.units[columns - 2];
+  file.axis_kind = axis_kind_of(names.columns[columns - 2]);
+  if (file.axis_kind == AxisKind::none) file.axis_kind = axis_kind_of_unit(file.axis_unit);
+  if (file.axis_kind == AxisKind::none && file.axis_name.empty()) file.axis_kind = AxisKind::other;
+  file.intensity_unit = names.units[columns - 1];
+  if (by_structure) {
+    file.notes.push_back(std::string(source) + ": read as a map in long format by its structure: " +
+                         std::to_string(file.count) + " points of " + std::to_string(n) +
+                         " shifts, positions in column" + (positions > 1 ? "s 1 and 2" : " 1") + ", shifts in column " +
+                         std::to_string(columns - 1) + ", intensities in column " + std::to_string(columns) +
+                         " (--layout columns reads it as columns)");
+  }
+  return file;
+}
+
+// --- one spectrum per row ----------------------------------------------------
+
+Outcome<SpectrumFile> wide_spectra(DelimitedTable &&table, std::string_view source) {
+  SpectrumFile file;
+  const std::size_t columns = table.columns;
+  const std::size_t labels = table.label_columns;
+  file.layout = Layout::wide;
+  file.dialect = table.dialect;
+  file.trailing_separator = table.trailing_separator;
+  file.header = std::move(table.header);
+  file.table = std::move(table.cells);
+  file.first_row = std::move(table.first_row);
+  file.label_columns = labels;
+  TableBuilder &cells = *file.table;
+  const std::size_t rows = cells.rows.rows();
+  if (rows < 2 || columns <= labels) {
+    return Failure{std::string(source) +
+                   ": one spectrum per row needs a first row of shifts and at least one row of intensities"};
+  }
+  const std::size_t n = columns - labels;
+  file.count = rows - 1;
+  file.samples = n;
+  file.axis.resize(n);
+  for (std::size_t j = 0; j < n; ++j) file.axis[j] = cells.columns[labels + j].value(0);
+  resolve_axis(file.axis, cells.tokens);
+  file.spectra.resize(file.count * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnStore &column = cells.columns[labels + j];
+    for (std::size_t k = 0; k < file.count; ++k) file.spectra[k * n + j] = column.value(k + 1);
+  }
+  resolve_cells(file, file.spectra.data(), file.spectra.size(), 0);
+  bool numeric_places = labels >= 2;
+  for (std::size_t k = 0; k < file.count; ++k) {
+    std::string name;
+    for (std::size_t c = 0; c < labels; ++c) name += (c ? " " : "") + std::string(cells.columns[c].text(k + 1));
+    file.names.push_back(labels > 0 ? name : "spectrum " + std::to_string(k + 1));
+    if (numeric_places) {
+      const double x = cells.columns[labels - 2].value(k + 1), y = cells.columns[labels - 1].value(k + 1);
+      numeric_places = std::isfinite(x) && std::isfinite(y);
+      file.positions.push_back(x);
+      file.positions.push_back(y);
+    }
+  }
+  if (!numeric_places) file.positions.clear();
+  file.axis_kind = AxisKind::raman_shift;
+  file.notes.push_back(std::string(source) + ": read as one spectrum per row: " + std::to_string(file.count) +
+                       " spectra of " + std::to_string(n) + " shifts (the first row)" +
+                       (labels > 0 ? ", " + std::to_string(labels) + " label column" + (labels > 1 ? "s" : "") +
+                                         " in front passed through"
+                                   : std::string()) +
+                       " (--layout columns reads it as columns)");
+  return file;
+}
+
+}  // namespace
+
+ColumnTexts planned_texts(const std::vector<std::vector<std::string>> &header, std::size_t columns,
+                          const ReadOptions &options) {
+  ColumnTexts keep(columns, false);
+  if (columns == 0) return keep;
+  const HeaderNames names = header_names(header, columns);
+  if (columns > 1) {
+    if (auto roles = column_roles(names, options.columns, "")) {
+      for (std::size_t c = 0; c < columns; ++c) keep[c] = roles->roles[c] != ColumnRole::spectrum;
+    }
+    keep[0] = true;
+  }
+  for (std::size_t c = 0; c < columns; ++c) keep[c] = keep[c] || is_position_name(names.columns[c]);
+  // A map in long format: positions and shifts.
+  if (columns <= 4) {
+    for (std::size_t c = 0; c + 1 < columns; ++c) keep[c] = true;
+  }
+  return keep;
+}
+
+Outcome<SpectrumFile> table_spectra(DelimitedTable &&table, std::string_view source, const ReadOptions &options) {
+  const HeaderNames names = header_names(table.header, table.columns);
+  switch (options.layout) {
+    case LayoutChoice::columns: return columns_spectra(std::move(table), source, options);
+    case LayoutChoice::long_format: return long_spectra(std::move(table), source, false);
+    case LayoutChoice::wide: return wide_spectra(std::move(table), source);
+    case LayoutChoice::automatic: break;
+  }
+  if (table.label_columns > 0) return wide_spectra(std::move(table), source);
+  if (table.columns > 1 && long_by_names(names)) return long_spectra(std::move(table), source, false);
+  if (long_by_structure(*table.cells, table.columns)) return long_spectra(std::move(table), source, true);
+  return columns_spectra(std::move(table), source, options);
+}
+
+}  // namespace wsio

@@ -1,0 +1,182 @@
+// Maps and tables of every shape: long format by names or by structure,
+// one spectrum per row with and without label columns, the layout asked
+// for, missing values and trailing separators, and the dialect judged on
+// the table's rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input_support.h"
+
+namespace {
+
+using wsio::Layout;
+using wsio::LayoutChoice;
+
+// A long-format map of `points` points of `shifts` rows, blanks or tabs
+// between fields: X, Y, shift, intensity (X runs along rows of three).
+std::string long_map(std::size_t points, std::size_t shifts, char separator = '\t') {
+  std::string text;
+  for (std::size_t p = 0; p < points; ++p) {
+    for (std::size_t j = 0; j < shifts; ++j) {
+      text += std::to_string(p % 3) + separator + std::to_string(p / 3) + separator + std::to_string(100 + 2 * j) +
+              ".5" + separator + std::to_string(1000 + 10 * p + j) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST(Layouts, LongByNamesOrByStructure) {
+  struct Case {
+    const char *name;
+    std::string text;
+    bool noted;  // found by structure
+  };
+  const Case cases[] = {
+      {"WiReNames", "#X\t#Y\t#Wave\t#Intensity\n" + long_map(6, 4), false},
+      {"PositionAndShiftNames", "X (um),Y (um),Raman shift (cm-1),Counts\n" + long_map(6, 4, ','), false},
+      {"NoHeader", long_map(6, 4), true},
+      {"NoHeaderBlanks", long_map(6, 4, ' '), true},
+  };
+  for (const Case &c : cases) {
+    const auto file = io_test::read_text(c.text);
+    ASSERT_TRUE(file) << c.name << ": " << file.failure().message;
+    EXPECT_EQ(file->layout, Layout::long_format) << c.name;
+    EXPECT_EQ(file->count, 6u) << c.name;
+    EXPECT_EQ(file->samples, 4u) << c.name;
+    EXPECT_EQ(file->axis, (std::vector<double>{100.5, 102.5, 104.5, 106.5})) << c.name;
+    EXPECT_EQ(file->spectra[4 * 5 + 3], 1053) << c.name;
+    EXPECT_EQ(file->positions[2 * 5], 2) << c.name;
+    EXPECT_EQ(file->positions[2 * 5 + 1], 1) << c.name;
+    EXPECT_EQ(file->notes.size(), c.noted ? 1u : 0u) << c.name;
+    // Written back row for row, positions and shifts as written.
+    const std::string written = io_test::written_back(*file);
+    EXPECT_EQ(written.substr(written.find('\n', written.size() > 0 && !c.noted ? 0 : std::string::npos) + 1),
+              c.text.substr(c.noted ? 0 : c.text.find('\n') + 1))
+        << c.name;
+  }
+}
+
+// A column beside the positions (a time, a temperature) is written through
+// as it was read, its missing values included.
+TEST(Layouts, LongColumnsBesideThePositionsWrittenAsRead) {
+  const std::string text = "X,Y,T,Wave,Intensity\n1,2,NA,100,5\n1,2,NA,101,6\n3,2,,100,7\n3,2,,101,8\n";
+  const auto file = io_test::read_text(text);
+  ASSERT_TRUE(file) << file.failure().message;
+  EXPECT_EQ(file->layout, Layout::long_format);
+  EXPECT_EQ(file->count, 2u);
+  EXPECT_EQ(io_test::written_back(*file), text);
+}
+
+// Three columns that only look like a map stay columns: a block that does
+// not repeat, or positions that change inside a block.
+TEST(Layouts, TablesThatAreNoMaps) {
+  const auto file = io_test::read_text("1,100.5,7\n1,101.5,8\n2,100.5,9\n2,102.5,10\n");
+  ASSERT_TRUE(file) << file.failure().message;
+  EXPECT_EQ(file->layout, Layout::columns);
+  const auto columns = io_test::read_text("100.5,1,7\n101.5,2,8\n102.5,3,9\n103.5,1,10\n");
+  ASSERT_TRUE(columns) << columns.failure().message;
+  EXPECT_EQ(columns->layout, Layout::columns);
+}
+
+TEST(Layouts, LongAskedForIsChecked) {
+  const auto options = io_test::layout_option(LayoutChoice::long_format);
+  EXPECT_EQ(io_test::refusal("1,100.5,7\n1,101.5,8\n2,100.5,9\n2,102.5,10\n", options),
+            "in.txt:4: map point X=2 does not have the Raman shifts of the first point (row 2): every point needs "
+            "the same axis");
+  EXPECT_EQ(io_test::refusal("100.5,7\n101.5,8\n", options).rfind("in.txt: a map in long format has position", 0),
+            0u);
+  const auto file = io_test::read_text(long_map(6, 4), options);
+  ASSERT_TRUE(file) << file.failure().message;
+  EXPECT_TRUE(file->notes.empty());
+}
+
+// One spectrum per row: the shifts first, label columns in front of the
+// rows (fewer fields in the first row, or empty ones), as LabSpec writes a
+// multiwell plate.
+TEST(Layouts, WideWithLabelColumns) {
+  std::string shifts;
+  for (int j = 0; j < 10; ++j) shifts += "\t" + std::to_string(200 + j) + ".25";
+  struct Case {
+    const char *name;
+    std::string text;
+    std::vector<std::string> names;
+    bool positions;
+  };
+  std::string tabs = shifts + "\n";
+  std::string comma = ",";
+  std::string words = "," + std::string();
+  for (int j = 0; j < 10; ++j) comma += "," + std::to_string(200 + j) + ".25";
+  for (int j = 0; j < 10; ++j) words += (j ? "," : "") + std::to_string(200 + j) + ".25";
+  comma += "\n";
+  words += "\n";
+  for (int r = 1; r <= 3; ++r) {
+    std::string values;
+    for (int j = 0; j < 10; ++j) values += std::to_string(1000 * r + j) + ".5" + (j < 9 ? "" : "");
+    std::string tab_values, comma_values;
+    for (int j = 0; j < 10; ++j) {
+      tab_values += "\t" + std::to_string(1000 * r + j) + ".5";
+      comma_values += "," + std::to_string(1000 * r + j) + ".5";
+    }
+    tabs += "1\t" + std::to_string(r) + tab_values + "\n";
+    comma += "1," + std::to_string(r) + comma_values + "\n";
+    words += "A" + std::to_string(r) + comma_values + "\n";
+  }
+  const Case cases[] = {
+      {"TabsCollapsed", "#Range=\t200...209\n" + tabs.substr(1), {"1 1", "1 2", "1 3"}, true},
+      {"EmptyLeadingFields", comma, {"1 1", "1 2", "1 3"}, true},
+      {"WellNames", words, {"A1", "A2", "A3"}, false},
+  };
+  for (const Case &c : cases) {
+    const auto file = io_test::read_text(c.text);
+    ASSERT_TRUE(file) << c.name << ": " << file.failure().message;
+    EXPECT_EQ(file->layout, Layout::wide) << c.name;
+    EXPECT_EQ(file->count, 3u) << c.name;
+    EXPECT_EQ(file->samples, 10u) << c.name;
+    EXPECT_EQ(file->axis[9], 209.25) << c.name;
+    EXPECT_EQ(file->spectra[10 * 2 + 9], 3009.5) << c.name;
+    EXPECT_EQ(file->names, c.names) << c.name;
+    EXPECT_EQ(file->positions.empty(), !c.positions) << c.name;
+    const std::string written = io_test::written_back(*file);
+    const std::string table = c.text.substr(c.text[0] == '#' ? c.text.find('\n') + 1 : 0);
+    EXPECT_EQ(written, table) << c.name;
+  }
+  // Asked for columns, the labelled rows are no rows of a table.
+  EXPECT_EQ(io_test::refusal(words, io_test::layout_option(LayoutChoice::columns)),
+            "in.txt:2:1: not a number: 'A1' (column 1)");
+}
+
+// A trailing separator is no column; an empty last field where the header
+// has a column is a missing value.
+TEST(Layouts, TrailingSeparators) {
+  const auto trailing = io_test::read_text("shift;A;B;\n100,5;1,5;2,5;\n101,5;3,5;;\n102,5;5,5;6,5;\n");
+  ASSERT_TRUE(trailing) << trailing.failure().message;
+  EXPECT_EQ(trailing->count, 2u);
+  EXPECT_TRUE(std::isnan(trailing->spectra[3 + 1]));
+  EXPECT_EQ(io_test::written_back(*trailing), "shift;A;B;\n100,5;1,5;2,5;\n101,5;3,5;;\n102,5;5,5;6,5;\n");
+  const auto empty_last = io_test::read_text("shift,A,B\n100.5,1.5,\n101.5,3.5,4.5\n");
+  ASSERT_TRUE(empty_last) << empty_last.failure().message;
+  EXPECT_EQ(empty_last->count, 2u);
+  EXPECT_TRUE(std::isnan(empty_last->spectra[2]));
+}
+
+// Issue 22, item 6: a map in long format with tabs between its fields below
+// a metadata line of as many blank-separated words is read as the map, in
+// the tabs its rows use; that line is metadata, not a header.
+TEST(Layouts, SeparatorJudgedOnTheTable) {
+  std::string text = "Date 2024-10-04 operator: name\nX\tY\tWave\tIntensity\n";
+  for (const char *x : {"100", "200"}) {
+    for (int w = 500; w < 504; ++w) text += std::string(x) + "\t0\t" + std::to_string(w) + "\t" + std::to_string(w * 3) + "\n";
+  }
+  const auto file = io_test::read_text(text);
+  ASSERT_TRUE(file) << file.failure().message;
+  EXPECT_EQ(file->layout, Layout::long_format);
+  EXPECT_EQ(file->dialect.separator, wsio::Separator::tab);
+  EXPECT_EQ(file->header, (std::vector<std::vector<std::string>>{{"X", "Y", "Wave", "Intensity"}}));
+  EXPECT_EQ(file->count, 2u);
+  EXPECT_EQ(file->names, (std::vector<std::string>{"X=100 Y=0", "X=200 Y=0"}));
+}
+
+}  // namespace
