@@ -5,7 +5,7 @@ pip install --no-build-isolation ./python  (from a checkout of the project)
 The extension and the shared library it runs are made by CMake from the
 project's sources, with the project's compiler flags (no fused multiply-add,
 no fast-math), exactly as in a CMake build tree: target wsj_python of
-python/CMakeLists.txt.  This step copies the extension and the library (found
+python/CMakeLists.txt.  This step copies the extensions and the libraries (found
 by the extension beside itself, through $ORIGIN) into the package.
 Needs cmake, a C++20 compiler, pybind11 and numpy.
 """
@@ -63,8 +63,9 @@ class CMakeBuild(build_ext):
         built = build_dir / "python"
         destination = Path(self.get_ext_fullpath(ext.name)).parent
         destination.mkdir(parents=True, exist_ok=True)
-        for stale in destination.glob("libwavelet_smooth_jni.so*"):  # an earlier build's
-            stale.unlink()
+        for pattern in ("libwavelet_smooth_jni.so*", "libwavelet_smooth_io.so*"):  # an earlier build's
+            for stale in destination.glob(pattern):
+                stale.unlink()
         for name in (built / "binaries.txt").read_text().split():
             shutil.copy2(built / "wavelet_smooth" / name, destination / name)
 
