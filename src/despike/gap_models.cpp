@@ -13,11 +13,21 @@ constexpr int kTerms = 4;  // 1, t, t^2, t^3
 // time (so every build carries the same constants):
 //   pinv = (V^T V)^-1 V^T with V the 8 x 4 matrix of powers of the
 //   surrounding positions; predict = G pinv with G the powers at the gap;
-//   hat = V pinv.
+//   misfit: an orthonormal basis of what the cubic leaves, the 4 columns
+//   that Gram-Schmidt keeps of I - V pinv, so that the residual sum of
+//   squares is the sum of the squared products of the values with them.
+inline constexpr int kMisfitTerms = kSurrounding - kTerms;
 struct CubicWeights {
   double predict[kMaxWidth][kSurrounding] = {};
-  double hat[kSurrounding][kSurrounding] = {};
+  double misfit[kMisfitTerms][kSurrounding] = {};
 };
+
+// Square root by Newton's iteration, for the constants (v > 0).
+constexpr double constant_sqrt(double v) {
+  double root = v > 1.0 ? v : 1.0;
+  for (int i = 0; i < 100; ++i) root = 0.5 * (root + v / root);
+  return root;
+}
 
 constexpr double power(double t, int k) {
   double value = 1.0;
@@ -62,18 +72,46 @@ constexpr CubicWeights make_cubic_weights(int w) {
       }
     }
   }
+  double leave[kSurrounding][kSurrounding] = {};  // I - V pinv, by columns
   for (int o = 0; o < kSurrounding; ++o) {
     for (int q = 0; q < kSurrounding; ++q) {
-      for (int r = 0; r < kTerms; ++r) {
-        weights.hat[o][q] += power(outside_position(w, o), r) * pinv[r][q];
-      }
+      double hat = 0.0;
+      for (int r = 0; r < kTerms; ++r) hat += power(outside_position(w, o), r) * pinv[r][q];
+      leave[q][o] = (o == q ? 1.0 : 0.0) - hat;
     }
+  }
+  // Modified Gram-Schmidt over the columns; those that the kept ones
+  // already span (norm left below 1e-6) are passed over.
+  int kept = 0;
+  for (int q = 0; q < kSurrounding && kept < kMisfitTerms; ++q) {
+    double column[kSurrounding] = {};
+    for (int o = 0; o < kSurrounding; ++o) column[o] = leave[q][o];
+    for (int k = 0; k < kept; ++k) {
+      double dot = 0.0;
+      for (int o = 0; o < kSurrounding; ++o) dot += weights.misfit[k][o] * column[o];
+      for (int o = 0; o < kSurrounding; ++o) column[o] -= dot * weights.misfit[k][o];
+    }
+    double norm = 0.0;
+    for (int o = 0; o < kSurrounding; ++o) norm += column[o] * column[o];
+    if (!(norm > 1e-12)) continue;
+    norm = constant_sqrt(norm);
+    for (int o = 0; o < kSurrounding; ++o) weights.misfit[kept][o] = column[o] / norm;
+    ++kept;
   }
   return weights;
 }
 
 constexpr CubicWeights kCubicWeights[kMaxWidth] = {make_cubic_weights(1), make_cubic_weights(2),
                                                    make_cubic_weights(3)};
+
+// Gram-Schmidt kept four columns: the last misfit vector has unit length.
+constexpr bool misfit_basis_complete(const CubicWeights &weights) {
+  double norm = 0.0;
+  for (int o = 0; o < kSurrounding; ++o) norm += weights.misfit[kMisfitTerms - 1][o] * weights.misfit[kMisfitTerms - 1][o];
+  return norm > 1.0 - 1e-9 && norm < 1.0 + 1e-9;
+}
+static_assert(misfit_basis_complete(kCubicWeights[0]) && misfit_basis_complete(kCubicWeights[1]) &&
+              misfit_basis_complete(kCubicWeights[2]));
 
 // Sum of t_o^2 over the surroundings of a gap of width w.
 constexpr double position_square_sum(int w) {
@@ -158,11 +196,10 @@ CubicFit fit_cubic(const double x[], std::int64_t a, int w) {
   }
   // Misfit on the surroundings: 8 samples, 4 fitted parameters.
   double squares = 0.0;
-  for (int o = 0; o < kSurrounding; ++o) {
-    double fitted = 0.0;
-    for (int q = 0; q < kSurrounding; ++q) fitted += weights.hat[o][q] * v[q];
-    const double residual = v[o] - fitted;
-    squares += residual * residual;
+  for (int k = 0; k < kMisfitTerms; ++k) {
+    double part = 0.0;
+    for (int o = 0; o < kSurrounding; ++o) part += weights.misfit[k][o] * v[o];
+    squares += part * part;
   }
   fit.rho = std::sqrt(squares / (kSurrounding - kTerms));
   return fit;

@@ -34,7 +34,9 @@ constexpr double gap_position(int w, int j) { return j - (w - 1) / 2.0; }
 // Least-squares cubic through the eight surrounding samples:
 //   prediction_j = sum_o predict[j][o] * x_o,
 //   residual_o   = x_o - sum_o' hat[o][o'] * x_o',
-//   rho          = sqrt(sum_o residual_o^2 / 4)   (8 samples, 4 parameters).
+//   rho          = sqrt(sum_o residual_o^2 / 4)   (8 samples, 4 parameters),
+// the residual sum of squares taken as that of the values' parts along an
+// orthonormal basis of what the cubic leaves (4 products, not 8 x 8).
 struct CubicFit {
   double prediction[kMaxWidth];
   double rho;
