@@ -188,8 +188,8 @@ WSJ_API int raman_denoise_batch(const double *in, int64_t count, double *out, do
  *   before its result is written, and a scene's second round reads only the
  *   first-round results kept aside.  Other overlaps are not allowed.
  * Memory: about 300 x n bytes of despiking work memory per worker (and n
- *   bytes of flags when mask is NULL), and for a scene 9 x count x n bytes
- *   for its first round; all from the heap for the call.
+ *   bytes of flags when mask is NULL), and for a scene about 11 x count x n
+ *   bytes for its first round; all from the heap for the call.
  * Threads: as for raman_denoise_batch (the calling thread works too; the
  *   others are started for the call and joined before it returns).
  * Status codes (in checking order; nothing written unless said):

@@ -157,7 +157,7 @@ WSJ_API int raman_denoise_despike_narrowest_band(const double *in, int64_t count
  *   spikes          NULL, or count values: the spikes removed from each
  *                   spectrum.
  * Aliasing: out may be the same array as in; otherwise no overlap.
- * Memory: about 9 x count x n + 300 x n bytes beyond the arguments, from the
+ * Memory: about 11 x count x n + 300 x n bytes beyond the arguments, from the
  *   heap for the call.
  * Threads: re-entrant; runs on the calling thread.
  * Status codes (in checking order; nothing written):

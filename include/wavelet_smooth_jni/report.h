@@ -386,7 +386,7 @@ WSJ_API int raman_denoise_batch_with_report(const double *in, int64_t count, dou
  * Memory: per worker, that of a lone raman_denoise_any_length_with_report
  *   (about 8 max(n, 1501) doubles and a pipeline workspace, and 300 n bytes
  *   when despiking); shared, n doubles for an axis that is not equally
- *   spaced, and for a scene 9 x count x n bytes for its first round (8 x
+ *   spaced, and for a scene about 11 x count x n bytes for its first round (8 x
  *   count x n bytes more for a descending axis); all from the heap for the
  *   call.
  * Threads: as for raman_denoise_batch: the calling thread works too, the

@@ -87,7 +87,8 @@ void Despiker::scene_member(const Scene &scene, std::int64_t k, const double x[]
   if (nb.count == 0) {
     alone(x, out, mask);
   } else {
-    despike_against(x, n_, nb, work_, out, mask);
+    const double *measured = references.noise == nullptr ? nullptr : references.noise + k * NoiseRecord::size(n_);
+    despike_against(x, n_, nb, work_, out, mask, measured);
   }
   work_.pooled_gain = 0.0;
 }

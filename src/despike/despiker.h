@@ -25,13 +25,16 @@ struct Scene {
 
 // What a spectrum of a scene is judged against: the scene's spectra
 // (spectrum j at spectra + j n) and their flags (null: not known, as in a
-// first round), and the gain of the noise with the signal pooled over the
+// first round), the gain of the noise with the signal pooled over the
 // scene's first round (0: none; a spectrum's own estimate from its few
-// bright samples is off by a third and more, the detector's is one).
+// bright samples is off by a third and more, the detector's is one), and
+// the noise the first round measured (spectrum j's NoiseRecord at noise + j
+// NoiseRecord::size(n); null: measure it).
 struct SceneReferences {
   const double *spectra;
   const std::uint8_t *flags;
   double noise_gain;
+  const double *noise;
 };
 
 class Despiker {
@@ -58,9 +61,9 @@ class Despiker {
   void scene_member(const Scene &scene, std::int64_t k, const double x[], const SceneReferences &references,
                     double out[], std::uint8_t mask[]);
 
-  // How the noise of the last spectrum grows with its signal, by its own
-  // samples (0: no growth found).
-  double own_noise_gain() const { return work_.alone_growth.grows ? work_.alone_growth.gain : 0.0; }
+  // The noise of the last spectrum as measured (NoiseRecord::size(n)
+  // values).
+  const double *noise_record() const { return work_.noise_record().alone(); }
 
  private:
   std::int64_t n_ = 0;

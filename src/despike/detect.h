@@ -16,6 +16,36 @@ inline constexpr int kMaxNeighbours = 4;
 // The nearest neighbours and, beyond each, the next-nearest spectrum.
 inline constexpr int kMaxReferences = 2 * kMaxNeighbours;
 
+// A spectrum's noise as despike_against measured it, before it was raised
+// where the noise grows with the signal: the scales per block (the lone
+// noise and each gap width's against the neighbours per kScaleBlock
+// samples, each neighbour's pair scale per 2 kScaleBlock), the lone growth
+// (its gain the spectrum's own) and each gap width's global variance, and
+// the narrowest band kept.  A scene's second round takes its spectra's
+// from the first: the residuals against neighbours whose spikes are
+// replaced tell the same noise, and measuring it is half the work of a
+// round.
+class NoiseRecord {
+ public:
+  // scalars: the lone growth's global and low variance, low level, gain and
+  // whether it grows; the global variance of gap widths 1..3; the band.
+  static constexpr int kScalars = 5 + kMaxWidth + 1;
+  static std::int64_t blocks(std::int64_t n, int per) { return (n + per * kScaleBlock - 1) / (per * kScaleBlock); }
+  static std::int64_t size(std::int64_t n) {
+    return (1 + kMaxWidth) * blocks(n, 1) + kMaxNeighbours * blocks(n, 2) + kScalars;
+  }
+
+  NoiseRecord(double *values, std::int64_t n) : values_(values), n_(n) {}
+  double *alone() const { return values_; }
+  double *gap(int w) const { return values_ + w * blocks(n_, 1); }
+  double *pair(int j) const { return values_ + (1 + kMaxWidth) * blocks(n_, 1) + j * blocks(n_, 2); }
+  double *scalars() const { return values_ + size(n_) - kScalars; }
+
+ private:
+  double *values_;
+  std::int64_t n_;
+};
+
 // Scratch storage for one spectrum of n samples, reused from spectrum to
 // spectrum of a scene.
 class SpectrumWork {
@@ -55,12 +85,15 @@ class SpectrumWork {
   // a gain that replaces its own there (0: none; a scene's, pooled).
   NoiseGrowth alone_growth;
   double pooled_gain = 0.0;
+  // The noise as last measured (alone_noise, despike_against).
+  NoiseRecord noise_record() const { return {record_.get(), n_}; }
 
  private:
   std::int64_t n_ = 0;
   Block<double> doubles_;
   Block<std::int64_t> counts_;
   Block<std::uint8_t> bytes_;
+  Block<double> record_;
   CandidateList candidates_;
   BandFitter fitter_;
   BandFitter estimate_fitter_;
@@ -91,8 +124,11 @@ void despike_alone(const double x[], std::int64_t n, SpectrumWork &work, double 
 // A gap where every neighbour abstains in a later round (flags known) is
 // judged as the spectrum alone would judge it.
 // The band kept is the work's, or (estimating) the spectrum's own estimate.
+// measured: null, or the spectrum's noise as an earlier round measured it
+// (NoiseRecord::size(n) values), taken instead of measuring it again; the
+// noise measured or taken is in work.noise_record() afterwards.
 void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours, SpectrumWork &work,
-                     double out[], std::uint8_t mask[]);
+                     double out[], std::uint8_t mask[], const double *measured = nullptr);
 
 // The parts of the lone judgement that the scene detector falls back on:
 // the noise standard deviation of x into work.alone_sigma() and how it
@@ -100,6 +136,22 @@ void despike_against(const double x[], std::int64_t n, const Neighbours &neighbo
 // x), and the test of run [a, a + w) of y (n samples)
 // against that noise (a spike is added to list).
 void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &work);
+// alone_noise from the noise an earlier round measured (NoiseRecord::size(n)
+// values), raised for the growth with the work's pooled gain; the record
+// is copied into work.noise_record().
+void alone_noise_as_measured(const double x[], std::int64_t n, const double measured[], SpectrumWork &work);
+// The last step of either: work.alone_sigma() raised where the noise grows
+// with the signal level (n values), by work.alone_growth or, when the work
+// has one, its pooled gain.
+void raise_alone_noise(const double level[], std::int64_t n, SpectrumWork &work);
+
+// Scales that are constant per block of per kScaleBlock samples, one value
+// per block, and back (n samples).
+void keep_blocks(const double scale[], std::int64_t n, int per, double blocks[]);
+void spread_blocks(const double blocks[], std::int64_t n, int per, double scale[]);
+// A growth as five values of a record's scalars, and back.
+void keep_growth(const NoiseGrowth &growth, double scalars[]);
+NoiseGrowth kept_growth(const double scalars[]);
 void judge_alone(const double y[], std::int64_t n, std::int64_t a, int w, const SpectrumWork &work,
                  CandidateList &list);
 

@@ -231,9 +231,13 @@ void raise_for_growth(const NoiseGrowth &growth, const double level[], std::int6
 }
 
 NoiseGrowth proportional_growth(const NoiseGrowth &of_x, const double e[], std::int64_t n, double work[]) {
-  NoiseGrowth growth;
   const double global = global_scale(e, n, work);
-  growth.global_variance = global * global;
+  return proportional_growth(of_x, global * global);
+}
+
+NoiseGrowth proportional_growth(const NoiseGrowth &of_x, double global_variance) {
+  NoiseGrowth growth;
+  growth.global_variance = global_variance;
   if (!of_x.grows || !(of_x.global_variance > 0.0)) return growth;
   const double proportion = growth.global_variance / of_x.global_variance;
   growth.low_variance = of_x.low_variance * proportion;

@@ -88,5 +88,7 @@ void raise_for_growth(const NoiseGrowth &growth, const double level[], std::int6
 // little from spectrum to spectrum) and the spikes, which sit on bands more
 // often than not.  work holds n values.
 NoiseGrowth proportional_growth(const NoiseGrowth &of_x, const double e[], std::int64_t n, double work[]);
+// The same for residuals whose global scale^2 is global_variance.
+NoiseGrowth proportional_growth(const NoiseGrowth &of_x, double global_variance);
 
 }  // namespace wsj::despike

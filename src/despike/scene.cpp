@@ -326,9 +326,11 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
     sum[i] = 0.0;
     used[i] = 0;
   }
+  const NoiseRecord record = work.noise_record();
   for (int j = 0; j < nb.count; ++j) {
     pair_residual(x, n, nb.spectrum[j], work.non_finite(0), work.non_finite(1 + j), sigma, e, sum, used);
     robust_scale(e, n, floor, kPairSpread, work.scratch(), work.pair_scale(j));
+    keep_blocks(work.pair_scale(j), n, 2, record.pair(j));
   }
   // The signal level from the neighbours, which carry no spike where x does.
   double *level = work.scratch() + n;
@@ -340,24 +342,48 @@ void scene_noise(const double x[], std::int64_t n, const Neighbours &nb, double 
       combined_residual(x, n, nb, w, work, e);
     }
     robust_scale(e, n, floor, kSceneSpread, work.scratch(), work.sigma(w));
-    raise_for_growth(proportional_growth(work.alone_growth, e, n, work.scratch()), level, n, work.sigma(w));
+    keep_blocks(work.sigma(w), n, 1, record.gap(w));
+    const NoiseGrowth growth = proportional_growth(work.alone_growth, e, n, work.scratch());
+    record.scalars()[4 + w] = growth.global_variance;
+    raise_for_growth(growth, level, n, work.sigma(w));
+  }
+}
+
+// scene_noise from the noise an earlier round measured, already in
+// work.noise_record(): the scales spread from their blocks and raised for
+// the growth as the work's lone noise now has it.
+void scene_noise_as_measured(std::int64_t n, const Neighbours &nb, SpectrumWork &work) {
+  const NoiseRecord record = work.noise_record();
+  for (int j = 0; j < nb.count; ++j) spread_blocks(record.pair(j), n, 2, work.pair_scale(j));
+  double *level = work.scratch() + n;
+  neighbour_level(n, nb, level);
+  for (int w = 1; w <= kMaxWidth; ++w) {
+    spread_blocks(record.gap(w), n, 1, work.sigma(w));
+    raise_for_growth(proportional_growth(work.alone_growth, record.scalars()[4 + w]), level, n, work.sigma(w));
   }
 }
 
 }  // namespace
 
 void despike_against(const double x[], std::int64_t n, const Neighbours &neighbours, SpectrumWork &work,
-                     double out[], std::uint8_t mask[]) {
+                     double out[], std::uint8_t mask[], const double *measured) {
   start_judgement(x, n, work, mask);
   const double *raw = work.raw();
   double *y = work.y();
   for (int j = 0; j < neighbours.count + neighbours.farther; ++j) {
     count_non_finite(neighbours.spectrum[j], n, work.non_finite(1 + j));
   }
-  const double floor = scale_floor(raw, n);
-  alone_noise(raw, n, floor, work);
-  scene_noise(raw, n, neighbours, floor, work);
-  estimate_band(n, work);
+  if (measured != nullptr) {
+    alone_noise_as_measured(raw, n, measured, work);
+    scene_noise_as_measured(n, neighbours, work);
+    // Tables of the estimated widths are shared: keeping one cannot fail.
+    if (work.estimating()) work.keep_band(work.noise_record().scalars()[NoiseRecord::kScalars - 1]);
+  } else {
+    const double floor = scale_floor(raw, n);
+    alone_noise(raw, n, floor, work);
+    scene_noise(raw, n, neighbours, floor, work);
+    estimate_band(n, work);
+  }
   const ShapeLimits &limits = limits_for(kNeighbourLimits, work.band());
 
   // In a later round (flags of the neighbours known) a gap that no neighbour

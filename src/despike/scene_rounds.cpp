@@ -1,6 +1,7 @@
 // A scene's two despiking rounds as two runs of jobs.
 #include "despike/scene_rounds.h"
 
+#include <algorithm>
 #include <new>
 
 #include "despike/robust_scale.h"
@@ -15,8 +16,8 @@ namespace {
 class FirstRoundJobs final : public Jobs {
  public:
   FirstRoundJobs(const double *in, const Scene &scene, double band, double *round, std::uint8_t *flags,
-                 double *gains)
-      : in_(in), scene_(scene), band_(band), round_(round), flags_(flags), gains_(gains) {}
+                 double *noise)
+      : in_(in), scene_(scene), band_(band), round_(round), flags_(flags), noise_(noise) {}
 
   void *start_worker() override {
     auto *despiker = new (std::nothrow) Despiker;
@@ -30,8 +31,9 @@ class FirstRoundJobs final : public Jobs {
   void run(void *state, std::int64_t job) override {
     const std::int64_t at = job * scene_.n;
     auto &despiker = *static_cast<Despiker *>(state);
-    despiker.scene_member(scene_, job, in_ + at, {in_, nullptr, 0.0}, round_ + at, flags_ + at);
-    gains_[job] = despiker.own_noise_gain();
+    despiker.scene_member(scene_, job, in_ + at, {in_, nullptr, 0.0, nullptr}, round_ + at, flags_ + at);
+    const std::int64_t size = NoiseRecord::size(scene_.n);
+    std::copy(despiker.noise_record(), despiker.noise_record() + size, noise_ + job * size);
   }
 
   void stop_worker(void *state) override { delete static_cast<Despiker *>(state); }
@@ -42,15 +44,18 @@ class FirstRoundJobs final : public Jobs {
   double band_;
   double *round_;
   std::uint8_t *flags_;
-  double *gains_;
+  double *noise_;
 };
 
-// The median of the positive gains of count spectra (0 when none is):
-// gains reordered.
-double pooled_gain(double gains[], std::int64_t count) {
+// The median of the gains of the count spectra whose noise grows (0 when
+// none does), from their noise records (n samples each); gains: count
+// values of scratch.
+double pooled_gain(double noise[], std::int64_t count, std::int64_t n, double gains[]) {
+  const std::int64_t size = NoiseRecord::size(n);
   std::int64_t m = 0;
   for (std::int64_t k = 0; k < count; ++k) {
-    if (gains[k] > 0.0) gains[m++] = gains[k];
+    const NoiseGrowth growth = kept_growth(NoiseRecord(noise + k * size, n).scalars());
+    if (growth.grows && growth.gain > 0.0) gains[m++] = growth.gain;
   }
   return m == 0 ? 0.0 : median_in_place(gains, m);
 }
@@ -87,20 +92,21 @@ class TwoRunProgress {
 bool SceneRounds::allocate(const Scene &scene) {
   scene_ = scene;
   const std::int64_t values = scene.count * scene.n;
-  return round_.allocate(values) && flags_.allocate(values) && gains_.allocate(scene.count);
+  return round_.allocate(values) && flags_.allocate(values) &&
+         noise_.allocate(scene.count * NoiseRecord::size(scene.n)) && gains_.allocate(scene.count);
 }
 
 int SceneRounds::run(const double *in, double band, std::int32_t threads, const JobProgress &progress, Jobs &second,
                      std::int64_t *finished) {
   if (finished != nullptr) *finished = 0;
   TwoRunProgress steps(progress, scene_.count);
-  FirstRoundJobs first(in, scene_, band, round_.get(), flags_.get(), gains_.get());
+  FirstRoundJobs first(in, scene_, band, round_.get(), flags_.get(), noise_.get());
   const int status = run_jobs(first, scene_.count, threads, steps.run(0), nullptr);
   if (status != RAMAN_DENOISE_OK) return status;
   // Every first round finished, but a stop asked for meanwhile keeps the
   // second run from starting.
   if (steps.stopped()) return RAMAN_DENOISE_ERROR_CANCELLED;
-  noise_gain_ = pooled_gain(gains_.get(), scene_.count);
+  noise_gain_ = pooled_gain(noise_.get(), scene_.count, scene_.n, gains_.get());
   return run_jobs(second, scene_.count, threads, steps.run(scene_.count), finished);
 }
 

@@ -2,9 +2,10 @@
 //
 // Spectrum k's second round judges it against its neighbours' first-round
 // results, so a scene runs twice over its spectra: first every spectrum's
-// first round into scene-wide buffers (kept for the call: 9 bytes per
-// sample), then the caller's jobs, job k doing spectrum k's second round
-// against those buffers (and whatever else the batch does with it).
+// first round into scene-wide buffers (kept for the call: about 11 bytes per
+// sample, the noise each spectrum's first round measured among them), then
+// the caller's jobs, job k doing spectrum k's second round against those
+// buffers (and whatever else the batch does with it).
 //
 // Progress counts steps, 2 x count of them: done runs up to count while the
 // first rounds are made, then up to 2 x count with the caller's jobs.  Once
@@ -26,14 +27,14 @@ namespace wsj::despike {
 class SceneRounds {
  public:
   // Takes the first-round buffers of the scene (count x n values and
-  // flags); false when out of memory.  The scene's size is the caller's to
-  // have checked (addressable).
+  // flags, count noise records); false when out of memory.  The scene's
+  // size is the caller's to have checked (addressable).
   bool allocate(const Scene &scene);
 
   // What the second round judges against, once run() has made the first:
-  // the first round's spectra and flags and its pooled noise gain (the
-  // median of the spectra's own).
-  SceneReferences second_round() const { return {round_.get(), flags_.get(), noise_gain_}; }
+  // the first round's spectra, flags and noise, and its pooled noise gain
+  // (the median of the spectra's own).
+  SceneReferences second_round() const { return {round_.get(), flags_.get(), noise_gain_, noise_.get()}; }
 
   // Runs the first rounds of the raw spectra `in` (band: the narrowest band
   // kept, as Despiker::allocate takes it), then `second`, on `threads`
@@ -46,7 +47,8 @@ class SceneRounds {
   Scene scene_{};
   Block<double> round_;
   Block<std::uint8_t> flags_;
-  Block<double> gains_;  // each spectrum's own noise gain in the first round
+  Block<double> noise_;  // each spectrum's NoiseRecord in the first round
+  Block<double> gains_;  // count values to pool the gains in
   double noise_gain_ = 0.0;
 };
 

@@ -102,6 +102,8 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
     for (std::int64_t i = 0; i < n; ++i) sigma[i] = std::max(sigma[i], above[i]);
   }
   for (std::int64_t i = 0; i < n; ++i) sigma[i] = sigma[i] * kThreePointToSigma;
+  const NoiseRecord record = work.noise_record();
+  keep_blocks(sigma, n, 1, record.alone());
 
   // Noise that grows with the signal, judged on the excess over the cubic
   // through the surroundings (in noise standard deviations), which unlike
@@ -136,11 +138,48 @@ void alone_noise(const double x[], std::int64_t n, double floor, SpectrumWork &w
   // The residuals are used up: they and the first half of scratch are the
   // growth estimate's 2 n values of work.
   work.alone_growth = noise_growth(level, growth, n, work.residual());
+  keep_growth(work.alone_growth, record.scalars());
+  raise_alone_noise(level, n, work);
+}
+
+void alone_noise_as_measured(const double x[], std::int64_t n, const double measured[], SpectrumWork &work) {
+  const NoiseRecord record = work.noise_record();
+  std::copy(measured, measured + NoiseRecord::size(n), record.alone());
+  spread_blocks(record.alone(), n, 1, work.alone_sigma());
+  work.alone_growth = kept_growth(record.scalars());
+  double *level = work.scratch() + n;
+  smoothed_level(x, n, level);
+  raise_alone_noise(level, n, work);
+}
+
+void raise_alone_noise(const double level[], std::int64_t n, SpectrumWork &work) {
   if (work.pooled_gain > 0.0) {
     work.alone_growth.gain = work.pooled_gain;
     work.alone_growth.grows = true;
   }
-  raise_for_growth(work.alone_growth, level, n, sigma);
+  raise_for_growth(work.alone_growth, level, n, work.alone_sigma());
+}
+
+void keep_blocks(const double scale[], std::int64_t n, int per, double blocks[]) {
+  const std::int64_t block = per * kScaleBlock;
+  for (std::int64_t b = 0; b * block < n; ++b) blocks[b] = scale[b * block];
+}
+
+void spread_blocks(const double blocks[], std::int64_t n, int per, double scale[]) {
+  const std::int64_t block = per * kScaleBlock;
+  for (std::int64_t i = 0; i < n; ++i) scale[i] = blocks[i / block];
+}
+
+void keep_growth(const NoiseGrowth &growth, double scalars[]) {
+  scalars[0] = growth.global_variance;
+  scalars[1] = growth.low_variance;
+  scalars[2] = growth.low_level;
+  scalars[3] = growth.gain;
+  scalars[4] = growth.grows ? 1.0 : 0.0;
+}
+
+NoiseGrowth kept_growth(const double scalars[]) {
+  return {scalars[0], scalars[1], scalars[2], scalars[3], scalars[4] != 0.0};
 }
 
 namespace {
@@ -433,6 +472,7 @@ void estimate_band(std::int64_t n, SpectrumWork &work) {
   if (!work.estimating()) return;
   // Tables of the estimated widths are shared: keeping one cannot fail.
   work.keep_band(band_to_keep(narrowest_clear_band(work.raw(), n, work.alone_sigma(), work.estimate_fitter())));
+  work.noise_record().scalars()[NoiseRecord::kScalars - 1] = work.band();
 }
 
 double scale_floor(const double x[], std::int64_t n) {

@@ -17,7 +17,7 @@ bool SpectrumWork::allocate(std::int64_t n, double narrowest_band) {
   n_ = n;
   estimating_ = narrowest_band == 0.0;
   band_ = 0.0;
-  return doubles_.allocate((10 + kMaxNeighbours) * n) &&
+  return doubles_.allocate((10 + kMaxNeighbours) * n) && record_.allocate(NoiseRecord::size(n)) &&
          counts_.allocate((2 + kMaxReferences) * (n + 1)) && bytes_.allocate(n) &&
          candidates_.allocate(n) && keep_band(estimating_ ? kBandWhenNoneFound : narrowest_band) &&
          (!estimating_ || estimate_fitter_.prepare(kEstimatedBands[0]));
