@@ -241,9 +241,13 @@ BandFit fit_surroundings(const BandFitter &fitter, Window &window, int run, int 
 BandFit fit_used(const BandFitter &fitter, const Window &window, double s2, bool &banded) {
   int outside_count = 0;
   for (int i = 0; i < window.size; ++i) outside_count += window.used[i] ? 1 : 0;
-  BandFit outside = fitter.single(window, nullptr, false);
   const double needed_drop = kSingle.band_significance * s2;
   const BandFit line = fitter.line(window);
+  // No band can lower a misfit below zero: a line that misfits by no more
+  // than a band must lower it by needs none.
+  banded = false;
+  if (!(line.rss > needed_drop)) return line;
+  BandFit outside = fitter.single(window, nullptr, false);
   banded = line.rss - outside.rss > needed_drop;
   // A band the surroundings do not need may still lower their misfit a
   // little by a tail, its top anywhere in the free run and as high as it
