@@ -236,9 +236,9 @@ TEST(DespikingBatch, CancelledSceneKeepsAFinishedPrefix) {
     options.user = &log;
     Batch b = unwritten_batch();
     int64_t finished = -1;
-    ASSERT_EQ(raman_denoise_batch_with_report(in.data(), kCount, b.out.data(), b.baseline_free.data(), &options,
-                                              b.reports.data(), b.masks.data(), &finished),
-              RAMAN_DENOISE_ERROR_CANCELLED)
+    const int status = raman_denoise_batch_with_report(in.data(), kCount, b.out.data(), b.baseline_free.data(),
+                                                       &options, b.reports.data(), b.masks.data(), &finished);
+    ASSERT_EQ(status, c.finished < 0 ? status_after_cancel(finished, kCount) : RAMAN_DENOISE_ERROR_CANCELLED)
         << c.name;
     EXPECT_TRUE(finished_as_expected(finished, c.finished, kCount)) << c.name << ": " << finished;
     EXPECT_EQ(calls_from_cancel(log), 1) << c.name << ": no progress call after the one that cancelled";

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "wavelet_smooth_jni/status.h"
+
 struct ProgressLog {
   explicit ProgressLog(int64_t expected_total = 0, int64_t cancel_once_done = -1)
       : total(expected_total), cancel_at(cancel_once_done) {}
@@ -43,10 +45,18 @@ inline int64_t calls_from_cancel(const ProgressLog &log) {
 }
 
 // Whether a cancelled batch finished what a test expects: `expected`
-// spectra, or (expected -1, a cancel on several threads) at least 2 and
-// fewer than all `count`.
+// spectra, or (expected -1, a cancel on several threads) at least 2.  On
+// several threads the others may finish every job before the calling
+// thread, which reports, gets its turn to hear of the second and cancel
+// (a loaded machine): then nothing was left to cancel.
 inline bool finished_as_expected(int64_t finished, int64_t expected, int64_t count) {
-  return expected >= 0 ? finished == expected : finished >= 2 && finished < count;
+  return expected >= 0 ? finished == expected : finished >= 2 && finished <= count;
+}
+
+// The status of a batch asked to stop, by the rule of every batch: OK
+// exactly when every one of its count jobs finished.
+inline int status_after_cancel(int64_t finished, int64_t count) {
+  return finished == count ? RAMAN_DENOISE_OK : RAMAN_DENOISE_ERROR_CANCELLED;
 }
 
 // Whether the calls kept the batch contract: on the calling thread, never

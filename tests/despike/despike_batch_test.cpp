@@ -185,10 +185,9 @@ TEST(DespikeBatch, CancelKeepsAFinishedPrefix) {
     options.user = &log;
     Result b = unwritten(kCount, kN);
     std::int64_t finished = -1;
-    EXPECT_EQ(raman_denoise_despike_batch(in.data(), kN, kCount, &options, b.out.data(), b.mask.data(),
-                                          b.spikes.data(), &finished),
-              c.status)
-        << c.name;
+    const int status = raman_denoise_despike_batch(in.data(), kN, kCount, &options, b.out.data(), b.mask.data(),
+                                                   b.spikes.data(), &finished);
+    EXPECT_EQ(status, c.finished < 0 ? status_after_cancel(finished, kCount) : c.status) << c.name;
     EXPECT_TRUE(finished_as_expected(finished, c.finished, kCount)) << c.name << ": " << finished;
     EXPECT_EQ(calls_from_cancel(log), 1) << c.name << ": no progress call after the one that cancelled";
     const auto written = static_cast<std::size_t>(finished * kN);
