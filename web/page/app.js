@@ -180,7 +180,12 @@ function currentOptions() {
   const band = $('narrowest-band').valueAsNumber;
   if (options.despike !== 'off' && Number.isFinite(band)) options.narrowestBand = band;
   const digits = $('precision').valueAsNumber;
-  if (Number.isInteger(digits) && digits !== 17) options.digits = digits;
+  if (Number.isInteger(digits)) options.digits = digits;
+  if ($('layout').value !== 'auto') options.layout = $('layout').value;
+  const axisColumn = $('axis-column').value.trim();
+  if (axisColumn) options.axisColumn = axisColumn;
+  const columns = $('columns').value.trim();
+  if (columns) options.columns = columns;
   if ($('exact').checked) options.exact = true;
   if ($('baseline-free').checked) options.baselineFree = true;
   return options;
@@ -240,7 +245,8 @@ function select(file) {
   const { result } = file;
   const { table } = result;
   $('result').hidden = false;
-  const kind = { 'single-column': 'one column', columns: 'table', long: 'map in long format', jcamp: 'JCAMP-DX' };
+  const kind = { 'single-column': 'one column', columns: 'table', long: 'map in long format',
+    wide: 'table in wide layout', jcamp: 'JCAMP-DX', spc: 'Galactic SPC' };
   $('result-summary').textContent = `${file.name}: ${table.count} spectr${table.count === 1 ? 'um' : 'a'} of ` +
     `${table.samples} samples (${kind[table.layout] ?? table.layout})` +
     (result.despike !== 'off' ? `, despiked ${result.despike === 'map' ? `as a map of ${result.mapWidth} per row`
@@ -262,7 +268,7 @@ function select(file) {
     choice.append(option);
   });
   renderReport(result);
-  const width = table.layout === 'long' ? (result.mapWidth ?? table.mapWidth) : null;
+  const width = result.mapWidth ?? table.mapWidth;
   $('map-view').hidden = !width;
   if (width) mapView.show(result, width);
   showSpectrum(0);
@@ -307,9 +313,14 @@ function renderReport(result) {
 }
 
 // wavelet-smooth's name for the output of several inputs: NAME.denoised.EXT.
-function outputName(name, what) {
+// A JCAMP-DX or SPC file's result is a CSV table (what wavelet-smooth
+// writes for it), so it is named NAME.denoised.csv, not after a format it
+// is not in.
+function outputName(name, what, layout) {
   const dot = name.lastIndexOf('.');
-  return dot > 0 ? `${name.slice(0, dot)}.${what}${name.slice(dot)}` : `${name}.${what}`;
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  if (layout === 'jcamp' || layout === 'spc') return `${stem}.${what}.csv`;
+  return dot > 0 ? `${stem}.${what}${name.slice(dot)}` : `${name}.${what}`;
 }
 
 // The report is a CSV table whatever the input: NAME.report.csv.
@@ -326,7 +337,9 @@ function download(bytes, name, type) {
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  // The browser reads the blob when the download starts, which on a busy
+  // machine can take more than a moment: the URL is kept for a minute.
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
 function wire() {
@@ -351,7 +364,7 @@ function wire() {
   $('spectrum-choice').addEventListener('change', (event) => showSpectrum(Number(event.target.value)));
   $('reset-zoom').addEventListener('click', () => plot.resetZoom());
   $('download-csv').addEventListener('click', () => {
-    if (selected?.result) download(selected.result.csv, outputName(selected.name, 'denoised'), 'text/csv');
+    if (selected?.result) download(selected.result.csv, outputName(selected.name, 'denoised', selected.result.table.layout), 'text/csv');
   });
   $('download-report').addEventListener('click', () => {
     if (selected?.result) download(selected.result.reportCsv, reportName(selected.name), 'text/csv');

@@ -31,9 +31,13 @@ const EDGES_EXACT = 0;
 const EDGES_MIRRORED = 1;
 const SEPARATORS = { comma: 0, semicolon: 1, tab: 2, blank: 3 };
 const DECIMAL_MARKS = { point: 0, comma: 1 };
+// The layouts a file may be read as (raman_io_layouts; 'auto': as the reader
+// finds it).
+const LAYOUTS = { auto: 0, columns: 1, long: 2, wide: 3 };
 const CANCELLED = -4;
-// The options of process and commandWords.
-const PROCESS_OPTIONS = ['separator', 'decimal', 'despike', 'mapWidth', 'narrowestBand', 'exact', 'baselineFree',
+// The options of read, and of process and commandWords.
+const READ_OPTIONS = ['separator', 'decimal', 'layout', 'axisColumn', 'columns'];
+const PROCESS_OPTIONS = [...READ_OPTIONS, 'despike', 'mapWidth', 'narrowestBand', 'exact', 'baselineFree',
   'digits', 'threads', 'report', 'onProgress'];
 
 // A failure of the library or of the reader.  status: the library's status
@@ -88,6 +92,14 @@ function edgesOf(options) {
   const exact = options.exact ?? false;
   if (typeof exact !== 'boolean') throw new TypeError('exact must be true or false');
   return exact ? EDGES_EXACT : EDGES_MIRRORED;
+}
+
+// A column choice as the command line takes it: a name, or a number from 1.
+function textOf(value, name) {
+  if (value === undefined || value === null) return '';
+  if (typeof value === 'number' && Number.isInteger(value) && value >= 1) return String(value);
+  if (typeof value === 'string') return value;
+  throw new TypeError(`${name} must be a string or a column number from 1`);
 }
 
 function bandOf(options) {
@@ -265,18 +277,24 @@ export class WaveletSmooth {
     });
   }
 
-  // Reads a spectrum file (a text table, a map in long format, JCAMP-DX).
+  // Reads a spectrum file (a text table: columns, a map in long or wide
+  // layout; JCAMP-DX; Galactic SPC) with the reader library, as
+  // wavelet-smooth reads it.
   //   bytes    the file (ArrayBuffer, typed array, or a string);
   //   name     the file's name, for messages;
   //   options  separator: 'comma', 'semicolon', 'tab' or 'blank', and
-  //            decimal: 'point' or 'comma' (absent: found from the file).
+  //            decimal: 'point' or 'comma' (absent: found from the file);
+  //            layout: 'auto' (default), 'columns', 'long' or 'wide'
+  //            (--layout); axisColumn: the axis column by header name or
+  //            number from 1 (--axis-column); columns: the spectrum columns,
+  //            e.g. '5,7-9' or a name (--columns).
   // Returns { layout ('single-column', 'columns', 'long', 'wide', 'jcamp', 'spc'),
   // samples, count, axis (Float64Array, or null: no axis in the file),
   // axisName, names, spectra (Float64Array each), positions (the fields of
   // each map point, as written), header, warnings, mapWidth (spectra per
   // row of a raster map, or null) }.
   read(bytes, name, options) {
-    const o = checkOptions(options, ['separator', 'decimal'], 'read');
+    const o = checkOptions(options, READ_OPTIONS, 'read');
     const handle = this.#readTable(bytes, name, o);
     try {
       return this.#tableObject(handle);
@@ -288,7 +306,7 @@ export class WaveletSmooth {
   // Reads a file and denoises every spectrum in it exactly as
   //   wavelet-smooth [options] FILE
   // does (the command is commandLine(name, options)).
-  //   options  separator, decimal (as for read);
+  //   options  separator, decimal, layout, axisColumn, columns (as for read);
   //            despike: 'off' (default), 'auto' (the bare --despike),
   //            'alone', 'sequence' or 'map' with mapWidth (absent: read off
   //            the map);  narrowestBand;
@@ -381,12 +399,16 @@ export class WaveletSmooth {
     if (typeof name !== 'string') throw new TypeError('name must be a string');
     const separator = choice(SEPARATORS, o.separator, 'separator', -1);
     const decimal = choice(DECIMAL_MARKS, o.decimal, 'decimal', -1);
+    const layout = choice(LAYOUTS, o.layout, 'layout', 0);
+    const axisColumn = textOf(o.axisColumn, 'axisColumn');
+    const columns = textOf(o.columns, 'columns');
     const data = bytesOf(bytes);
     return this.#withMemory((alloc) => {
       const dataPtr = alloc.bytes(Math.max(data.length, 1));
       this.#bytes().set(data, dataPtr);
       const namePtr = alloc.string(name);
-      const handle = this.#m._wsw_read(dataPtr, data.length, namePtr, separator, decimal);
+      const handle = this.#m._wsw_read(dataPtr, data.length, namePtr, separator, decimal, layout,
+        alloc.string(axisColumn), alloc.string(columns));
       if (!handle) throw new WaveletSmoothError(this.#m.UTF8ToString(this.#m._wsw_error()));
       return handle;
     });
@@ -491,6 +513,9 @@ export function commandWords(name, options = {}) {
   const words = ['wavelet-smooth'];
   if (o.separator) words.push(`--separator=${o.separator}`);
   if (o.decimal) words.push(`--decimal=${o.decimal}`);
+  if (o.layout && o.layout !== 'auto') words.push(`--layout=${o.layout}`);
+  if (o.axisColumn) words.push(`--axis-column=${o.axisColumn}`);
+  if (o.columns) words.push(`--columns=${o.columns}`);
   const despike = o.despike ?? 'off';
   if (despike === 'auto') words.push('--despike');
   else if (despike === 'map' && o.mapWidth) words.push(`--despike=map:${o.mapWidth}`);

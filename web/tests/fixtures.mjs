@@ -27,6 +27,15 @@ export const realFiles = [
   'tests/data/formats/renishaw_wire_map_3_points.txt',
   'tests/data/formats/rruff_diamond_R050206_processed.txt',
   'tests/data/formats/wasatch_acetonitrile.csv',
+  'tests/data/formats/wasatch_enlighten785_acetonitrile.csv',
+  'tests/data/formats/bwtek_bwram_ps_532.txt',
+  'tests/data/formats/neegala_specapp_ps_532.csv',
+  'tests/data/formats/witec_ascii_si_wafer_nm.txt',
+  'tests/data/formats/labspec_multiwell_map_wide.txt',
+  'tests/data/formats/spc/RAMAN.SPC',
+  'tests/data/formats/spc/m_evenz.spc',
+  'tests/data/formats/spc/s_evenx.spc',
+  'tests/data/formats/spc/s_xy.spc',
 ].map((path) => join(root, path));
 
 // A measured spectrum (1501 samples, 200-1700 cm-1).

@@ -112,12 +112,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char *wsw_error(void) { return last_error.c_str(); }
 
 // Reads the `size` bytes of a file; `name` names it in messages.
-// separator: -1 any, else a wsio::Separator (0 comma, 1 semicolon, 2 tab,
-// 3 blank); decimal: -1 either, 0 point, 1 comma.  NULL on failure
-// (wsw_error says why).
+// separator: -1 any, else 0 comma, 1 semicolon, 2 tab, 3 blank; decimal:
+// -1 either, 0 point, 1 comma; layout: a raman_io_layouts value asked for
+// (RAMAN_IO_LAYOUT_AUTO, _COLUMNS, _LONG, _WIDE: --layout); axis_column and
+// columns: --axis-column and --columns ("": as the reader finds them).
+// NULL on failure (wsw_error says why).
 EMSCRIPTEN_KEEPALIVE wsw_table *wsw_read(const char *bytes, std::size_t size, const char *name, int separator,
-                                         int decimal) {
+                                         int decimal, int layout, const char *axis_column, const char *columns) {
   cli::ReadChoices choices;
+  choices.layout = layout;
+  choices.axis_column = axis_column;
+  choices.columns = columns;
   static constexpr int kSeparators[] = {RAMAN_IO_SEPARATOR_COMMA, RAMAN_IO_SEPARATOR_SEMICOLON, RAMAN_IO_SEPARATOR_TAB,
                                         RAMAN_IO_SEPARATOR_BLANK};
   if (separator >= 0 && separator < 4) choices.separator = kSeparators[separator];

@@ -77,6 +77,8 @@ async function showFile(name) {
     return Boolean(button);
   }, name);
   assert.ok(found, `${name} is in the list`);
+  // The result laid out (plot and map view drawn) before anything is clicked.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
 // The status of the last file dropped, and the page's message.
@@ -101,8 +103,11 @@ async function downloaded(buttonId, name, on = page) {
   return readFileSync(target);
 }
 
+// The page's name for a download: NAME.denoised.EXT, or NAME.denoised.csv
+// for an SPC file (a CSV table, as wavelet-smooth writes it).
 function denoisedName(name) {
   const dot = name.lastIndexOf('.');
+  if (/\.spc$/i.test(name)) return `${name.slice(0, dot)}.denoised.csv`;
   return dot > 0 ? `${name.slice(0, dot)}.denoised${name.slice(dot)}` : `${name}.denoised`;
 }
 

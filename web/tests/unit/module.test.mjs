@@ -6,10 +6,10 @@
 //   WSJ_CLI         the native wavelet-smooth (default build/host/tools/wavelet-smooth)
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { basename } from 'node:path';
+import { basename, join } from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { cliOutput, loadModule, rasterMap, realFiles } from '../fixtures.mjs';
+import { cliOutput, loadModule, rasterMap, realFiles, root } from '../fixtures.mjs';
 
 let m;
 let ws;
@@ -47,6 +47,11 @@ describe('the same bytes as wavelet-smooth', () => {
     { file: realFiles[0], options: { exact: true, report: true } },
     { file: realFiles.find((f) => f.includes('map_3_points')), options: { exact: true, despike: 'sequence' } },
     { file: realFiles.find((f) => f.includes('openraman')), options: { exact: true } },
+    { file: realFiles.find((f) => f.includes('bwtek')), options: { axisColumn: 'Wavenumber', columns: '5' } },
+    { file: realFiles.find((f) => f.includes('neegala')), options: { axisColumn: 4, columns: 'Raw_Data,Processed_Data' } },
+    { file: realFiles.find((f) => f.includes('multiwell_map_wide')), options: { layout: 'wide', despike: 'auto' } },
+    { file: realFiles.find((f) => f.includes('RAMAN.SPC')), options: { despike: 'alone', report: true } },
+    { file: realFiles.find((f) => f.includes('map_3_points')), options: { layout: 'long', digits: 9 } },
   ];
   for (const { file, options } of cases) {
     test(`${basename(file)} ${JSON.stringify(options)}`, () => {
@@ -226,6 +231,14 @@ describe('failures', () => {
     assert.throws(() => ws.process(new Uint8Array([0, 159, 146, 150, 1, 2, 3]), 'noise.bin'),
       (e) => e instanceof m.WaveletSmoothError && e.status === null && e.message.startsWith('noise.bin'));
     assert.throws(() => ws.read('just words\nand more words\n', 'words.txt'), /words\.txt/);
+  });
+
+  test('an SPC file of subfiles on X axes of their own, too few samples each: the CLI\'s message', () => {
+    const path = join(root, 'tests/data/formats/spc/m_xyxy.spc');
+    assert.throws(() => ws.process(readFileSync(path), 'm_xyxy.spc'), (e) => e instanceof m.WaveletSmoothError
+      && /^m_xyxy\.spc: spectrum 1 'Abundance 1' has 8 samples with a value on the axis \(of 261 rows\), at least 64/
+        .test(e.message));
+    assert.throws(() => cliOutput(m.commandWords(path)), 'the CLI refuses it too');
   });
 
   test('a file too short for the pipeline: the CLI\'s message', () => {
