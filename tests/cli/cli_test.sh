@@ -347,19 +347,33 @@ tool -j3 columns_descending.csv > columns_descending.out &&
   bad "descending axis on three threads: the mirrored result"
 # Interrupted while the threads denoise (the bar shows the batch has begun):
 # the process ends by the signal at once, and leaves nothing behind.
-# interrupt_batch ARGS...: runs the tool with ARGS on a terminal (script) in
-# the background, sends it SIGINT once its progress bar shows that the batch
-# of 400 spectra has begun, and waits for it; what the terminal showed is
-# left in interrupted.log.
+# interrupt_batch ARGS...: runs the tool with ARGS on a terminal (script),
+# sends it SIGINT as soon as its progress bar shows that the batch of 400
+# spectra has begun, and returns once it has ended; what the terminal showed
+# is left in interrupted.log.  The terminal's output is read as it comes, not
+# polled from a file: only this run's bar counts (an earlier run's log, read
+# before this run had emptied it, once sent SIGINT to no one), the signal
+# follows the bar within moments on a loaded machine and under an emulator
+# alike, and a tool that ends without a bar ends the wait.  perl writes the
+# pid before it becomes the tool, so the pid is there once the bar is.
+# interrupted_tail: the last states of the bar, and the files left.
+interrupted_tail() {
+  echo "$(tr '\r' '\n' < interrupted.log | sed 's/\x1b\[K//g' | grep . | tail -2 | tr '\n' ' ')files: $(ls -A | grep interrupted | tr '\n' ' ')"
+}
 interrupt_batch() {
-  rm -f tool.pid
+  rm -f tool.pid interrupted.log
   script -qfec "perl -e 'open(my \$f, \">\", \"tool.pid\"); print \$f \$\$; close \$f; \$SIG{INT} = \"DEFAULT\"; exec @ARGV or die' $emulator $program $*" \
-    /dev/null > interrupted.log 2>&1 &
-  script_pid=$!
-  tries=0
-  while ! grep -q "/400 spectra" interrupted.log 2>/dev/null && [ $tries -lt 1200 ]; do sleep 0.1; tries=$((tries + 1)); done
-  kill -INT "$(cat tool.pid)"
-  wait $script_pid
+    /dev/null < /dev/null 2>&1 |
+    perl -e '$| = 1; my ($seen, $sent) = ("", 0);
+      while (sysread(STDIN, my $chunk, 4096)) {
+        print $chunk;
+        next if $sent;
+        $seen .= $chunk;
+        next unless $seen =~ m{/400 spectra};
+        open(my $f, "<", "tool.pid") or die "tool.pid: $!";
+        kill "INT", 0 + <$f>;
+        $sent = 1;
+      }' > interrupted.log
 }
 if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
   awk -F, '{ line = $0; for (k = 2; k <= 400; k++) line = line "," (NR == 1 ? "s" k : $2 + k); print line }' \
@@ -367,7 +381,7 @@ if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
   rm -f interrupted.csv
   interrupt_batch -j 2 -o interrupted.csv map400.csv
   has interrupted.log "/400 spectra" && lacks interrupted.log "400/400 spectra" && [ ! -e interrupted.csv ] &&
-    no_temporaries && ok || bad "interrupted during the batch: $(tr '\r' '\n' < interrupted.log | tail -3)"
+    no_temporaries && ok || bad "interrupted during the batch: $(interrupted_tail)"
 else
   echo "skipped: interrupt during the batch (no script or perl command)"
 fi
@@ -486,7 +500,7 @@ if command -v script > /dev/null 2>&1 && command -v perl > /dev/null 2>&1; then
   interrupt_batch -j 2 --despike=sequence --report interrupted_report.csv -o interrupted.csv map400.csv
   has interrupted.log "/400 spectra" && lacks interrupted.log "400/400 spectra" && [ ! -e interrupted.csv ] &&
     [ ! -e interrupted_report.csv ] && no_temporaries && ok ||
-    bad "interrupted while despiking: $(tr '\r' '\n' < interrupted.log | tail -3)"
+    bad "interrupted while despiking: $(interrupted_tail)"
 else
   echo "skipped: interrupt while despiking (no script or perl command)"
 fi
