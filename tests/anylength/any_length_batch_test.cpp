@@ -139,8 +139,8 @@ TEST(AnyLengthBatch, InPlaceAndAxisInsideTheOutput) {
 }
 
 TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
-  // Four copies of a stack, so that a batch on several threads is far from
-  // done when it is cancelled after two spectra.
+  // Four copies of a stack, so that a batch on several threads is mostly
+  // far from done when it is cancelled after two spectra.
   const Stack one = stack_of(300, uneven(300));
   Stack s = one;
   for (int copy = 1; copy < 4; ++copy) {
@@ -152,12 +152,12 @@ TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
     const char *name;
     int threads;
     int64_t cancel_at;
-    int status;
+    int64_t finished;  // -1: at least 2 (finished_as_expected)
   };
-  const Case cases[] = {{"one thread, to the end", 1, -1, RAMAN_DENOISE_OK},
-                        {"every CPU, to the end", 0, -1, RAMAN_DENOISE_OK},
-                        {"one thread, cancelled after two", 1, 2, RAMAN_DENOISE_ERROR_CANCELLED},
-                        {"three threads, cancelled after two", 3, 2, RAMAN_DENOISE_ERROR_CANCELLED}};
+  const Case cases[] = {{"one thread, to the end", 1, -1, s.count},
+                        {"every CPU, to the end", 0, -1, s.count},
+                        {"one thread, cancelled after two", 1, 2, 2},
+                        {"three threads, cancelled after two", 3, 2, -1}};
   for (const Case &c : cases) {
     ProgressLog log;
     log.total = s.count;
@@ -165,23 +165,17 @@ TEST(AnyLengthBatch, ProgressOnTheCallingThreadAndCancelKeepsAFinishedPrefix) {
     Vector out(s.in.size(), kUnwritten);
     const raman_denoise_batch_options options = batch_options(c.threads, record_progress, &log);
     int64_t finished = -1;
-    ASSERT_EQ(raman_denoise_any_length_batch(s.in.data(), s.axis_or_null(), s.n, s.count, out.data(), &options,
-                                             &finished),
-              c.status)
-        << c.name;
+    const int status = raman_denoise_any_length_batch(s.in.data(), s.axis_or_null(), s.n, s.count, out.data(),
+                                                      &options, &finished);
+    ASSERT_TRUE(finished_as_expected(finished, c.finished, s.count)) << c.name << ": " << finished;
+    EXPECT_EQ(status, status_after_cancel(finished, s.count)) << c.name << ": " << finished << " finished";
     EXPECT_FALSE(log.other_thread) << c.name;
     EXPECT_FALSE(log.wrong_total) << c.name;
     ASSERT_FALSE(log.done.empty()) << c.name;
     EXPECT_TRUE(std::is_sorted(log.done.begin(), log.done.end())) << c.name;
-    if (c.status == RAMAN_DENOISE_OK) {
-      EXPECT_EQ(finished, s.count) << c.name;
+    if (c.cancel_at < 0) {
       EXPECT_EQ(log.done.back(), s.count) << c.name;
     } else {
-      EXPECT_GE(finished, 2) << c.name;
-      EXPECT_LT(finished, s.count) << c.name;
-      if (c.threads == 1) {
-        EXPECT_EQ(finished, 2) << c.name;
-      }
       EXPECT_EQ(std::count_if(log.done.begin(), log.done.end(), [](int64_t d) { return d >= 2; }), 1)
           << c.name << ": no progress call after the one that cancelled";
     }

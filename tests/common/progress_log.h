@@ -48,7 +48,9 @@ inline int64_t calls_from_cancel(const ProgressLog &log) {
 // spectra, or (expected -1, a cancel on several threads) at least 2.  On
 // several threads the others may finish every job before the calling
 // thread, which reports, gets its turn to hear of the second and cancel
-// (a loaded machine): then nothing was left to cancel.
+// (a loaded machine): then nothing was left to cancel.  (ParallelJobs.
+// CancelOnSeveralThreadsStopsEveryWorker holds the other workers back to
+// show that such a stop does stop them.)
 inline bool finished_as_expected(int64_t finished, int64_t expected, int64_t count) {
   return expected >= 0 ? finished == expected : finished >= 2 && finished <= count;
 }

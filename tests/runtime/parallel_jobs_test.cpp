@@ -1,6 +1,7 @@
 // The worker pool behind the batch functions: every job exactly once, the
 // fallbacks when threads or worker state cannot be had, a finished prefix on
-// cancellation, and the worker threads' signal mask.
+// cancellation (on several threads too, whatever the scheduler does), and
+// the worker threads' signal mask.
 #include "runtime/parallel_jobs.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -206,6 +208,70 @@ TEST(ParallelJobs, CancellationLeavesAFinishedPrefix) {
     if (threads == 1) {
       EXPECT_EQ(finished, 10) << "one thread stops right after the cancelling report";
     }
+  }
+}
+
+// Jobs whose workers other than the calling thread wait inside their first
+// job until the calling thread is done with its own (its stop_worker): a
+// stop asked for at its first report comes while every other worker is
+// busy, however the threads are scheduled, and is in force when they go on.
+class HeldJobs final : public wsj::Jobs {
+ public:
+  explicit HeldJobs(int64_t count) : runs_(static_cast<std::size_t>(count)) {}
+
+  void *start_worker() override { return this; }
+  void run(void *, int64_t job) override {
+    if (!on_calling_thread()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      released_.wait(lock, [this] { return free_; });
+    }
+    runs_[static_cast<std::size_t>(job)].fetch_add(1);
+  }
+  void stop_worker(void *) override {
+    if (!on_calling_thread()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      free_ = true;
+    }
+    released_.notify_all();
+  }
+
+  int runs_of(int64_t job) const { return runs_[static_cast<std::size_t>(job)].load(); }
+
+ private:
+  bool on_calling_thread() const { return pthread_equal(pthread_self(), caller_) != 0; }
+
+  std::vector<std::atomic<int>> runs_;
+  pthread_t caller_ = pthread_self();
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool free_ = false;
+};
+
+int stop_at_once(int64_t done, int64_t, void *user) {
+  static_cast<std::vector<int64_t> *>(user)->push_back(done);
+  return 1;
+}
+
+// The batches' tests cancel on several threads with real work, where the
+// other workers may claim every job before the calling thread reports.
+// Here they cannot: the calling thread's first report (after its own job)
+// asks to stop while each other worker holds one job, and then no job
+// starts any more.
+TEST(ParallelJobs, CancelOnSeveralThreadsStopsEveryWorker) {
+  constexpr int64_t kCount = 1000;
+  for (const int32_t threads : {2, 4, 8}) {
+    HeldJobs jobs(kCount);
+    std::vector<int64_t> reports;
+    int64_t finished = -1;
+    EXPECT_EQ(wsj::run_jobs(jobs, kCount, threads, {stop_at_once, &reports}, &finished),
+              RAMAN_DENOISE_ERROR_CANCELLED);
+    EXPECT_GE(finished, 1) << threads << " threads";
+    EXPECT_LE(finished, threads) << threads << " threads: each worker ends the one job it had";
+    for (int64_t job = 0; job < kCount; ++job) {
+      ASSERT_EQ(jobs.runs_of(job), job < finished ? 1 : 0) << "job " << job << ", finished " << finished;
+    }
+    EXPECT_EQ(reports, std::vector<int64_t>{1}) << "one report, after the calling thread's own job";
   }
 }
 
