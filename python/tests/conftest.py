@@ -6,7 +6,10 @@ library through ctypes."""
 
 import ctypes
 import os
+import signal
 import subprocess
+import threading
+import time
 from pathlib import Path
 
 import numpy as np
@@ -93,6 +96,41 @@ def assert_same_bits(actual, expected):
     differing = np.ascontiguousarray(actual).view(np.uint64) != \
         np.ascontiguousarray(expected).view(np.uint64)
     assert not differing.any(), f"{differing.sum()} of {differing.size} values differ"
+
+
+def cpu_seconds(call):
+    """The CPU time of the process (every thread) that call() takes."""
+    start = time.process_time()
+    call()
+    return time.process_time() - start
+
+
+def cpu_after_ctrl_c(call, after=0.3):
+    """Sends SIGINT to the main thread `after` seconds into call(), which must
+    raise KeyboardInterrupt, and returns the CPU time of the process (every
+    thread) from the signal to that.  A loaded machine stretches the wall
+    time of the answer but not its work, so the answer is bounded by a share
+    of the whole call's work (cpu_seconds of a part of it, scaled).  Python's
+    own SIGINT handler is installed meanwhile: a process started in the
+    background of a shell script inherits SIGINT ignored, and Python then
+    leaves it so."""
+    sent = []
+
+    def interrupt():
+        sent.append(time.process_time())
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+    timer = threading.Timer(after, interrupt)
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            timer.start()
+            call()
+        answered = time.process_time()
+    finally:
+        timer.join()
+        signal.signal(signal.SIGINT, previous)
+    return answered - sent[0]
 
 
 EDGES_EXACT, EDGES_MIRRORED = 0, 1  # raman_denoise_edges

@@ -1,14 +1,12 @@
 """Spectra of other lengths and spectra on a shift axis: denoise equals lone
 raman_denoise_any_length calls bit for bit, at every thread count."""
 
-import signal
-import threading
 
 import numpy as np
 import pytest
 
 import wavelet_smooth
-from conftest import SAMPLES, assert_same_bits, synthetic_spectra
+from conftest import SAMPLES, assert_same_bits, cpu_after_ctrl_c, cpu_seconds, synthetic_spectra
 
 MIN_SAMPLES = wavelet_smooth.MIN_SAMPLES
 
@@ -79,15 +77,16 @@ def test_progress_line(monkeypatch, capsys):
 
 def test_ctrl_c_stops_a_long_batch(reference):
     """SIGINT during a long batch on a detector axis raises KeyboardInterrupt
-    (cancelling the library's batch), and the next call is unharmed."""
+    (cancelling the library's batch) long before the batch could have
+    finished: the work done after the signal is a small share of the whole
+    batch's (estimated from a part of it); the next call is unharmed."""
     shift = _unequal_shift(1024)
     stack = np.tile(synthetic_spectra(1, samples=1024, seed=6), (20_000, 1))
-    interrupt = threading.Timer(0.3, signal.pthread_kill,
-                                (threading.main_thread().ident, signal.SIGINT))
-    with pytest.raises(KeyboardInterrupt):
-        interrupt.start()
-        wavelet_smooth.denoise(stack, shift, threads=2)
-    interrupt.join()
+    part = stack[:400]
+    whole = cpu_seconds(lambda: wavelet_smooth.denoise(part, shift, threads=2)) * len(stack) / len(part)
+    after = cpu_after_ctrl_c(lambda: wavelet_smooth.denoise(stack, shift, threads=2))
+    assert after < whole / 4, \
+        f"{after:.1f} s of CPU time after SIGINT, of some {whole:.0f} s for the whole batch"
     assert_same_bits(wavelet_smooth.denoise(stack[:2], shift), reference(stack[:2], shift)[0])
 
 

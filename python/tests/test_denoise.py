@@ -1,7 +1,6 @@
 """denoise against lone library calls: bits, shapes and axes, conversions,
 NaN rows, progress, threads and the GIL."""
 
-import signal
 import sys
 import threading
 import warnings
@@ -10,7 +9,7 @@ import numpy as np
 import pytest
 
 import wavelet_smooth
-from conftest import SAMPLES, assert_same_bits, synthetic_spectra
+from conftest import SAMPLES, assert_same_bits, cpu_after_ctrl_c, cpu_seconds, synthetic_spectra
 
 
 class TestSameBitsAsTheLibrary:
@@ -276,15 +275,16 @@ def test_other_python_threads_run_during_a_batch():
 
 
 def test_ctrl_c_stops_a_long_batch(reference):
-    """SIGINT during a batch of minutes raises KeyboardInterrupt from denoise
-    (cancelling the library's batch), and the next call is unharmed."""
+    """SIGINT during a long batch raises KeyboardInterrupt from denoise
+    (cancelling the library's batch) long before the batch could have
+    finished: the work done after the signal is a small share of the whole
+    batch's (estimated from a part of it); the next call is unharmed."""
     stack = np.tile(synthetic_spectra(1, seed=6), (50_000, 1))
-    interrupt = threading.Timer(0.3, signal.pthread_kill,
-                                (threading.main_thread().ident, signal.SIGINT))
-    with pytest.raises(KeyboardInterrupt):
-        interrupt.start()
-        wavelet_smooth.denoise(stack, threads=2)
-    interrupt.join()
+    part = stack[:1000]
+    whole = cpu_seconds(lambda: wavelet_smooth.denoise(part, threads=2)) * len(stack) / len(part)
+    after = cpu_after_ctrl_c(lambda: wavelet_smooth.denoise(stack, threads=2))
+    assert after < whole / 4, \
+        f"{after:.1f} s of CPU time after SIGINT, of some {whole:.0f} s for the whole batch"
     assert_same_bits(wavelet_smooth.denoise(stack[:2]), reference(stack[:2])[0])
 
 

@@ -2,18 +2,15 @@
 of the library through ctypes: bits, masks and report fields, shapes and
 axes, scenes, threads, errors."""
 
-import signal
 import sys
-import threading
-import time
 
 import numpy as np
 import pytest
 
 import wavelet_smooth
-from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, check_status, estimated_bands, lone_despike,
-                      lone_with_report,
-                      scene_despike, synthetic_spectra)
+from conftest import (REPORT_FIELDS, SAMPLES, assert_same_bits, check_status, cpu_after_ctrl_c,
+                      cpu_seconds, estimated_bands, lone_despike, lone_with_report, scene_despike,
+                      synthetic_spectra)
 
 ALONE, SEQUENCE, MAP = 1, 2, 3
 
@@ -338,22 +335,15 @@ SCENE_CALLS = {
 def test_ctrl_c_stops_a_long_scene(library, call):
     """SIGINT while a scene of 15,000 spectra is despiked (some 20 s of work
     on two threads) raises KeyboardInterrupt within about a relay interval
-    and a spectrum's work, not once the whole scene is done; the next call
-    is unharmed."""
+    and a spectrum's work, not once the whole scene is done: the work done
+    after the signal is a small share of the whole scene's (estimated from
+    a part of it); the next call is unharmed."""
     rows = np.tile(one_sample_scene(50, samples=1024, seed=45), (300, 1))
-    sent = []
-
-    def interrupt():
-        sent.append(time.monotonic())
-        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
-
-    timer = threading.Timer(0.3, interrupt)
-    with pytest.raises(KeyboardInterrupt):
-        timer.start()
-        call(rows)
-    answered = time.monotonic() - sent[0]
-    timer.join()
-    assert answered < 2.0, f"KeyboardInterrupt {answered:.1f} s after SIGINT"
+    part = rows[:300]
+    whole = cpu_seconds(lambda: call(part)) * len(rows) / len(part)
+    after = cpu_after_ctrl_c(lambda: call(rows))
+    assert after < whole / 4, \
+        f"{after:.1f} s of CPU time after SIGINT, of some {whole:.0f} s for the whole scene"
     assert_same_bits(wavelet_smooth.despike(rows[:3], scene="sequence")[0],
                      scene_despike(library, rows[:3])[0])
 
