@@ -45,31 +45,45 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Debian's Python serves Debian's python3-* packages (not whatever is on PATH).
 python=/usr/bin/python3
 
+# stage TITLE: starts a stage of the run (=== TITLE), after a line with the
+# wall time and CPU time (user + system of every command it waited for) of
+# the stage before: what each stage costs, for the time budget.
+mkdir -p "$root/build"
+stage_title="setup" stage_wall=0 stage_cpu=0
+stage() {
+  local cpu
+  times > "$root/build/times.txt"  # here, not in $( ): a subshell counts only its own children
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } } END { printf "%.0f", s }' \
+    "$root/build/times.txt")
+  [ -z "$stage_title" ] || echo "--- $stage_title: $((SECONDS - stage_wall)) s, CPU $((cpu - stage_cpu)) s"
+  stage_title=$1 stage_wall=$SECONDS stage_cpu=$cpu
+  [ -z "$1" ] || echo "=== $1"
+}
+
 configure_and_test() {
   local name=$1
   shift
   local dir="$root/build/$name"
-  echo "=== $name: configure and build"
+  stage "$name: configure and build"
   cmake -S "$root" -B "$dir" -DWSJ_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs"
-  echo "=== $name: test"
+  stage "$name: test"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
-mkdir -p "$root/build"
 configure_and_test aarch64 -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 configure_and_test sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_SANITIZE=ON
 configure_and_test clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 tsan="$root/build/tsan"
-echo "=== tsan: configure and build the concurrency tests"
+stage "tsan: configure and build the concurrency tests"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_TSAN=ON -DWSJ_WERROR=ON \
   >"$tsan.configure.log" 2>&1 ||
   { cat "$tsan.configure.log"; exit 1; }
 cmake --build "$tsan" -j "$jobs" --target concurrency_tests
-echo "=== tsan: test"
+stage "tsan: test"
 (cd "$tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L concurrency)
 # The fingerprint program against other C libraries: static with musl, and
 # in WebAssembly with Emscripten's libc (only that program and the library).
@@ -77,7 +91,7 @@ configure_and_build_fingerprint() {
   local name=$1
   shift
   local dir="$root/build/$name"
-  echo "=== $name: configure and build the fingerprint program"
+  stage "$name: configure and build the fingerprint program"
   "$@" -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_TESTS=OFF -DWSJ_WERROR=ON \
     >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" --target wsj_fingerprint
@@ -92,14 +106,14 @@ configure_and_test host -DCMAKE_BUILD_TYPE=Release -DWSJ_BUILD_STATIC=ON -DPytho
   "-DWSJ_MUSL_FINGERPRINT_COMMAND=$root/build/musl/tools/fingerprint" \
   "-DWSJ_WASM_FINGERPRINT_COMMAND=node;--no-experimental-fetch;$root/build/wasm-fingerprint/tools/fingerprint.js"
 
-echo "=== docs: the site (sphinx-build -W), its references, links and snippets"
+stage "docs: the site (sphinx-build -W), its references, links and snippets"
 # On the host build: its library, command line, Python package and jar.
 cmake -S "$root" -B "$root/build/host" -DWSJ_BUILD_DOCS=ON >"$root/build/host.docs.configure.log" 2>&1 ||
   { cat "$root/build/host.docs.configure.log"; exit 1; }
 cmake --build "$root/build/host" -j "$jobs" --target wsj_docs
 (cd "$root/build/host" && ctest --output-on-failure -j "$jobs" -L docs)
 
-echo "=== web: WebAssembly build, the JS module under Node, the page in headless Chromium"
+stage "web: WebAssembly build, the JS module under Node, the page in headless Chromium"
 # Against the host build's wavelet-smooth: the page's downloads and the
 # module's tables must be its bytes.  Screenshots: build/web-tests/.
 WSJ_WERROR=ON "$root/tools/web.sh" --build
@@ -108,7 +122,7 @@ WSJ_WERROR=ON "$root/tools/web.sh" --build
 # The page's screenshots for the README and the documentation.
 WSJ_WASM_BUILD="$root/build/wasm" node "$root/web/screenshot.mjs" "$root/build/web-screenshots"
 
-echo "=== python: pip install into a virtual environment, test the installed package"
+stage "python: pip install into a virtual environment, test the installed package"
 venv="$root/build/python-venv"
 rm -rf "$venv"
 "$python" -m venv --system-site-packages "$venv"
@@ -117,12 +131,13 @@ rm -rf "$venv"
 (cd "$root/build" && WAVELET_SMOOTH_REFERENCE="$root/build/host/python/reference_denoise" \
   WAVELET_SMOOTH_CLI="$root/build/host/tools/wavelet-smooth" "$venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests")
 
-echo "=== fuzz: configure and build"
+stage "fuzz: configure and build"
 fuzz_dir="$root/build/fuzz"
 cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWSJ_FUZZ=ON -DWSJ_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$fuzz_dir.configure.log" 2>&1 ||
   { cat "$fuzz_dir.configure.log"; exit 1; }
 cmake --build "$fuzz_dir" -j "$jobs"
-echo "=== fuzz: run"
+stage "fuzz: run"
 "$root/tests/fuzz/run_fuzzers.sh" "$fuzz_dir"
-echo "=== all configurations passed"
+stage ""
+echo "=== all configurations passed in $SECONDS s"
