@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,17 +165,17 @@ TEST(WrittenTables, CommasThatReadOneWayOnly) {
   struct Case {
     const char *name;
     std::string bytes;
-    wsio::ReadOptions options;
+    std::optional<DecimalMark> decimal;  // --decimal
     std::vector<std::vector<double>> spectra;
   };
   const Case cases[] = {
-      {"IntegerRowsThenDecimals", "100,5\n101,6.5\n102,7.25\n", {}, {{5, 6.5, 7.25}}},
-      {"TwoCommasAColumnEach", "100,5,7\n101,6,8\n", {}, {{5, 6}, {7, 8}}},
-      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", io_test::decimal_option(DecimalMark::point), {{305, 306}}},
-      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", io_test::decimal_option(DecimalMark::comma), {{3189.305, 3190.306}}},
+      {"IntegerRowsThenDecimals", "100,5\n101,6.5\n102,7.25\n", std::nullopt, {{5, 6.5, 7.25}}},
+      {"TwoCommasAColumnEach", "100,5,7\n101,6,8\n", std::nullopt, {{5, 6}, {7, 8}}},
+      {"DecimalPointOptionSplitsAtCommas", "3189,305\n3190,306\n", DecimalMark::point, {{305, 306}}},
+      {"DecimalCommaOptionReadsOneColumn", "3189,305\n3190,306\n", DecimalMark::comma, {{3189.305, 3190.306}}},
   };
   for (const Case &c : cases) {
-    const auto table = read_text(c.bytes, c.options);
+    const auto table = read_text(c.bytes, c.decimal ? io_test::decimal_option(*c.decimal) : wsio::ReadOptions());
     ASSERT_TRUE(table) << c.name << ": " << table.failure().message;
     EXPECT_EQ(io_test::spectra(*table), c.spectra) << c.name;
   }
