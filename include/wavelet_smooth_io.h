@@ -143,6 +143,23 @@ WSIO_API int raman_io_read_buffer(const void *bytes, size_t size, const char *so
                                   const raman_io_options *options, raman_io_file **file, char *message,
                                   size_t message_size);
 
+/* The form of the file at `path` from its first bytes, without reading it
+ * whole: *layout becomes RAMAN_IO_LAYOUT_SPC, RAMAN_IO_LAYOUT_JCAMP, or
+ * RAMAN_IO_LAYOUT_AUTO for a text table (whose layout only reading the
+ * file tells).  Reads the first 512 bytes and the lines up to the first
+ * line of data.  For a regular file: what is read of a pipe or of standard
+ * input is gone for a later read ("-" is refused).  What a program needs to
+ * name an output before reading its input (an SPC or JCAMP-DX file is
+ * written back as a CSV table).
+ *   RAMAN_IO_ERROR_NULL_POINTER   path or layout is NULL
+ *   RAMAN_IO_ERROR_BAD_OPTION     path is "-"
+ *   RAMAN_IO_ERROR_CANNOT_READ    the file cannot be read
+ *   RAMAN_IO_ERROR_BAD_INPUT      its first line is beyond what a spectrum
+ *                                 file holds
+ *   RAMAN_IO_ERROR_OUT_OF_MEMORY
+ * *layout is left as it was on failure; message may be NULL. */
+WSIO_API int raman_io_probe_file(const char *path, int *layout, char *message, size_t message_size);
+
 /* Frees a file read by this library; NULL is allowed. */
 WSIO_API void raman_io_free(raman_io_file *file);
 

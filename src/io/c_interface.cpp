@@ -138,6 +138,32 @@ int raman_io_read_buffer(const void *bytes, size_t size, const char *source_name
   });
 }
 
+int raman_io_probe_file(const char *path, int *layout, char *message, size_t message_size) {
+  if (!path || !layout) {
+    put_message(message, message_size, "a pointer argument is null");
+    return RAMAN_IO_ERROR_NULL_POINTER;
+  }
+  if (std::strcmp(path, "-") == 0) {
+    put_message(message, message_size, "standard input cannot be probed: what is read of it is gone");
+    return RAMAN_IO_ERROR_BAD_OPTION;
+  }
+  try {
+    const auto form = wsio::probe_spectrum_file(path);
+    if (!form) {
+      put_message(message, message_size, form.failure().message);
+      return form.failure().kind == wsio::Failure::Kind::io ? RAMAN_IO_ERROR_CANNOT_READ : RAMAN_IO_ERROR_BAD_INPUT;
+    }
+    *layout = *form == wsio::Layout::spc     ? RAMAN_IO_LAYOUT_SPC
+              : *form == wsio::Layout::jcamp ? RAMAN_IO_LAYOUT_JCAMP
+                                             : RAMAN_IO_LAYOUT_AUTO;
+    put_message(message, message_size, "");
+    return RAMAN_IO_OK;
+  } catch (const std::bad_alloc &) {
+    put_message(message, message_size, "out of memory");
+    return RAMAN_IO_ERROR_OUT_OF_MEMORY;
+  }
+}
+
 void raman_io_free(raman_io_file *file) { delete file; }
 
 int raman_io_layout(const raman_io_file *file) {

@@ -48,21 +48,33 @@ SpectrumFile jcamp_file(JcampSpectrum &&spectrum) {
   return file;
 }
 
-Outcome<SpectrumFile> read_text_lines(ByteSource &source, std::string_view name, const ReadOptions &options,
-                                      const ReadLimits &limits) {
-  LineReader reader(source, name, limits);
+// The lines of a text up to its first line of data (at most kHeadLines):
+// what tells a JCAMP-DX file from a table.
+Outcome<std::vector<std::string>> head_lines(LineReader &reader) {
   std::vector<std::string> head;
   Line line;
-  for (;;) {
-    if (head.size() == kHeadLines) break;
+  while (head.size() < kHeadLines) {
     auto more = reader.next(line);
     if (!more) return more.failure();
     if (!*more) break;
     head.emplace_back(line.text);
     if (starts_like_data(line.text)) break;
   }
-  std::vector<std::string_view> head_views(head.begin(), head.end());
-  if (is_jcamp(head_views)) {
+  return head;
+}
+
+bool is_jcamp_head(const std::vector<std::string> &head) {
+  return is_jcamp(std::vector<std::string_view>(head.begin(), head.end()));
+}
+
+Outcome<SpectrumFile> read_text_lines(ByteSource &source, std::string_view name, const ReadOptions &options,
+                                      const ReadLimits &limits) {
+  LineReader reader(source, name, limits);
+  auto read_head = head_lines(reader);
+  if (!read_head) return read_head.failure();
+  std::vector<std::string> head = std::move(*read_head);
+  Line line;
+  if (is_jcamp_head(head)) {
     std::vector<std::string> lines = std::move(head);
     for (;;) {
       auto more = reader.next(line);
@@ -131,6 +143,24 @@ Outcome<SpectrumFile> read_spectrum_source(ByteSource &source, std::string_view 
   }
   PrefixedSource rest(std::move(prefix), source);
   return read_text_lines(rest, name, options, limits);
+}
+
+Outcome<Layout> probe_spectrum_form(ByteSource &source, std::string_view name, const ReadLimits &limits) {
+  std::string prefix;
+  auto peeked = read_up_to(source, prefix, kSpcHeaderBytes);
+  if (!peeked) return peeked.failure();
+  if (looks_like_spc(prefix)) return Layout::spc;
+  PrefixedSource rest(std::move(prefix), source);
+  LineReader reader(rest, name, limits);
+  auto head = head_lines(reader);
+  if (!head) return head.failure();
+  return is_jcamp_head(*head) ? Layout::jcamp : Layout::columns;
+}
+
+Outcome<Layout> probe_spectrum_file(const std::string &path) {
+  auto source = open_input(path);
+  if (!source) return source.failure();
+  return probe_spectrum_form(**source, source_name(path), resolved_limits({}, physical_memory_bytes()));
 }
 
 Outcome<SpectrumFile> read_spectrum_text(std::string_view bytes, std::string_view name, const ReadOptions &options) {

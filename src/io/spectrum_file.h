@@ -89,6 +89,15 @@ struct SpectrumFile {
 Outcome<SpectrumFile> read_spectrum_source(ByteSource &source, std::string_view source_name,
                                            const ReadOptions &options);
 
+// The form of the input in `source` from its first bytes: Layout::spc,
+// Layout::jcamp, or Layout::columns for a text table (whose layout only
+// reading it tells).  Reads the first 512 bytes and the lines up to the
+// first line of data, no more.
+Outcome<Layout> probe_spectrum_form(ByteSource &source, std::string_view source_name, const ReadLimits &limits);
+// The same for the file at `path` (a regular file: what is read of a pipe
+// is gone for a later read).
+Outcome<Layout> probe_spectrum_file(const std::string &path);
+
 // The spectra in `bytes`.
 Outcome<SpectrumFile> read_spectrum_text(std::string_view bytes, std::string_view source_name,
                                          const ReadOptions &options);

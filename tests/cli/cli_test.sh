@@ -271,6 +271,46 @@ tool many/a.txt many/a.denoised.txt 2> err.txt
   bad "an output among the inputs, an output that exists: $(cat err.txt)"
 tool many/a.txt ./many/a.txt 2> err.txt
 [ $? -eq 2 ] && has err.txt "./many/a.txt is given twice (also as many/a.txt)" && ok || bad "input given twice: $(cat err.txt)"
+# A JCAMP-DX or SPC file's result is a CSV table, named NAME.denoised.csv
+# (whatever the input's extension), with the bytes the file alone gives.
+mkdir forms && cp "$data/formats/spc/RAMAN.SPC" "$data/formats/spc/s_evenx.spc" forms/
+{ printf '##TITLE=t\n##JCAMP-DX=4.24\n##XUNITS=1/CM\n##FIRSTX=100\n##LASTX=1600\n##NPOINTS=1501\n'
+  printf '##XYDATA=(X++(Y..Y))\n'; awk '{ print 99 + NR, $1 }' single.txt; printf '##END=\n'; } > forms/j.jdx
+cp forms/j.jdx forms/jcamp.txt
+tool forms/RAMAN.SPC forms/s_evenx.spc forms/j.jdx forms/jcamp.txt 2>/dev/null && ok || bad "SPC and JCAMP-DX inputs"
+for name in RAMAN:SPC s_evenx:spc j:jdx jcamp:txt; do
+  stem=${name%:*}
+  tool "forms/$stem.${name#*:}" 2>/dev/null | cmp -s - "forms/$stem.denoised.csv" && ok || bad "forms/$stem.denoised.csv"
+done
+[ "$(ls forms | grep -c denoised)" -eq 4 ] && ok || bad "no output named after the input's format: $(ls forms)"
+cp forms/j.jdx forms/s_evenx.jdx
+tool --force forms/s_evenx.spc forms/s_evenx.jdx 2> err.txt
+[ $? -eq 2 ] && has err.txt "the output forms/s_evenx.denoised.csv (of forms/s_evenx.spc) and the output forms/s_evenx.denoised.csv (of forms/s_evenx.jdx) are one file" &&
+  ok || bad "two inputs, one CSV output: $(cat err.txt)"
+rm forms/s_evenx.jdx
+# --output-dir: made with the folders above it, each result in it as
+# NAME.denoised.EXT, for one input as for several.
+tool --output-dir made/deeper forms/RAMAN.SPC 2>/dev/null && cmp -s made/deeper/RAMAN.denoised.csv forms/RAMAN.denoised.csv &&
+  ok || bad "--output-dir for one input: $(ls -R made)"
+tool --output-dir made many/a.txt many/d 2>/dev/null && cmp -s made/a.denoised.txt single.out && cmp -s made/d.denoised single.out &&
+  ok || bad "--output-dir for several inputs: $(ls made)"
+# Run again over the folder: its own outputs skipped with one note, the
+# existing results not replaced (and the run says so); --force replaces them.
+echo old > forms/j.denoised.csv
+tool forms 2> err.txt
+[ $? -eq 2 ] && [ "$(grep -c 'note: skipped' err.txt)" -eq 1 ] && has err.txt "skipped 4 inputs named as this program's outputs" &&
+  has err.txt "forms/j.denoised.csv exists: not replaced (--force replaces it)" &&
+  has err.txt "^wavelet-smooth: 4 of 4 inputs failed: forms/RAMAN.SPC" && [ "$(cat forms/j.denoised.csv)" = old ] && ok ||
+  bad "re-run over a folder: $(cat err.txt)"
+tool --force forms 2> err.txt && tool forms/j.jdx 2>/dev/null | cmp -s - forms/j.denoised.csv && ok || bad "--force: $(cat err.txt)"
+# A broken SPC file among good ones: named, nothing written for it, the
+# others written, status 1.
+head -c 3000 forms/RAMAN.SPC > forms/cut.spc
+rm -f forms/*.denoised.*
+tool forms/cut.spc forms/s_evenx.spc 2> err.txt
+[ $? -eq 1 ] && has err.txt "forms/cut.spc: SPC file cut short" && [ ! -e forms/cut.denoised.csv ] &&
+  [ -s forms/s_evenx.denoised.csv ] && has err.txt "1 of 2 inputs failed: forms/cut.spc" && ok ||
+  bad "broken SPC among several: $(cat err.txt)"
 
 # --- Names of one file -------------------------------------------------------
 # Inputs, output, plot and report are compared as files, whatever the

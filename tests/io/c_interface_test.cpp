@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,6 +129,58 @@ TEST(CInterface, NumbersAndTextAsTheReaderHasThem) {
   const char control[] = "a\x1B[2Jb";
   EXPECT_EQ(raman_io_shown_text(control, 6, 80, text, sizeof text), 9u);
   EXPECT_STREQ(text, "a\\x1B[2Jb");
+}
+
+
+// The form a file's first bytes say agrees with the layout reading it
+// finds: SPC and JCAMP-DX as such, every text table as a table, UTF-16
+// included; what cannot be probed is refused and leaves the layout alone.
+TEST(CInterface, ProbeTellsTheFormAsReadingDoes) {
+  const std::string folder = testing::TempDir();
+  const std::string jcamp = "##TITLE=t\n##JCAMP-DX=4.24\n##XYPOINTS=(XY..XY)\n1,5\n2,6\n3,7\n##END=\n";
+  struct Case {
+    const char *name;
+    std::string path;
+    int form;
+  };
+  const auto written = [&](const std::string &name, const std::string &bytes) {
+    const std::string path = folder + "/" + name;
+    FILE *out = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return path;
+  };
+  const Case cases[] = {
+      {"Spc", io_test::fixture("spc/RAMAN.SPC"), RAMAN_IO_LAYOUT_SPC},
+      {"SpcMulti", io_test::fixture("spc/m_xyxy.spc"), RAMAN_IO_LAYOUT_SPC},
+      {"JcampNamedTxt", written("jcamp.txt", jcamp), RAMAN_IO_LAYOUT_JCAMP},
+      {"JcampUtf16", written("jcamp16.jdx", io_test::utf16(jcamp, false)), RAMAN_IO_LAYOUT_JCAMP},
+      {"TableNamedJdx", written("table.jdx", kCsv), RAMAN_IO_LAYOUT_AUTO},
+      {"Export", io_test::fixture("bwtek_bwram_ps_532.txt"), RAMAN_IO_LAYOUT_AUTO},
+      {"WideMap", io_test::fixture("labspec_multiwell_map_wide.txt"), RAMAN_IO_LAYOUT_AUTO},
+  };
+  for (const Case &c : cases) {
+    int form = -1;
+    char message[RAMAN_IO_MESSAGE_SIZE];
+    ASSERT_EQ(raman_io_probe_file(c.path.c_str(), &form, message, sizeof message), RAMAN_IO_OK) << c.name << message;
+    EXPECT_EQ(form, c.form) << c.name;
+    File in;
+    ASSERT_EQ(raman_io_read_file(c.path.c_str(), nullptr, &in.file, message, sizeof message), RAMAN_IO_OK) << message;
+    const int layout = raman_io_layout(in.file);
+    EXPECT_EQ(layout == RAMAN_IO_LAYOUT_SPC || layout == RAMAN_IO_LAYOUT_JCAMP ? layout : RAMAN_IO_LAYOUT_AUTO, form)
+        << c.name;
+  }
+  int form = 7;
+  char message[RAMAN_IO_MESSAGE_SIZE];
+  EXPECT_EQ(raman_io_probe_file((folder + "/missing.txt").c_str(), &form, message, sizeof message),
+            RAMAN_IO_ERROR_CANNOT_READ);
+  EXPECT_NE(std::strstr(message, "missing.txt"), nullptr) << message;
+  EXPECT_EQ(raman_io_probe_file(folder.c_str(), &form, message, sizeof message), RAMAN_IO_ERROR_CANNOT_READ);
+  EXPECT_EQ(raman_io_probe_file("-", &form, message, sizeof message), RAMAN_IO_ERROR_BAD_OPTION);
+  EXPECT_EQ(raman_io_probe_file(nullptr, &form, nullptr, 0), RAMAN_IO_ERROR_NULL_POINTER);
+  EXPECT_EQ(raman_io_probe_file("x", nullptr, nullptr, 0), RAMAN_IO_ERROR_NULL_POINTER);
+  EXPECT_EQ(form, 7);
 }
 
 }  // namespace

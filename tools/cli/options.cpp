@@ -281,13 +281,14 @@ std::string help_text() {
   return text;
 }
 
-std::string derived_output_name(const std::string &input, const std::string &output_dir) {
+std::string derived_output_name(const std::string &input, const std::string &output_dir, ResultForm form) {
   const std::size_t slash = input.find_last_of('/');
   const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = input.find_last_of('.');
   const bool has_extension = dot != std::string::npos && dot > name && dot + 1 < input.size();
-  const std::string derived =
-      has_extension ? input.substr(0, dot) + ".denoised" + input.substr(dot) : input + ".denoised";
+  const std::string stem = has_extension ? input.substr(0, dot) : input;
+  const std::string extension = form == ResultForm::csv ? ".csv" : has_extension ? input.substr(dot) : "";
+  const std::string derived = stem + ".denoised" + extension;
   if (output_dir.empty()) return derived;
   const std::string folder = output_dir.back() == '/' ? output_dir : output_dir + "/";
   return folder + derived.substr(name);

@@ -56,11 +56,16 @@ std::string help_text();
 // returns kUsage, else kOk.
 int parse_arguments(int argc, char **argv, Options &options);
 
+// What a result is written as: the input's own layout, or a CSV table (the
+// result of a JCAMP-DX or SPC file).
+enum class ResultForm { as_input, csv };
+
 // The output name of `input` when several inputs are given or
 // --output-dir is: "DIR/NAME.denoised.EXT" for "DIR/NAME.EXT",
-// "DIR/NAME.denoised" without an extension; in `output_dir` when it is not
-// empty.
-std::string derived_output_name(const std::string &input, const std::string &output_dir = "");
+// "DIR/NAME.denoised" without an extension, "DIR/NAME.denoised.csv" for a
+// CSV result; in `output_dir` when it is not empty.
+std::string derived_output_name(const std::string &input, const std::string &output_dir = "",
+                                ResultForm form = ResultForm::as_input);
 
 // Whether `path` is named as this program names its outputs
 // (NAME.denoised.EXT or NAME.denoised).

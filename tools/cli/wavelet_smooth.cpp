@@ -279,6 +279,18 @@ std::vector<std::string> without_own_outputs(const std::vector<std::string> &inp
   return kept;
 }
 
+// A JCAMP-DX or SPC file's result is a CSV table, and named so; the form is
+// told from the file's first bytes (regular files only: what is read of a
+// pipe is gone).  A file that cannot be probed keeps its extension: reading
+// it fails later with the reason.
+ResultForm result_form(const std::string &input) {
+  struct stat status {};
+  if (input == "-" || stat(input.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return ResultForm::as_input;
+  int layout = RAMAN_IO_LAYOUT_AUTO;
+  if (raman_io_probe_file(input.c_str(), &layout, nullptr, 0) != RAMAN_IO_OK) return ResultForm::as_input;
+  return layout == RAMAN_IO_LAYOUT_JCAMP || layout == RAMAN_IO_LAYOUT_SPC ? ResultForm::csv : ResultForm::as_input;
+}
+
 // Makes `folder` and the folders above it that are missing.
 std::optional<std::string> made_folder(const std::string &folder) {
   for (std::size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
@@ -325,7 +337,7 @@ int main(int argc, char **argv) {
   const bool named_outputs = inputs.size() > 1 || folder_given || !options.output_dir.empty();
   if (inputs.size() > 1 || folder_given) inputs = without_own_outputs(inputs);
   if (inputs.empty()) {
-    print_message("wavelet-smooth: no input to denoise");
+    print_message("no input to denoise");
     return kUsage;
   }
   if (named_outputs && !options.output.empty()) {
@@ -340,7 +352,7 @@ int main(int argc, char **argv) {
   if (!named_outputs) {
     outputs.push_back(options.output);
   } else {
-    for (const auto &input : inputs) outputs.push_back(derived_output_name(input, options.output_dir));
+    for (const auto &input : inputs) outputs.push_back(derived_output_name(input, options.output_dir, result_form(input)));
     if (auto problem = input_given_twice(inputs)) return failed(*problem, kUsage);
   }
   // Before any work: no result may overwrite an input or another result.
@@ -366,7 +378,7 @@ int main(int argc, char **argv) {
     std::string names;
     for (std::size_t k = 0; k < failures.size() && k < 10; ++k) names += (k ? ", " : "") + failures[k];
     if (failures.size() > 10) names += ", ...";
-    print_message("wavelet-smooth: " + std::to_string(failures.size()) + " of " + std::to_string(inputs.size()) +
+    print_message(std::to_string(failures.size()) + " of " + std::to_string(inputs.size()) +
                   " inputs failed: " + names);
   }
   return worst;
