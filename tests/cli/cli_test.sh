@@ -203,6 +203,18 @@ for entry in horiba_labspec_acetonitrile.txt:80 labspec_latin1_paracetamol_A2.tx
     has err.txt "note: .*$file: [78]0 samples" && ok || bad "instrument export $file: $(cat err.txt)"
 done
 
+# The WiRE map without its header line, and below a metadata line of as
+# many blank-separated words (the separator judged on the table): a map in
+# long format found by its structure, positions and shifts written as read.
+tail -n +2 "$data/formats/renishaw_wire_map_3_points.txt" > headerless_map.txt
+{ printf 'Date 2024-10-04 operator: name\r\n'; cat headerless_map.txt; } > metadata_map.txt
+for file in headerless_map.txt metadata_map.txt; do
+  tool "$file" > map.out 2> err.txt && [ "$(wc -l < map.out)" -eq 210 ] &&
+    has err.txt "note: $file: read as a map in long format by its structure: 3 points of 70 shifts" &&
+    [ "$(cut -f1-3 map.out)" = "$(tail -n 210 "$file" | tr -d '\r' | cut -f1-3)" ] && ok ||
+    bad "map in long format without a header: $file: $(cat err.txt)"
+done
+
 # --- Input that is not a spectrum file is refused early --------------------
 mkdir folder
 expect_failure "an empty folder as input" 2 "no input to denoise" folder
@@ -601,6 +613,17 @@ if command -v gnuplot > /dev/null 2>&1; then
   tool --plot single.svg -o plot_out.csv single.txt && has single.svg '>sample</tspan>' && ok || bad "sample numbers"
   tool --plot axis.svg --axis 1000:2500 -o plot_out.csv single.txt && has axis.svg 'Raman shift' &&
     has axis.svg '> 2400</tspan>' && lacks axis.svg '>sample</tspan>' && ok || bad "--axis sets the x axis"
+  # Labels from the header names and from a units line (WITec's); a pixel
+  # axis is never called a Raman shift, nor is an axis the file does not name.
+  tool --plot witec.svg -o plot_out.csv "$data/formats/witec_ascii_si_wafer_nm.txt" 2>/dev/null &&
+    has witec.svg '<text>X-Axis (nm)</text>' && has witec.svg '<text>intensity (CCD cts)</text>' && ok ||
+    bad "plot labels from the names and the units line"
+  tool --plot pixels.svg -o plot_out.csv "$data/formats/openraman_acetonitrile_pixels.csv" 2>/dev/null &&
+    has pixels.svg '<text>Pixels #</text>' && has pixels.svg '<text>intensity (a.u.)</text>' &&
+    lacks pixels.svg 'Raman shift' && ok || bad "a pixel axis is labelled as such"
+  tail -n +2 "$example" > headerless.csv
+  tool --plot headerless.svg -o plot_out.csv headerless.csv && has headerless.svg '<text>axis (first column)</text>' &&
+    lacks headerless.svg 'Raman shift' && ok || bad "an axis without a name is not called a Raman shift"
   expect_failure "--axis with a shift column" 2 "--axis is for single-column input" --plot a.svg --axis 1:2 two.csv
   expect_failure "--plot-columns past the last" 2 "--plot-columns 3: the file has 2 spectra" \
     --plot a.svg --plot-columns 3 two.csv

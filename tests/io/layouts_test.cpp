@@ -162,21 +162,46 @@ TEST(Layouts, TrailingSeparators) {
   EXPECT_TRUE(std::isnan(empty_last->spectra[2]));
 }
 
-// Issue 22, item 6: a map in long format with tabs between its fields below
-// a metadata line of as many blank-separated words is read as the map, in
-// the tabs its rows use; that line is metadata, not a header.
+// Issue 22, item 6: a map in long format below a metadata line of as many
+// blank-separated words is read as the map, in the separator its rows use,
+// with its header line or without it; the metadata line is no header.
 TEST(Layouts, SeparatorJudgedOnTheTable) {
-  std::string text = "Date 2024-10-04 operator: name\nX\tY\tWave\tIntensity\n";
-  for (const char *x : {"100", "200"}) {
-    for (int w = 500; w < 504; ++w) text += std::string(x) + "\t0\t" + std::to_string(w) + "\t" + std::to_string(w * 3) + "\n";
+  const auto rows = [](char separator) {
+    std::string text;
+    for (const char *x : {"100", "200"}) {
+      for (int w = 500; w < 504; ++w) {
+        text += std::string(x) + separator + "0" + separator + std::to_string(w) + separator + std::to_string(w * 3) + "\n";
+      }
+    }
+    return text;
+  };
+  using Header = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char *name;
+    std::string text;
+    wsio::Separator separator;
+    Header header;
+  };
+  const std::string metadata = "Date 2024-10-04 operator: name\n";
+  const Case cases[] = {
+      {"TabsWithHeader", metadata + "X\tY\tWave\tIntensity\n" + rows('\t'), wsio::Separator::tab,
+       Header{{"X", "Y", "Wave", "Intensity"}}},
+      {"TabsWithoutHeader", metadata + rows('\t'), wsio::Separator::tab, Header{}},
+      {"CommasWithHeader", metadata + "X,Y,Wave,Intensity\n" + rows(','), wsio::Separator::comma,
+       Header{{"X", "Y", "Wave", "Intensity"}}},
+      {"SemicolonsWithoutHeader", metadata + rows(';'), wsio::Separator::semicolon, Header{}},
+  };
+  for (const Case &c : cases) {
+    const auto file = io_test::read_text(c.text);
+    ASSERT_TRUE(file) << c.name << ": " << file.failure().message;
+    EXPECT_EQ(file->layout, Layout::long_format) << c.name;
+    EXPECT_EQ(file->dialect.separator, c.separator) << c.name;
+    EXPECT_EQ(file->header, c.header) << c.name;
+    EXPECT_EQ(file->count, 2u) << c.name;
+    EXPECT_EQ(file->samples, 4u) << c.name;
+    EXPECT_EQ(file->names, (std::vector<std::string>{"X=100 Y=0", "X=200 Y=0"})) << c.name;
+    EXPECT_EQ(file->spectra[4 + 3], 503 * 3) << c.name;
   }
-  const auto file = io_test::read_text(text);
-  ASSERT_TRUE(file) << file.failure().message;
-  EXPECT_EQ(file->layout, Layout::long_format);
-  EXPECT_EQ(file->dialect.separator, wsio::Separator::tab);
-  EXPECT_EQ(file->header, (std::vector<std::vector<std::string>>{{"X", "Y", "Wave", "Intensity"}}));
-  EXPECT_EQ(file->count, 2u);
-  EXPECT_EQ(file->names, (std::vector<std::string>{"X=100 Y=0", "X=200 Y=0"}));
 }
 
 }  // namespace
