@@ -127,3 +127,30 @@ def test_denoised_as_the_command_line_tool_denoises(tmp_path):
     denoised = wavelet_smooth.denoise(found.spectra[1][keep], found.axis[keep])
     np.testing.assert_array_equal(cli[keep, 2], denoised)
     assert np.isnan(cli[500, 2])
+
+
+@pytest.mark.skipif(not os.environ.get("WAVELET_SMOOTH_CLI"), reason="WAVELET_SMOOTH_CLI names no wavelet-smooth")
+@pytest.mark.parametrize("name", [
+    "bwtek_bwram_ps_532.txt",                 # ';', decimal comma, blank axis fields, passed-through axes
+    "wasatch_enlighten785_acetonitrile.csv",  # NA in the first rows
+    "witec_ascii_si_wafer_nm.txt",            # a units line
+    "renishaw_wire_map_3_points.txt",         # a map in long format
+    "labspec_multiwell_map_wide.txt",         # one spectrum per row
+    "spc/RAMAN.SPC",                          # SPC, written as CSV
+])
+def test_real_exports_denoised_as_the_command_line_tool_denoises(tmp_path, name):
+    # The tool's output read back by the same reader (its numbers are the
+    # shortest text of each double, so they read back exactly): each spectrum
+    # is what denoise gives for read's values over their samples with a value
+    # on an axis value, and the others are as read.
+    output = tmp_path / "out.txt"
+    subprocess.run([os.environ["WAVELET_SMOOTH_CLI"], "-o", str(output), str(FORMATS / name)], check=True,
+                   capture_output=True)
+    found = wavelet_smooth.read(FORMATS / name)
+    result = wavelet_smooth.read(output)
+    assert result.spectra.shape == found.spectra.shape
+    np.testing.assert_array_equal(result.axis, found.axis)
+    for k, spectrum in enumerate(found.spectra):
+        keep = np.isfinite(spectrum) & np.isfinite(found.axis)
+        np.testing.assert_array_equal(result.spectra[k][keep], wavelet_smooth.denoise(spectrum[keep], found.axis[keep]))
+        np.testing.assert_array_equal(result.spectra[k][~keep], spectrum[~keep])

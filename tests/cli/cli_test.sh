@@ -130,6 +130,11 @@ tool leading_na.csv > leading_na.out 2> err.txt && has err.txt "denoised over li
   [ "$(sed -n 3p leading_na.out)" = "$(sed -n 3p leading_na.csv)" ] && ok ||
   bad "missing values at the start: denoised over the rest: $(cat err.txt)"
 
+awk -F, 'NR == 1 { print $0 ",second" } NR > 1 { print $0 "," (NR < 1460 ? "NA" : $2) }' "$example" > short_column.csv
+expect_failure "a spectrum too short over its values" 1 \
+  "short_column.csv: spectrum 2 'second' has 43 samples with a value on the axis (of 1501 rows), at least 64" \
+  short_column.csv
+
 # --- Bad input: message with file, line and column; status 1 --------------
 printf '' > empty.txt
 head -n 40 single.txt > short.txt
@@ -526,6 +531,10 @@ done
 tool --despike -o three.out "$data/formats/renishaw_wire_map_3_points.txt" 2> err.txt &&
   has err.txt "do not form a raster of X and Y in row order: despiked as a sequence in file order" && ok ||
   bad "map points off a raster: despiked as a sequence, with a note: $(cat err.txt)"
+# One spectrum per row, its wells labelled by column and row: a raster too.
+tool --despike -o wells.out "$data/formats/labspec_multiwell_map_wide.txt" 2> err.txt &&
+  has err.txt "labspec_multiwell_map_wide.txt: despiked as a map of 12 spectra per row" && ok ||
+  bad "wide map on a raster: despiked as a map, with a note: $(cat err.txt)"
 # The report on standard output, beside a result in a file; a name that CSV
 # must quote.
 tool --despike --report - -o despiked.out spikes.csv > stdout_report.csv && tool --despike --report file_report.csv \
