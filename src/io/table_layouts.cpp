@@ -106,7 +106,9 @@ Outcome<SpectrumFile> columns_spectra(DelimitedTable &&table, std::string_view s
     std::copy(values.begin(), values.end(), file.spectra.begin() + static_cast<std::ptrdiff_t>(k * n));
     resolve_cells(file, file.spectra.data() + k * n, n, k * n);
     file.names.push_back(spectrum_name(names, c, k, columns == 1));
-    if (columns > 1 && strictly_monotonic(file.spectra.data() + k * n, n)) {
+    // (A column named like an axis has had its note from column_roles.)
+    const bool named_like_an_axis = c < names.columns.size() && axis_kind_of(names.columns[c]) != AxisKind::none;
+    if (columns > 1 && !named_like_an_axis && strictly_monotonic(file.spectra.data() + k * n, n)) {
       file.notes.push_back(std::string(source) + ": " + column_label(names, c) +
                            " is strictly monotonic, as an axis is, but is denoised as a spectrum (--axis-column " +
                            std::to_string(c + 1) + " makes it the axis; --columns LIST says which are spectra)");

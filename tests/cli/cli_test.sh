@@ -208,6 +208,25 @@ for entry in horiba_labspec_acetonitrile.txt:80 labspec_latin1_paracetamol_A2.tx
     has err.txt "note: .*$file: [78]0 samples" && ok || bad "instrument export $file: $(cat err.txt)"
 done
 
+# Several axis columns: the axis said in a note; --axis-column and --columns
+# choose the axis and the spectra, every other column written as read.
+specapp="$data/formats/neegala_specapp_ps_532.csv"
+tool "$specapp" > specapp.out 2> err.txt &&
+  has err.txt "the axis is column 4 'Raman_Shift' (Raman shift); written through unchanged, not denoised: column 1 'Pixels'" &&
+  [ "$(tail -n 81 specapp.out | cut -d, -f1-4)" = "$(tail -n 81 "$specapp" | cut -d, -f1-4)" ] && ok ||
+  bad "several axis columns: $(cat err.txt)"
+tool --axis-column Wavelength --columns 5,Processed_Data "$specapp" > chosen.out 2> err.txt &&
+  has err.txt "the axis is column 2 'Wavelength' (wavelength)" &&
+  [ "$(tail -n 81 chosen.out | cut -d, -f1-4,6)" = "$(tail -n 81 "$specapp" | cut -d, -f1-4,6)" ] &&
+  [ "$(tail -n 80 chosen.out | cut -d, -f5)" != "$(tail -n 80 "$specapp" | cut -d, -f5)" ] &&
+  [ "$(tail -n 80 chosen.out | cut -d, -f7)" != "$(tail -n 80 "$specapp" | cut -d, -f7)" ] && ok ||
+  bad "--axis-column and --columns: $(cat err.txt)"
+tool --columns 2 "$specapp" > /dev/null 2> err.txt && [ "$(grep -c "column 2 'Wavelength'" err.txt)" -eq 1 ] &&
+  has err.txt "column 2 'Wavelength' is named like an axis (wavelength) but is denoised as a spectrum, as --columns asks" &&
+  ok || bad "an axis column denoised as --columns asks: one note: $(cat err.txt)"
+expect_failure "--axis-column past the last column" 2 "--axis-column 9: no such column (the table has 7 columns" \
+  --axis-column 9 "$specapp"
+
 # The WiRE map without its header line, and below a metadata line of as
 # many blank-separated words (the separator judged on the table): a map in
 # long format found by its structure, positions and shifts written as read.
