@@ -135,6 +135,16 @@ expect_failure "a spectrum too short over its values" 1 \
   "short_column.csv: spectrum 2 'second' has 43 samples with a value on the axis (of 1501 rows), at least 64" \
   short_column.csv
 
+# A column of zeros has no scale: its result is NaN, and a note says so (as
+# B&W Tek exports hold them, %TR and absorbance without a reference).
+awk -F, 'NR == 1 { print $0 ",zeros" } NR > 1 { print $0 ",0" }' "$example" > zeros.csv
+tool zeros.csv > zeros.out 2> err.txt &&
+  has err.txt "note: zeros.csv: the result of zeros is NaN: the pipeline scales a spectrum by the sum of its values" &&
+  [ "$(tail -n +2 zeros.out | cut -d, -f2)" = "$(tail -n +2 example.out | cut -d, -f2)" ] && ok ||
+  bad "a column of zeros: $(cat err.txt)"
+tool --columns intensity zeros.csv > zeros_left_out.out 2>/dev/null &&
+  [ "$(tail -n +2 zeros_left_out.out | cut -d, -f3 | sort -u)" = 0 ] && ok || bad "--columns leaves a column of zeros as read"
+
 # --- Bad input: message with file, line and column; status 1 --------------
 printf '' > empty.txt
 head -n 40 single.txt > short.txt

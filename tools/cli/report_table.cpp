@@ -62,22 +62,53 @@ std::string format_report(const std::vector<std::string> &names, const std::vect
   return out;
 }
 
-std::string distortion_note(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
-                            std::string_view source) {
+namespace {
+
+// The first few of the spectra a report flag picks, named, the rest counted:
+// "A (distortion 3.1), B (distortion 2.2) and 4 more"; the count in `flagged`.
+template <typename Picked, typename Described>
+std::string named_spectra(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
+                          Picked picked, Described described, std::size_t &flagged) {
   constexpr std::size_t kNamed = 5;
   std::string which;
-  std::size_t flagged = 0;
+  flagged = 0;
   for (std::size_t k = 0; k < reports.size(); ++k) {
-    if (reports[k].distortion_warning == 0) continue;
+    if (!picked(reports[k])) continue;
     if (++flagged > kNamed) continue;
     if (!which.empty()) which += ", ";
     which += k < names.size() && !names[k].empty() ? names[k] : "spectrum " + std::to_string(k + 1);
-    which += " (distortion ";
-    append_number(which, reports[k].distortion, 3);
-    which += ")";
+    described(reports[k], which);
   }
-  if (flagged == 0) return "";
   if (flagged > kNamed) which += " and " + std::to_string(flagged - kNamed) + " more";
+  return which;
+}
+
+}  // namespace
+
+std::string nan_result_note(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
+                            std::string_view source) {
+  std::size_t flagged = 0;
+  const std::string which = named_spectra(
+      names, reports, [](const raman_denoise_quality &report) { return report.has_nan != 0; },
+      [](const raman_denoise_quality &, std::string &) {}, flagged);
+  if (flagged == 0) return "";
+  return std::string(source) + ": the result of " + which + (flagged == 1 ? " is" : " are") +
+         " NaN: the pipeline scales a spectrum by the sum of its values, and one that sums to zero (a column of "
+         "zeros) has no scale; --columns LIST leaves such columns out (written through as read)";
+}
+
+std::string distortion_note(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
+                            std::string_view source) {
+  std::size_t flagged = 0;
+  const std::string which = named_spectra(
+      names, reports, [](const raman_denoise_quality &report) { return report.distortion_warning != 0; },
+      [](const raman_denoise_quality &report, std::string &text) {
+        text += " (distortion ";
+        append_number(text, report.distortion, 3);
+        text += ")";
+      },
+      flagged);
+  if (flagged == 0) return "";
   return std::string(source) + ": the result of " + which + (flagged == 1 ? " likely departs" : " likely depart") +
          " from the signal by more than the noise (structure left in input - result, in noise variances): "
          "look at the residual (--plot)";

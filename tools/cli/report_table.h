@@ -26,6 +26,12 @@ std::string format_report(const std::vector<std::string> &names, const std::vect
 // "SOURCE: the result of c2 (distortion 3.1) ... likely departs from the
 // signal by more than the noise: ..." for the spectra whose distortion
 // warning is set (the first few named, the rest counted); "" when none is.
+// "SOURCE: the result of c2, c3 are NaN: ..." for the spectra whose result
+// holds a NaN (their inputs are finite: the others are no samples), with
+// why; "" when none does.
+std::string nan_result_note(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
+                            std::string_view source);
+
 std::string distortion_note(const std::vector<std::string> &names, const std::vector<raman_denoise_quality> &reports,
                             std::string_view source);
 

@@ -182,8 +182,10 @@ int denoise_file(const std::string &input, const std::string &output, const Opti
   if (progress_bar_shown()) run.progress = [](std::size_t spectra) { progress_update(spectra); };
   const auto done = denoise_spectra(work->input, work->plan, source_name(input), run);
   if (!done) return failed(done.failure());
-  if (const std::string note = distortion_note(work->input.names(), done->reports, source_name(input)); !note.empty()) {
-    print_message("note: " + note);
+  for (const auto note_of : {nan_result_note, distortion_note}) {
+    if (const std::string note = note_of(work->input.names(), done->reports, source_name(input)); !note.empty()) {
+      print_message("note: " + note);
+    }
   }
   return write_results(*work, *done, options, targets);
 }
