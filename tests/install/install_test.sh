@@ -29,13 +29,15 @@ failed=0
 bad() { failed=$((failed + 1)); echo "FAILED: $*"; }
 run() { $WSJ_EMULATOR "$@"; }
 
-# The indented code block after the README line "Save as `NAME`:".
+# The fenced code block after the README line "Save as `NAME`:".
 snippet() {
   awk -v marker="Save as \`$1\`:" '
-    $0 == marker { inside = 1; next }
-    inside && /^    / { for (; blanks > 0; blanks--) print ""; sub(/^    /, ""); print; started = 1; next }
-    inside && /^ *$/ { if (started) blanks++; next }
-    inside && started { exit }' "$readme"
+    $0 == marker { after = 1; next }
+    after && !inside && /^```/ { inside = 1; next }
+    after && !inside && /^ *$/ { next }
+    inside && /^```/ { exit }
+    inside { print; next }
+    after { exit }' "$readme"
 }
 
 needed() { "$WSJ_READELF" -d -W "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
