@@ -119,7 +119,7 @@ stage "web: WebAssembly build, the JS module under Node, the page in headless Ch
 WSJ_WERROR=ON "$root/tools/web.sh" --build
 (cd "$root/web" && WSJ_CLI="$root/build/host/tools/wavelet-smooth" WSJ_WASM_BUILD="$root/build/wasm" \
   node --test tests/unit tests/browser)
-# The page's screenshots for the README and the documentation.
+# The page's screenshots for the documentation.
 WSJ_WASM_BUILD="$root/build/wasm" node "$root/web/screenshot.mjs" "$root/build/web-screenshots"
 
 stage "python: pip install into a virtual environment, test the installed package"

@@ -1,4 +1,4 @@
-// The page's screenshots for the README and the documentation, made the
+// The page's screenshots for the documentation, made the
 // same way every time: a fresh headless Chromium, a 1200 x 900 window, the
 // page of the WebAssembly build served cross-origin isolated, and one file
 // dropped on it each:

@@ -51,8 +51,9 @@
  *       join off the spectrum.
  *   So every spectrum of up to 1501 samples costs one raman_denoise call,
  *   and none is smoothed together with its far end.
- *   The README's section "Spectra of any length" shows the measurements
- *   behind these choices.
+ *   The documentation's page "Quality and performance"
+ *   (docs/quality-and-performance.md) shows the measurements behind these
+ *   choices.
  *
  * Equally spaced: with X = max(|axis[0]|, |axis[n-1]|) and mean step
  * h = (axis[n-1] - axis[0]) / (n - 1), every step satisfies
@@ -75,7 +76,7 @@ extern "C" {
 #endif
 
 /* Fewest samples of a spectrum of any length (below it the result no longer
- * beats a 9-point Savitzky-Golay filter; see the README). */
+ * beats a 9-point Savitzky-Golay filter: docs/quality-and-performance.md). */
 #define RAMAN_DENOISE_ANY_LENGTH_MIN_SAMPLES 64
 /* Most samples of a spectrum of any length (2^40: far beyond any memory, so
  * every size computed from it fits in 64 bits). */

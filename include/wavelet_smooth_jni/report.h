@@ -78,8 +78,9 @@ WSJ_API int raman_denoise_quality_report(const double *in, const double *out, in
                                          raman_denoise_report *report);
 
 /* Since 1.2: quality figures of one denoised spectrum that mean what they
- * say, each measured against spectra of known truth (the README's section
- * "Quality report" gives the accuracy of each).  raman_denoise_report keeps
+ * say, each measured against spectra of known truth (the documentation's
+ * page "Quality and performance", docs/quality-and-performance.md, gives
+ * the accuracy of each).  raman_denoise_report keeps
  * its 1.1 fields and meaning; this struct replaces its output_noise_sigma
  * and peak_snr_after (the output's finest-level noise, which shows almost
  * nothing of the error left in a smooth output) by what the denoiser
@@ -113,7 +114,8 @@ typedef struct raman_denoise_quality {
    * correlated over many samples), above 1 when it took signal as well. */
   double removed_to_noise;
   /* Structure in input - output beyond noise: the energy by which the output
-   * likely departs from the signal (residual_structure in the README), in
+   * likely departs from the signal (over the residual's wavelet levels 1-4,
+   * the mean square less the robust variance, where positive, summed), in
    * noise variances (noise_sigma^2).  An index. */
   double distortion;
   /* The narrowest band despiking kept: the value given, or for 0 the one
@@ -138,7 +140,7 @@ typedef struct raman_denoise_quality {
 } raman_denoise_quality;
 
 /* The distortion (in noise variances) above which raman_denoise_quality
- * warns; calibrated on spectra of known truth (README). */
+ * warns; calibrated on spectra of known truth (docs/quality-and-performance.md). */
 #define RAMAN_DENOISE_DISTORTION_LIMIT 0.7
 
 /* Fewest samples raman_denoise_assess looks at: the three finest wavelet

@@ -70,8 +70,8 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, exact=False,
         variances), ``narrowest_band`` (float64), ``distortion_warning``
         (bool: the result likely departs from the signal by more than the
         noise), ``spikes_removed``, ``negative_samples`` (int64),
-        ``peak_weight_safeguard`` and ``has_nan`` (bool).  The README's
-        "Quality report" gives each figure's measured accuracy.
+        ``peak_weight_safeguard`` and ``has_nan`` (bool).  The documentation's
+        page "Quality and performance" gives each figure's measured accuracy.
 
     Returns
     -------

@@ -32,7 +32,7 @@
 // Under mirrored edges the grid is levelled as well (margins.h), which lets
 // 10 samples of margin do what 50 do without it, so that no spectrum up to
 // 1501 samples needs a second window.
-// (The README's section "Spectra of any length" has the measurements.)
+// (docs/quality-and-performance.md has the measurements.)
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // gap, and the excess E_j = x_j - prediction_j of the gap samples is judged
 // against the noise scale s and the model's misfit rho on the surroundings.
 // The thresholds were chosen on the benchmark in bench/despike_benchmark.py
-// (README "Despiking and quality report").
+// (docs/quality-and-performance.md, "Despiking").
 #pragma once
 
 #include <cstddef>

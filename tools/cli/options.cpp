@@ -120,7 +120,8 @@ Options:
       --report FILE      write a quality report: a CSV table with a row per
                          spectrum (noise, peak height and signal-to-noise,
                          what was removed, distortion, spikes removed,
-                         negative samples; see the README); one input only;
+                         negative samples: raman_denoise_quality in
+                         wavelet_smooth_jni/report.h); one input only;
                          "-": standard output, when the result goes to a
                          file (-o).  Spectra whose result likely departs
                          from the signal by more than the noise get a note

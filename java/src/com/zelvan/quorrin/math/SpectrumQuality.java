@@ -6,8 +6,8 @@ package com.zelvan.quorrin.math;
  * {@link WaveletSmoothJni#smoothAnyLengthWithReport(double[], double[], boolean, double)}
  * returns them.
  *
- * <p>Each figure was measured against spectra of known truth; the README's
- * "Quality report" gives their accuracy. "The input" is the spectrum given
+ * <p>Each figure was measured against spectra of known truth; the
+ * documentation's page "Quality and performance" gives their accuracy. "The input" is the spectrum given
  * to the denoiser (after despiking, if that ran). A spectrum holding NaN or
  * an infinity has NaN figures.
  *
