@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Nothing the library exports goes undocumented in the built site.
 
-    check_references.py --site HTML --source ROOT --exports EXPORTS_LIST
+    check_references.py --site HTML --source ROOT --exports EXPORTS_LIST...
                         --python BUILD/python --jar JAR [--javap JAVAP]
 
-C: every name of the build's export list (exports.list, the version
-script's names) is a C object of the reference (objects.inv) and has a
+C: every name of the export lists (the denoising library's exports.list,
+the version script's names, and the reader library's src/io/exports.txt)
+is a C object of the reference (objects.inv) and has a
 contract: the comment above its declaration in a public header (JNI entry
 points: the Java method they bind).  Every struct, enum and status code of
 the public headers is in the reference too.
@@ -39,7 +40,13 @@ def inventory(site):
         return InventoryFile.load(stream, "", lambda base, uri: uri)
 
 
-def check_c(site, source, exports_list, objects):
+def exported_names(lists):
+    """The names of export lists: one per line (other lines are comments)."""
+    return [line.strip() for path in lists for line in path.read_text().splitlines()
+            if re.fullmatch(r"[A-Za-z_]\w*", line.strip())]
+
+
+def check_c(site, source, exports_lists, objects):
     sys.path.insert(0, str(source / "docs" / "_ext"))
     import c_headers
     documented = {name for kind, entries in objects.items() if kind.startswith("c:")
@@ -60,9 +67,10 @@ def check_c(site, source, exports_list, objects):
                             fail(f"C reference lacks {name} ({header.name})")
                 if declaration.name not in documented:
                     fail(f"C reference lacks {declaration.kind} {declaration.name} ({header.name})")
-    exported = [l.strip() for l in exports_list.read_text().splitlines() if l.strip()]
-    if not exported:
-        fail(f"{exports_list} names nothing")
+    exported = exported_names(exports_lists)
+    for path in exports_lists:
+        if not exported_names([path]):
+            fail(f"{path} names nothing")
     for name in exported:
         if name not in documented:
             fail(f"exported {name} is not in the C reference")
@@ -164,7 +172,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--site", type=Path, required=True)
     parser.add_argument("--source", type=Path, required=True)
-    parser.add_argument("--exports", type=Path, required=True)
+    parser.add_argument("--exports", type=Path, nargs="+", required=True)
     parser.add_argument("--python", type=Path, required=True)
     parser.add_argument("--jar", type=Path, required=True)
     parser.add_argument("--javap", default="javap")
