@@ -253,8 +253,9 @@ void BM_modwt_runtime_round_trip(benchmark::State &state) {
 }
 BENCHMARK(BM_modwt_runtime_round_trip)->Unit(benchmark::kMicrosecond);
 
-// Console output plus, at the end, the ratios the README's performance
-// figures quote (medians of the repetitions).
+// Console output plus, at the end, the ratios the documentation's
+// performance figures quote (docs/quality-and-performance.md; medians of the
+// repetitions).
 class RatioReporter : public MedianReporter {
  protected:
   void print_ratios() const override {
