@@ -104,7 +104,10 @@ WSJ_API int raman_denoise_despike(const double *in, int64_t n, double narrowest_
  *   noise (so a spike is none); the narrowest of them, times 0.9, rounded
  *   down to 1.5, 2, 2.5 or 3 samples, is the band kept, 2 when none is
  *   found.  One band alone narrower than 2.2 samples may be a spike shaped
- *   like a band: then the next narrowest counts.
+ *   like a band: then the next narrowest counts, unless its flanks or tails
+ *   reach beyond any three samples holding its top (a straight line through
+ *   the rest misfits them by 16 noise variances more than the band does),
+ *   as no spike's do.
  * Arguments:
  *   in      count x n samples, spectrum k at in + n k; read only.
  *   count   >= 1.

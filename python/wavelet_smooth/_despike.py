@@ -202,7 +202,8 @@ def narrowest_band(y, *, axis=-1):
     band fits within noise (so a spike is none); the narrowest of them,
     times 0.9, rounded down to 1.5, 2, 2.5 or 3 samples, is kept. One band
     alone narrower than 2.2 samples may be a spike shaped like a band: then
-    the next narrowest counts. Each value is the bits of
+    the next narrowest counts, unless its flanks or tails reach beyond any
+    three samples holding its top, as no spike's do. Each value is the bits of
     ``raman_denoise_despike_narrowest_band`` for that spectrum; a scene
     despiked with ``narrowest_band=0`` keeps each spectrum's own.
 

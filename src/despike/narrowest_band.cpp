@@ -50,10 +50,29 @@ double lowest_beside(const double x[], std::int64_t n, std::int64_t i, int step)
   return lowest;
 }
 
+// Whether the band fitted to the window shows a band's shape beyond any
+// spike's: a straight line through the window with any run of kMaxWidth
+// samples holding the top (at kSide) left free misfits the window by more
+// than the band by kSingle.band_significance noise variances.  A spike of
+// up to kMaxWidth samples leaves nothing outside its run; a band's flanks
+// and tails reach past it.
+bool shaped_beyond_spike(Window &window, const BandFit &band, double s, const BandFitter &fitter) {
+  double spike_rss = std::numeric_limits<double>::infinity();
+  for (int start = kSide - kMaxWidth + 1; start <= kSide; ++start) {
+    for (int k = 0; k < window.size; ++k) window.used[k] = k < start || k >= start + kMaxWidth;
+    spike_rss = std::min(spike_rss, fitter.line(window).rss);
+  }
+  for (int k = 0; k < window.size; ++k) window.used[k] = true;
+  return spike_rss - band.rss > kSingle.band_significance * s * s;
+}
+
 // The width of the band of a line plus one band fitted to the top at i and
 // kSide samples each side, when that fits them within noise (and the
-// band-shape allowance of the spike test); 0 when it does not.
-double fitted_width(const double x[], std::int64_t n, std::int64_t i, double s, const BandFitter &fitter) {
+// band-shape allowance of the spike test); 0 when it does not.  beyond_spike:
+// whether its shape shows outside any spike's run (shaped_beyond_spike).
+double fitted_width(const double x[], std::int64_t n, std::int64_t i, double s, const BandFitter &fitter,
+                    bool &beyond_spike) {
+  beyond_spike = false;
   if (i < kSide || i + kSide >= n) return 0.0;
   Window window;
   window.size = 2 * kSide + 1;
@@ -74,6 +93,8 @@ double fitted_width(const double x[], std::int64_t n, std::int64_t i, double s, 
   if (!(fit.rss / (s * s) <= allowed) || fit.count == 0) return 0.0;
   double width = fit.band[0].width;
   for (int b = 1; b < fit.count; ++b) width = std::min(width, fit.band[b].width);
+  window.pattern = -1;
+  beyond_spike = shaped_beyond_spike(window, fit, s, fitter);
   return width;
 }
 
@@ -96,6 +117,7 @@ NarrowestBand narrowest_clear_band(const double x[], std::int64_t n, const doubl
     // The fitted width where a band is fitted (measured widths of bands a
     // sample or two wide depend on where the samples fall on them).
     double width = left + right;
+    bool beyond_spike = true;
     // A fit narrows the measured width by less than a sample: a band that
     // cannot become the narrowest or one below the default needs none.
     const double narrowest_possible = width - kMeasureSlack;
@@ -104,12 +126,13 @@ NarrowestBand narrowest_clear_band(const double x[], std::int64_t n, const doubl
       continue;
     }
     if (width < kSurelyBand) {
-      const double fitted = fitted_width(x, n, i, s, fitter);
+      const double fitted = fitted_width(x, n, i, s, fitter, beyond_spike);
       if (!(fitted > 0.0)) continue;
       width = std::min(width, fitted);
     }
     if (kEstimateShare * width < RAMAN_DENOISE_DESPIKE_DEFAULT_BAND) {
       ++best.narrower_than_default;
+      best.surely_narrower += beyond_spike ? 1 : 0;
     } else if (best.other_at < 0 || width < best.other_width) {
       best.other_width = width;
       best.other_at = i;
@@ -125,6 +148,7 @@ NarrowestBand narrowest_clear_band(const double x[], std::int64_t n, const doubl
 
 void NarrowestBand::merge(const NarrowestBand &more) {
   narrower_than_default += more.narrower_than_default;
+  surely_narrower += more.surely_narrower;
   if (more.at >= 0 && (at < 0 || more.width < width)) {
     width = more.width;
     at = more.at;
@@ -136,7 +160,9 @@ void NarrowestBand::merge(const NarrowestBand &more) {
 }
 
 NarrowestBand NarrowestBand::counted() const {
-  if (narrower_than_default == 1) return {other_width, other_at, 0, other_width, other_at};
+  if (narrower_than_default == 1 && surely_narrower == 0) {
+    return {other_width, other_at, 0, 0, other_width, other_at};
+  }
   return *this;
 }
 

@@ -25,12 +25,14 @@ struct NarrowestBand {
   // once rounded (one alone may be a spike shaped like a band), and the
   // narrowest of the others.
   int narrower_than_default = 0;
+  // Of those, the ones whose shape shows beyond any spike's run: bands.
+  int surely_narrower = 0;
   double other_width = 0.0;
   std::int64_t other_at = -1;
   // Folds in the bands found in another spectrum (at: counted over both).
   void merge(const NarrowestBand &more);
   // The narrowest band that counts: one below the default only when
-  // another one is.
+  // another one is or its shape shows it to be a band.
   NarrowestBand counted() const;
 };
 

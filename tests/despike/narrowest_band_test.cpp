@@ -108,6 +108,37 @@ TEST(NarrowestBand, SpikesDoNotLowerIt) {
   EXPECT_EQ(none.width, 0.0);
 }
 
+// One band narrower than 2.2 samples among wider ones counts when its
+// flanks or tails reach past any three samples, as no spike's do: the
+// estimate follows it and despiking with 0 keeps it bit for bit.  (A
+// three-sample spike shaped like such a band is the case above: it is
+// passed over.)
+TEST(NarrowestBand, OneNarrowBandShapedBeyondASpikeCounts) {
+  struct Case {
+    const char *name;
+    double centre;
+    double fwhm;
+    double height;
+    double eta;
+  };
+  for (const Case c : {Case{"Gaussian between samples", 700.5, 1.9, 100.0, 0.0},
+                       Case{"Gaussian off the sample", 700.3, 1.85, 60.0, 0.0},
+                       Case{"Lorentzian on the sample", 700.0, 2.0, 80.0, 1.0},
+                       Case{"mixed", 700.2, 1.95, 50.0, 0.4}}) {
+    for (std::uint64_t seed : {11u, 12u}) {
+      std::vector<Band> bands;
+      for (double centre : {200.0, 450.0, 950.0, 1250.0}) bands.push_back({centre, 5.0, 300.0, 0.5});
+      bands.push_back({c.centre, c.fwhm, c.height, c.eta});
+      const Vector clean = despike_test::spectrum_with(bands, kN);
+      const Vector in = despike_test::plus(clean, Gaussian(seed).vector(kN, 1.0));
+      const Estimate e = estimate(in);
+      EXPECT_EQ(e.band, 1.5) << c.name << ", seed " << seed;
+      EXPECT_LE(std::abs(static_cast<double>(e.at) - c.centre), 1.0) << c.name << ", seed " << seed;
+      EXPECT_TRUE(same_bits(despike(in, 0.0).out, in)) << c.name << ", seed " << seed;
+    }
+  }
+}
+
 // 0 gives exactly what the estimated value given explicitly gives; another
 // explicit value wins over the estimate: of low one-sample spikes (10 to 16
 // sd) between the bands, the estimate (bands 5 wide) finds more than 2

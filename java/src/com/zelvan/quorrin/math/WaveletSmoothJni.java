@@ -252,7 +252,9 @@ public final class WaveletSmoothJni {
    * plus one band fits within noise (so a spike is none); the narrowest of
    * them, times 0.9, rounded down to 1.5, 2, 2.5 or 3 samples, is kept (2
    * when none is found). One band alone narrower than 2.2 samples may be a
-   * spike shaped like a band: then the next narrowest counts. The result is
+   * spike shaped like a band: then the next narrowest counts, unless its
+   * flanks or tails reach beyond any three samples holding its top, as no
+   * spike's do. The result is
    * bit for bit what the C function
    * {@code raman_denoise_despike_narrowest_band} gives.
    *
