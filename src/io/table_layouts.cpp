@@ -134,6 +134,17 @@ bool long_by_names(const HeaderNames &names) {
   return axis_kind_of(wave) != AxisKind::none && axis_kind_of(value) == AxisKind::none && !is_position_name(value);
 }
 
+// A position as points are told apart: its bits, every missing value (NA,
+// an empty field, blanks: tokens of their own texts) the same.
+std::uint64_t position_key(double value) { return std::isnan(value) ? bits_of(std::nan("")) : bits_of(value); }
+
+bool same_position(const TableBuilder &cells, std::size_t positions, std::size_t row, std::size_t other) {
+  for (std::size_t c = 0; c < positions; ++c) {
+    if (position_key(cells.columns[c].value(row)) != position_key(cells.columns[c].value(other))) return false;
+  }
+  return true;
+}
+
 // The first row of each point: where any position column changes.
 std::vector<std::size_t> point_starts(const TableBuilder &cells, std::size_t positions) {
   const std::size_t rows = cells.rows.rows();
@@ -151,16 +162,16 @@ std::vector<std::size_t> point_starts(const TableBuilder &cells, std::size_t pos
     starts.clear();
     std::vector<double> previous(positions), current(positions);
     for (std::size_t r = 1; r < rows; ++r) {
-      bool changed = false;
-      for (std::size_t c = 0; c < positions; ++c) {
-        changed = changed || bits_of(cells.columns[c].value(r)) != bits_of(cells.columns[c].value(r - 1));
-      }
-      if (changed) starts.push_back(r);
+      if (!same_position(cells, positions, r, r - 1)) starts.push_back(r);
     }
   }
-  starts.push_back(0);
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  // (Runs change with the text too: two spellings of a missing value.)
+  starts.erase(std::remove_if(starts.begin(), starts.end(),
+                              [&](std::size_t r) { return same_position(cells, positions, r, r - 1); }),
+               starts.end());
+  starts.insert(starts.begin(), 0);
   return starts;
 }
 
@@ -216,7 +227,7 @@ Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view sour
     const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : rows;
     const std::string name = shown(point_name(names, cells, positions, first), 60);
     std::vector<std::uint64_t> place(positions);
-    for (std::size_t c = 0; c < positions; ++c) place[c] = bits_of(cells.columns[c].value(first));
+    for (std::size_t c = 0; c < positions; ++c) place[c] = position_key(cells.columns[c].value(first));
     if (!seen.insert(place).second) {
       return Failure{at_line(source, cells.rows.line(first)) + "map point " + name +
                      " appears twice: the rows of each point must be together"};

@@ -8,11 +8,13 @@
 // writing it out and reading that again in the dialect and layout it was
 // read in (the separator, decimal mark and layout a user can give) gives
 // the same file: header, axis, names, positions and samples (missing ones
-// missing), and writing that gives the same bytes again.
+// missing), and writing that gives the same bytes again; the form its first
+// bytes say (probe_spectrum_form) is the one reading found.
 #include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "byte_source.h"
 #include "fuzz_support.h"
 #include "spectrum_file.h"
 #include "table_writer.h"
@@ -76,6 +78,14 @@ void check_round_trip(const SpectrumFile &file, const wsio::ReadOptions &given) 
   FUZZ_CHECK(twice == written, "written again: the same bytes");
 }
 
+void check_probe(const SpectrumFile &file, const std::string &text, const wsio::ReadOptions &options) {
+  wsio::MemorySource source(text);
+  const auto form = wsio::probe_spectrum_form(source, kSource, wsio::resolved_limits(options.limits, 0));
+  FUZZ_CHECK(static_cast<bool>(form), "a file that is read is probed");
+  const bool coded = file.layout == Layout::jcamp || file.layout == Layout::spc;
+  FUZZ_CHECK(*form == (coded ? file.layout : Layout::columns), "the probe tells the form reading found");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
@@ -115,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
   check_shape(*file);
   for (const auto &note : file->notes) FUZZ_CHECK(fuzz::shows_no_control(note), "notes show no control character");
   check_round_trip(*file, options);
+  check_probe(*file, text, options);
   return 0;
 }

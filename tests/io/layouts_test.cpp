@@ -70,6 +70,21 @@ TEST(Layouts, LongColumnsBesideThePositionsWrittenAsRead) {
   EXPECT_EQ(io_test::written_back(*file), text);
 }
 
+// Missing positions, however spelled (NA, an empty field, blanks), are one
+// position: the rows of a point stay together, each written as it was.
+TEST(Layouts, LongMissingPositionsSpelledApartAreOnePoint) {
+  const std::string text = "NA,0,100,5\n,0,101,6\n 3,0,100,7\n3,0,101,8\n";
+  const auto file = io_test::read_text(text, io_test::layout_option(LayoutChoice::long_format));
+  ASSERT_TRUE(file) << file.failure().message;
+  EXPECT_EQ(file->count, 2u);
+  EXPECT_EQ(file->samples, 2u);
+  EXPECT_EQ(file->names, (std::vector<std::string>{"X=NA Y=0", "X=3 Y=0"}));
+  EXPECT_EQ(io_test::written_back(*file), text.substr(0, text.find(" 3")) + "3,0,100,7\n3,0,101,8\n");
+  EXPECT_EQ(io_test::refusal("NA,0,100,5\n,0,101,6\n3,0,100,7\n3,0,101,8\n-,0,100,9\n--,0,101,9\n",
+                             io_test::layout_option(LayoutChoice::long_format)),
+            "in.txt:5: map point X=- Y=0 appears twice: the rows of each point must be together");
+}
+
 // Three columns that only look like a map stay columns: a block that does
 // not repeat, or positions that change inside a block.
 TEST(Layouts, TablesThatAreNoMaps) {
