@@ -9,6 +9,8 @@
 //   long            a map, one row per point and shift: position columns
 //                   (X, Y), the shift, the intensity; the rows of each point
 //                   together, every point on the first point's shifts.
+//                   Axis columns beside the shift (a wavelength, a pixel)
+//                   pass through, the axis chosen among them as in columns.
 //                   Found by its names ("X Y Wave Intensity") or, without
 //                   them, by its structure: three or four columns, the last
 //                   but one repeating one block of strictly monotonic values

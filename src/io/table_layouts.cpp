@@ -122,16 +122,31 @@ Outcome<SpectrumFile> columns_spectra(DelimitedTable &&table, std::string_view s
 
 // Header names X, Y, ... then an axis and one more column; or the names
 // WiRE writes, "... Wave Intensity".
+// Or position names, then axis names (a shift, and a wavelength or pixel
+// beside it), then an intensity.
 bool long_by_names(const HeaderNames &names) {
   const std::size_t columns = names.columns.size();
   if (columns < 3) return false;
   const ColumnName &wave = names.columns[columns - 2];
   const ColumnName &value = names.columns[columns - 1];
   if (wave.base == "wave" && value.base == "intensity") return true;
-  for (std::size_t c = 0; c + 2 < columns; ++c) {
-    if (!is_position_name(names.columns[c])) return false;
+  std::size_t positions = 0;
+  while (positions + 2 < columns && is_position_name(names.columns[positions])) ++positions;
+  if (positions == 0) return false;
+  for (std::size_t c = positions; c + 1 < columns; ++c) {
+    if (axis_kind_of(names.columns[c]) == AxisKind::none) return false;
   }
-  return axis_kind_of(wave) != AxisKind::none && axis_kind_of(value) == AxisKind::none && !is_position_name(value);
+  return axis_kind_of(value) == AxisKind::none && !is_position_name(value);
+}
+
+// The position columns of a map in long format: those before its first
+// axis column by name (WiRE's "X Y Wave Intensity", "X Y T Wave
+// Intensity"), else all but the last two.
+std::size_t long_position_columns(const HeaderNames &names, std::size_t columns) {
+  for (std::size_t c = 1; c + 1 < columns; ++c) {
+    if (axis_kind_of(names.columns[c]) != AxisKind::none) return c;
+  }
+  return columns - 2;
 }
 
 // A position as points are told apart: its bits, every missing value (NA,
@@ -201,7 +216,44 @@ std::string point_name(const HeaderNames &names, const TableBuilder &cells, std:
   return name;
 }
 
-Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view source, bool by_structure) {
+// The axis among the axis columns of a map in long format (the columns
+// from the first after the positions to the last but one): the only one,
+// else by preference or --axis-column, as in a table of columns, with the
+// note naming the others, which are written through.
+Outcome<ColumnRoles> long_axis(const HeaderNames &names, std::size_t positions, const ColumnChoice &choice,
+                               std::string_view source) {
+  const std::size_t columns = names.columns.size();
+  ColumnRoles out;
+  out.roles.assign(columns, ColumnRole::passed);
+  out.roles[columns - 1] = ColumnRole::spectrum;
+  out.axis = positions;
+  out.axis_kind = axis_kind_of(names.columns[positions]);
+  if (columns - 1 - positions > 1 || !choice.axis_column.empty()) {
+    auto roles = column_roles(names, {choice.axis_column, ""}, source);
+    if (!roles) return roles.failure();
+    const bool outside = roles->axis < positions || roles->axis + 1 >= columns;
+    if (outside && !choice.axis_column.empty()) {
+      return Failure{std::string(source) + ": --axis-column " + shown(choice.axis_column, 40) +
+                         " names " + column_label(names, roles->axis) + ", which in this map in long format is " +
+                         (roles->axis < positions ? "a position" : "the intensity") + "; the axis columns are " +
+                         column_label(names, positions) + " to " + column_label(names, columns - 2),
+                     Failure::Kind::option};
+    }
+    // (A position named like an axis, outside: the first axis column stays.)
+    if (!outside) {
+      out.axis = roles->axis;
+      out.axis_kind = roles->axis_kind;
+      out.notes = std::move(roles->notes);
+    }
+  }
+  for (std::size_t c = positions; c + 1 < columns; ++c) {
+    out.roles[c] = c == out.axis ? ColumnRole::axis : ColumnRole::other_axis;
+  }
+  return out;
+}
+
+Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view source, bool by_structure,
+                                   const ColumnChoice &choice) {
   SpectrumFile file;
   const std::size_t columns = table.columns;
   if (columns < 3) {
@@ -209,15 +261,19 @@ Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view sour
                    "column; this table has " + std::to_string(columns)};
   }
   const HeaderNames names = header_names(table.header, columns);
+  const std::size_t positions = long_position_columns(names, columns);
+  auto roles = long_axis(names, positions, choice, source);
+  if (!roles) return roles.failure();
+  file.roles = roles->roles;
+  file.notes = std::move(roles->notes);
   file.layout = Layout::long_format;
   file.dialect = table.dialect;
   file.trailing_separator = table.trailing_separator;
   file.header = std::move(table.header);
   file.table = std::move(table.cells);
   TableBuilder &cells = *file.table;
-  const std::size_t positions = columns - 2;
   const std::size_t rows = cells.rows.rows();
-  const ColumnStore &shifts = cells.columns[columns - 2];
+  const ColumnStore &shifts = cells.columns[roles->axis];
   const std::vector<std::size_t> starts = point_starts(cells, positions);
   const std::size_t n = (starts.size() > 1 ? starts[1] : rows) - starts[0];
 
@@ -262,11 +318,11 @@ Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view sour
   resolve_axis(file.axis, cells.tokens);
   file.spectra = cells.columns[columns - 1].take_values();
   resolve_cells(file, file.spectra.data(), file.spectra.size(), 0);
-  file.axis_column = columns - 2;
+  file.axis_column = roles->axis;
   for (std::size_t c = 0; c < positions; ++c) file.position_columns.push_back(c);
-  file.axis_name = names.columns[columns - 2].name;
-  file.axis_unit = names.units[columns - 2];
-  file.axis_kind = axis_kind_of(names.columns[columns - 2]);
+  file.axis_name = names.columns[file.axis_column].name;
+  file.axis_unit = names.units[file.axis_column];
+  file.axis_kind = roles->axis_kind;
   if (file.axis_kind == AxisKind::none) file.axis_kind = axis_kind_of_unit(file.axis_unit);
   if (file.axis_kind == AxisKind::none && file.axis_name.empty()) file.axis_kind = AxisKind::other;
   file.intensity_unit = names.units[columns - 1];
@@ -359,13 +415,13 @@ Outcome<SpectrumFile> table_spectra(DelimitedTable &&table, std::string_view sou
   const HeaderNames names = header_names(table.header, table.columns);
   switch (options.layout) {
     case LayoutChoice::columns: return columns_spectra(std::move(table), source, options);
-    case LayoutChoice::long_format: return long_spectra(std::move(table), source, false);
+    case LayoutChoice::long_format: return long_spectra(std::move(table), source, false, options.columns);
     case LayoutChoice::wide: return wide_spectra(std::move(table), source);
     case LayoutChoice::automatic: break;
   }
   if (table.label_columns > 0) return wide_spectra(std::move(table), source);
-  if (table.columns > 1 && long_by_names(names)) return long_spectra(std::move(table), source, false);
-  if (long_by_structure(*table.cells, table.columns)) return long_spectra(std::move(table), source, true);
+  if (table.columns > 1 && long_by_names(names)) return long_spectra(std::move(table), source, false, options.columns);
+  if (long_by_structure(*table.cells, table.columns)) return long_spectra(std::move(table), source, true, options.columns);
   return columns_spectra(std::move(table), source, options);
 }
 

@@ -88,7 +88,7 @@ class TableRows {
   // Fields of a row, about.
   std::size_t fields() const {
     switch (input_.layout) {
-      case Layout::long_format: return input_.position_columns.size() + 2;
+      case Layout::long_format: return input_.roles.size();
       case Layout::wide: return input_.label_columns + n();
       case Layout::jcamp:
       case Layout::spc: return 1 + input_.count;
@@ -115,7 +115,7 @@ class TableRows {
     switch (input_.layout) {
       case Layout::single_column:
       case Layout::columns: return c < input_.roles.size() && input_.roles[c] == ColumnRole::spectrum;
-      case Layout::long_format: return c == input_.axis_column + 1;
+      case Layout::long_format: return c + 1 == input_.roles.size();
       case Layout::jcamp:
       case Layout::spc: return c >= 1;
       case Layout::wide: return false;
@@ -197,9 +197,10 @@ class TableRows {
 
   void long_row(std::size_t r, RowWriter &row, std::vector<FieldSpan> &spans) const {
     const TableBuilder &cells = *input_.table;
-    for (const std::size_t c : input_.position_columns) passed(c, r, row);
-    passed(input_.axis_column, r, row);
-    sample(r / n(), r % n(), cells.kept_row(r), input_.axis_column + 1, row, spans);
+    // Positions and axis columns as read, then the intensity.
+    const std::size_t intensity = input_.roles.size() - 1;
+    for (std::size_t c = 0; c < intensity; ++c) passed(c, r, row);
+    sample(r / n(), r % n(), cells.kept_row(r), intensity, row, spans);
     row.end();
   }
 

@@ -59,6 +59,54 @@ TEST(Layouts, LongByNamesOrByStructure) {
   }
 }
 
+// Axis columns beside the shift (a wavelength, a pixel): the axis by
+// preference or --axis-column, the others written through as read, as in a
+// table of columns; an --axis-column outside them is refused.
+TEST(Layouts, LongWithSeveralAxisColumns) {
+  std::string text = "X,Y,Pixel,Wavelength [nm],Raman Shift,Intensity\n";
+  for (int p = 0; p < 2; ++p) {
+    for (int j = 0; j < 4; ++j) {
+      text += std::to_string(p) + ",0," + std::to_string(j) + "," + std::to_string(532 + j) + ".50," +
+              std::to_string(100 + 3 * j) + ".25," + std::to_string(1000 + 10 * p + j) + "\n";
+    }
+  }
+  constexpr wsio::ColumnRole P = wsio::ColumnRole::passed, A = wsio::ColumnRole::axis,
+                             O = wsio::ColumnRole::other_axis, S = wsio::ColumnRole::spectrum;
+  struct Case {
+    const char *name;
+    std::string axis_column;
+    std::vector<wsio::ColumnRole> roles;
+    std::vector<double> axis;
+    const char *note;
+  };
+  const Case cases[] = {
+      {"ByPreference", "", {P, P, O, O, A, S}, {100.25, 103.25, 106.25, 109.25},
+       "in.txt: the axis is column 5 'Raman Shift' (Raman shift); written through unchanged, not denoised: column 3 "
+       "'Pixel', column 4 'Wavelength [nm]' (--axis-column NAME|N chooses another axis)"},
+      {"Chosen", "Wavelength", {P, P, O, A, O, S}, {532.5, 533.5, 534.5, 535.5},
+       "in.txt: the axis is column 4 'Wavelength [nm]' (wavelength); written through unchanged, not denoised: "
+       "column 3 'Pixel', column 5 'Raman Shift' (--axis-column NAME|N chooses another axis)"},
+  };
+  for (const Case &c : cases) {
+    wsio::ReadOptions options;
+    options.columns.axis_column = c.axis_column;
+    const auto file = io_test::read_text(text, options);
+    ASSERT_TRUE(file) << c.name << ": " << file.failure().message;
+    EXPECT_EQ(file->layout, Layout::long_format) << c.name;
+    EXPECT_EQ(file->roles, c.roles) << c.name;
+    EXPECT_EQ(file->count, 2u) << c.name;
+    EXPECT_EQ(file->axis, c.axis) << c.name;
+    EXPECT_EQ(file->spectra[4 + 3], 1013) << c.name;
+    EXPECT_EQ(file->notes, std::vector<std::string>{c.note}) << c.name;
+    EXPECT_EQ(io_test::written_back(*file), text) << c.name;
+  }
+  wsio::ReadOptions position;
+  position.columns.axis_column = "X";
+  EXPECT_EQ(io_test::refusal(text, position),
+            "in.txt: --axis-column X names column 1 'X', which in this map in long format is a position; the axis "
+            "columns are column 3 'Pixel' to column 5 'Raman Shift'");
+}
+
 // A column beside the positions (a time, a temperature) is written through
 // as it was read, its missing values included.
 TEST(Layouts, LongColumnsBesideThePositionsWrittenAsRead) {
