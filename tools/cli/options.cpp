@@ -28,7 +28,9 @@ INPUT is a file, a folder (its files, in name order), or standard input
 when omitted or "-".  With one input file the result goes to standard
 output (or -o FILE); with several, or with --output-dir DIR, each input goes
 to its own file named after it: DIR/NAME.EXT gives DIR/NAME.denoised.EXT
-(DIR/NAME gives DIR/NAME.denoised), in --output-dir DIR when given.  Such
+(DIR/NAME gives DIR/NAME.denoised; a JCAMP-DX or SPC file, told by its
+first bytes, DIR/NAME.denoised.csv: the CSV table it gives), in
+--output-dir DIR when given.  Such
 outputs are never replaced without --force, and among several inputs the
 program's own outputs (NAME.denoised.EXT) are skipped, with a note.
 
