@@ -233,6 +233,23 @@ TEST(Spc, StorageForms) {
   EXPECT_EQ(io_test::written_back(*merged),
             "Raman shift (cm-1),Intensity 1,Intensity 2\n1,7,NaN\n2,9,4\n3.5,NaN,5\n");
 
+  // Several subfiles (TMULTI) on one X array (TXVALS), each with its own
+  // exponent: one axis, a spectrum per subfile.
+  SpcBytes common(0x04 | 0x80, 0, 3, 2);
+  for (const float x : {2.5f, 3.0f, 4.5f}) common.append(x);
+  common.subfile_header(1, 0);
+  for (const int32_t v : {1, 2, 3}) common.append(v);
+  common.subfile_header(-2, 0);
+  for (const int32_t v : {4, 5, 6}) common.append(v);
+  const auto c = read_spc(common.bytes());
+  ASSERT_TRUE(c) << c.failure().message;
+  EXPECT_EQ(c->count, 2u);
+  EXPECT_EQ(c->axis, (std::vector<double>{2.5, 3.0, 4.5}));
+  EXPECT_EQ(io_test::spectra(*c), (std::vector<std::vector<double>>{{std::ldexp(1.0, 1 - 32), std::ldexp(2.0, 1 - 32),
+                                                                      std::ldexp(3.0, 1 - 32)},
+                                                                     {std::ldexp(4.0, -2 - 32), std::ldexp(5.0, -2 - 32),
+                                                                      std::ldexp(6.0, -2 - 32)}}));
+
   // The table written: the axis, then a column per subfile under the labels.
   EXPECT_EQ(io_test::written_back(*s), "Raman shift (cm-1),Intensity\n10.5,2\n11.5,-6\n13,65534\n");
 }
