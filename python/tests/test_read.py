@@ -80,6 +80,11 @@ def test_options_share_the_command_line_names():
     assert chosen.axis_name == "Wavelength"
     assert chosen.names == ["Raw_Data", "Processed_Data"]
     assert wavelet_smooth.read(table, axis_column=2).axis_name == "Wavelength"
+    # Notes name the keyword arguments, not the command line's options.
+    assert "(axis_column=NAME|N chooses another axis)" in wavelet_smooth.read(table).notes[0]
+    spc = wavelet_smooth.read(FORMATS / "spc" / "RAMAN.SPC", layout="long", columns=2)
+    assert spc.notes == [f"{FORMATS / 'spc' / 'RAMAN.SPC'}: a Galactic SPC file has one axis and its spectra, "
+                         "no columns to choose; not used: layout, columns"]
     as_columns = wavelet_smooth.read(FORMATS / "renishaw_wire_map_3_points.txt", layout="columns")
     assert as_columns.layout == "columns"
     assert wavelet_smooth.read(table, separator=",", decimal=".").spectra.shape == (3, 80)
@@ -94,6 +99,11 @@ def test_clear_exceptions(tmp_path):
     broken.write_text("1.5\n2.5\n12x\n3.5\n")
     with pytest.raises(wavelet_smooth.SpectrumFileError, match=r"broken.csv:3:1: not a number: '12x' \(column 1\)"):
         wavelet_smooth.read(broken)
+    ambiguous = tmp_path / "ambiguous.txt"
+    ambiguous.write_text("".join(f"{1000 + k},{k % 10}{k % 7}{k % 3}\n" for k in range(80)))
+    with pytest.raises(wavelet_smooth.SpectrumFileError, match=r"ambiguous: .* decimal=") as refused:
+        wavelet_smooth.read(ambiguous)
+    assert "--" not in str(refused.value)
     with pytest.raises(ValueError, match=r"columns=9: no such column"):
         wavelet_smooth.read(EXAMPLE_CSV, columns=9)
     with pytest.raises(ValueError, match="layout must be one of"):

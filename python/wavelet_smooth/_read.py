@@ -188,7 +188,7 @@ def read(path, *, separator=None, decimal=None, layout="auto", axis_column=None,
     if isinstance(found, tuple):
         status, message = found
         if status == _reader.BAD_INPUT:
-            raise SpectrumFileError(message)
+            raise SpectrumFileError(_keyword_names(message))
         if status == _reader.BAD_OPTION:
             raise ValueError(_keyword_names(message))
         if status == _reader.OUT_OF_MEMORY:
@@ -196,4 +196,5 @@ def read(path, *, separator=None, decimal=None, layout="auto", axis_column=None,
         if not os.access(path, os.R_OK):
             raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), path)
         raise OSError(message)
+    found["notes"] = [_keyword_names(note) for note in found["notes"]]
     return SpectrumFile(**found)

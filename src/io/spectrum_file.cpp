@@ -48,6 +48,24 @@ SpectrumFile jcamp_file(JcampSpectrum &&spectrum) {
   return file;
 }
 
+// A JCAMP-DX or SPC file has no columns to choose and one layout: the
+// options that choose them are noted as not applying, not dropped in
+// silence.
+Outcome<SpectrumFile> with_unused_options_noted(Outcome<SpectrumFile> &&file, std::string_view name,
+                                                const ReadOptions &options) {
+  if (!file) return std::move(file);
+  std::string unused;
+  const auto add = [&unused](const char *option) { unused += (unused.empty() ? "" : ", ") + std::string(option); };
+  if (options.layout != LayoutChoice::automatic) add("--layout");
+  if (!options.columns.axis_column.empty()) add("--axis-column");
+  if (!options.columns.columns.empty()) add("--columns");
+  if (!unused.empty()) {
+    file->notes.push_back(std::string(name) + ": a " + (file->layout == Layout::spc ? "Galactic SPC" : "JCAMP-DX") +
+                          " file has one axis and its spectra, no columns to choose; not used: " + unused);
+  }
+  return std::move(file);
+}
+
 // The lines of a text up to its first line of data (at most kHeadLines):
 // what tells a JCAMP-DX file from a table.
 Outcome<std::vector<std::string>> head_lines(LineReader &reader) {
@@ -89,7 +107,7 @@ Outcome<SpectrumFile> read_text_lines(ByteSource &source, std::string_view name,
     const std::vector<std::string_view> views(lines.begin(), lines.end());
     auto spectrum = read_jcamp(views, name);
     if (!spectrum) return spectrum.failure();
-    return jcamp_file(std::move(*spectrum));
+    return with_unused_options_noted(jcamp_file(std::move(*spectrum)), name, options);
   }
   ReplayedLines lines(std::move(head), 1, reader);
   TableOptions table_options;
@@ -139,7 +157,7 @@ Outcome<SpectrumFile> read_spectrum_source(ByteSource &source, std::string_view 
   if (looks_like_spc(prefix)) {
     auto bytes = read_spc_bytes(std::move(prefix), source, name, limits);
     if (!bytes) return bytes.failure();
-    return read_spc(*bytes, name, limits);
+    return with_unused_options_noted(read_spc(*bytes, name, limits), name, options);
   }
   PrefixedSource rest(std::move(prefix), source);
   return read_text_lines(rest, name, options, limits);

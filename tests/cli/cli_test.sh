@@ -329,6 +329,10 @@ for name in RAMAN:SPC s_evenx:spc j:jdx jcamp:txt; do
   tool "forms/$stem.${name#*:}" 2>/dev/null | cmp -s - "forms/$stem.denoised.csv" && ok || bad "forms/$stem.denoised.csv"
 done
 [ "$(ls forms | grep -c denoised)" -eq 4 ] && ok || bad "no output named after the input's format: $(ls forms)"
+tool --axis-column 2 forms/j.jdx 2> err.txt | cmp -s - forms/j.denoised.csv &&
+  has err.txt "note: forms/j.jdx: a JCAMP-DX file has one axis and its spectra, no columns to choose; not used: --axis-column" &&
+  ok || bad "column options on a JCAMP-DX file: noted as not used: $(cat err.txt)"
+
 cp forms/j.jdx forms/s_evenx.jdx
 tool --force forms/s_evenx.spc forms/s_evenx.jdx 2> err.txt
 [ $? -eq 2 ] && has err.txt "the output forms/s_evenx.denoised.csv (of forms/s_evenx.spc) and the output forms/s_evenx.denoised.csv (of forms/s_evenx.jdx) are one file" &&
