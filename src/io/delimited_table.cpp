@@ -18,10 +18,6 @@ constexpr Dialect kDialects[] = {
     {Separator::blank, DecimalMark::comma},
 };
 
-// A first row of at least this many strictly monotonic numbers may be the
-// shifts of a table of one spectrum per row, with label columns in front.
-constexpr std::size_t kShiftRowNumbers = 8;
-constexpr std::size_t kMostLabelColumns = 4;
 // Lines kept to look back at when a table starts (its header, the line
 // just above it).
 constexpr std::size_t kRecentLines = 16;

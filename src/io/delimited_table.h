@@ -50,6 +50,12 @@
 
 namespace wsio {
 
+// A first row (or a header line after its label names) of at least this
+// many strictly monotonic numbers may be the shifts of a table of one
+// spectrum per row, with at most kMostLabelColumns label columns in front.
+constexpr std::size_t kShiftRowNumbers = 8;
+constexpr std::size_t kMostLabelColumns = 4;
+
 // Which columns keep the text of their cells, to be written back as they
 // were (axis columns); decided from the header when a table starts.
 using ColumnTexts = std::vector<bool>;

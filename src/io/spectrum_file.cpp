@@ -130,7 +130,7 @@ std::size_t SpectrumFile::sample_line(std::size_t k, std::size_t i) const {
     case Layout::single_column:
     case Layout::columns: return table ? table->rows.line(i) : 0;
     case Layout::long_format: return table ? table->rows.line(k * samples + i) : 0;
-    case Layout::wide: return table ? table->rows.line(k + 1) : 0;
+    case Layout::wide: return table ? table->rows.line(k + first_spectrum_row) : 0;
     case Layout::jcamp: return i < lines.size() ? lines[i] : 0;
     case Layout::spc: return 0;
   }

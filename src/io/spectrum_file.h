@@ -17,7 +17,8 @@
 //                   per point, the ones before it constant within a block
 //   wide            one spectrum per row: the first row holds the shifts,
 //                   label columns in front of the rows (well names, X, Y)
-//                   pass through
+//                   pass through; or a header line holds them after the
+//                   names of its position labels ("X,Y,200,202,...")
 // Missing values (empty, NA, N/A, NaN, -, --) are NaN in the spectra and
 // in the axis; infinities stay infinities.  Every value keeps the text it
 // was written as where it is written back (table_writer.h).
@@ -76,7 +77,8 @@ struct SpectrumFile {
   std::vector<std::size_t> position_columns;     // long: the position columns
   std::size_t axis_column = 0;                   // columns and long: the axis column
   std::size_t label_columns = 0;                 // wide: label columns in front
-  std::string first_row;                         // wide: the shifts row as written
+  std::string first_row;                         // wide: the shifts row as written ("": in the header)
+  std::size_t first_spectrum_row = 1;            // wide: the table row of spectrum 0 (0: shifts in the header)
   bool trailing_separator = false;               // text tables: rows end in a separator
   std::vector<std::pair<std::size_t, double>> infinities;  // index in spectra, its token cell
   std::vector<std::size_t> lines;                // jcamp: the line of each sample

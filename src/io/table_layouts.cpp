@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "message_text.h"
+#include "number_text.h"
 
 namespace wsio {
 namespace {
@@ -46,8 +48,8 @@ std::vector<double> resolved_column(const ColumnStore &column, const Tokens &tok
 }
 
 // Whether the finite values are strictly monotonic, and enough of them to
-// be an axis's (sixteen).
-bool strictly_monotonic(const double *values, std::size_t n) {
+// be an axis's (sixteen, or `least`).
+bool strictly_monotonic(const double *values, std::size_t n, std::size_t least = 16) {
   int direction = 0;
   double last = 0.0;
   std::size_t finite = 0;
@@ -60,7 +62,7 @@ bool strictly_monotonic(const double *values, std::size_t n) {
     }
     last = values[i];
   }
-  return finite >= 16;
+  return finite >= least;
 }
 
 std::string spectrum_name(const HeaderNames &names, std::size_t column, std::size_t k, bool alone) {
@@ -338,10 +340,45 @@ Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view sour
 
 // --- one spectrum per row ----------------------------------------------------
 
-Outcome<SpectrumFile> wide_spectra(DelimitedTable &&table, std::string_view source) {
+// The shifts of a header line "X,Y,200,202,...": position names in front
+// (at most kMostLabelColumns), then at least kShiftRowNumbers strictly
+// monotonic numbers, one per remaining column; nullopt for any other line.
+struct HeaderShifts {
+  std::size_t labels = 0;
+  std::vector<double> shifts;
+};
+
+std::optional<HeaderShifts> header_shifts(const std::vector<std::vector<std::string>> &header, std::size_t columns,
+                                          DecimalMark mark) {
+  if (header.empty() || header.back().size() != columns) return std::nullopt;
+  const std::vector<std::string> &line = header.back();
+  HeaderShifts out;
+  while (out.labels < columns && out.labels < kMostLabelColumns && is_position_name(column_name(line[out.labels]))) {
+    ++out.labels;
+  }
+  if (out.labels == 0 || columns < out.labels + kShiftRowNumbers) return std::nullopt;
+  for (std::size_t c = out.labels; c < columns; ++c) {
+    std::string_view field = line[c];
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+    const ParsedNumber number = parse_number(field, mark);
+    if (number.status != ParsedNumber::Status::ok || !std::isfinite(number.value)) return std::nullopt;
+    out.shifts.push_back(number.value);
+  }
+  if (!strictly_monotonic(out.shifts.data(), out.shifts.size(), kShiftRowNumbers) ||
+      std::any_of(out.shifts.begin(), out.shifts.end(), [](double x) { return !std::isfinite(x); })) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+Outcome<SpectrumFile> wide_spectra(DelimitedTable &&table, std::string_view source,
+                                   const std::optional<HeaderShifts> &in_header = std::nullopt) {
   SpectrumFile file;
   const std::size_t columns = table.columns;
+  if (in_header) table.label_columns = in_header->labels;
   const std::size_t labels = table.label_columns;
+  file.first_spectrum_row = in_header ? 0 : 1;
   file.layout = Layout::wide;
   file.dialect = table.dialect;
   file.trailing_separator = table.trailing_separator;
@@ -351,29 +388,34 @@ Outcome<SpectrumFile> wide_spectra(DelimitedTable &&table, std::string_view sour
   file.label_columns = labels;
   TableBuilder &cells = *file.table;
   const std::size_t rows = cells.rows.rows();
-  if (rows < 2 || columns <= labels) {
+  const std::size_t first = file.first_spectrum_row;
+  if (rows < first + 1 || columns <= labels) {
     return Failure{std::string(source) +
                    ": one spectrum per row needs a first row of shifts and at least one row of intensities"};
   }
   const std::size_t n = columns - labels;
-  file.count = rows - 1;
+  file.count = rows - first;
   file.samples = n;
-  file.axis.resize(n);
-  for (std::size_t j = 0; j < n; ++j) file.axis[j] = cells.columns[labels + j].value(0);
-  resolve_axis(file.axis, cells.tokens);
+  if (in_header) {
+    file.axis = in_header->shifts;
+  } else {
+    file.axis.resize(n);
+    for (std::size_t j = 0; j < n; ++j) file.axis[j] = cells.columns[labels + j].value(0);
+    resolve_axis(file.axis, cells.tokens);
+  }
   file.spectra.resize(file.count * n);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnStore &column = cells.columns[labels + j];
-    for (std::size_t k = 0; k < file.count; ++k) file.spectra[k * n + j] = column.value(k + 1);
+    for (std::size_t k = 0; k < file.count; ++k) file.spectra[k * n + j] = column.value(k + first);
   }
   resolve_cells(file, file.spectra.data(), file.spectra.size(), 0);
   bool numeric_places = labels >= 2;
   for (std::size_t k = 0; k < file.count; ++k) {
     std::string name;
-    for (std::size_t c = 0; c < labels; ++c) name += (c ? " " : "") + std::string(cells.columns[c].text(k + 1));
+    for (std::size_t c = 0; c < labels; ++c) name += (c ? " " : "") + std::string(cells.columns[c].text(k + first));
     file.names.push_back(labels > 0 ? name : "spectrum " + std::to_string(k + 1));
     if (numeric_places) {
-      const double x = cells.columns[labels - 2].value(k + 1), y = cells.columns[labels - 1].value(k + 1);
+      const double x = cells.columns[labels - 2].value(k + first), y = cells.columns[labels - 1].value(k + first);
       numeric_places = std::isfinite(x) && std::isfinite(y);
       file.positions.push_back(x);
       file.positions.push_back(y);
@@ -382,7 +424,8 @@ Outcome<SpectrumFile> wide_spectra(DelimitedTable &&table, std::string_view sour
   if (!numeric_places) file.positions.clear();
   file.axis_kind = AxisKind::raman_shift;
   file.notes.push_back(std::string(source) + ": read as one spectrum per row: " + std::to_string(file.count) +
-                       " spectra of " + std::to_string(n) + " shifts (the first row)" +
+                       " spectra of " + std::to_string(n) + " shifts (" +
+                       (in_header ? "in the header line, after the labels' names" : "the first row") + ")" +
                        (labels > 0 ? ", " + std::to_string(labels) + " label column" + (labels > 1 ? "s" : "") +
                                          " in front passed through"
                                    : std::string()) +
@@ -416,10 +459,17 @@ Outcome<SpectrumFile> table_spectra(DelimitedTable &&table, std::string_view sou
   switch (options.layout) {
     case LayoutChoice::columns: return columns_spectra(std::move(table), source, options);
     case LayoutChoice::long_format: return long_spectra(std::move(table), source, false, options.columns);
-    case LayoutChoice::wide: return wide_spectra(std::move(table), source);
+    case LayoutChoice::wide: {
+      auto shifts = table.label_columns > 0 ? std::nullopt
+                                            : header_shifts(table.header, table.columns, table.dialect.decimal);
+      return wide_spectra(std::move(table), source, shifts);
+    }
     case LayoutChoice::automatic: break;
   }
   if (table.label_columns > 0) return wide_spectra(std::move(table), source);
+  if (auto shifts = header_shifts(table.header, table.columns, table.dialect.decimal)) {
+    return wide_spectra(std::move(table), source, shifts);
+  }
   if (table.columns > 1 && long_by_names(names)) return long_spectra(std::move(table), source, false, options.columns);
   if (long_by_structure(*table.cells, table.columns)) return long_spectra(std::move(table), source, true, options.columns);
   return columns_spectra(std::move(table), source, options);

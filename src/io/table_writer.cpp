@@ -74,7 +74,7 @@ class TableRows {
       }
       row.end(false);
     }
-    if (input_.layout == Layout::wide) row.line(input_.first_row);
+    if (input_.layout == Layout::wide && input_.first_spectrum_row > 0) row.line(input_.first_row);
   }
 
   std::size_t count() const {
@@ -206,9 +206,10 @@ class TableRows {
 
   void wide_row(std::size_t k, RowWriter &row, std::vector<FieldSpan> &spans) const {
     const TableBuilder &cells = *input_.table;
-    const std::string_view kept = cells.kept_row(k + 1);
+    const std::size_t r = k + input_.first_spectrum_row;
+    const std::string_view kept = cells.kept_row(r);
     if (!kept.empty() && !spectrum_takes_result(k)) return row.line(kept);
-    for (std::size_t c = 0; c < input_.label_columns; ++c) passed(c, k + 1, row);
+    for (std::size_t c = 0; c < input_.label_columns; ++c) passed(c, r, row);
     for (std::size_t i = 0; i < n(); ++i) sample(k, i, kept, input_.label_columns + i, row, spans);
     row.end();
   }

@@ -191,6 +191,7 @@ TEST(Layouts, WideWithLabelColumns) {
       {"TabsCollapsed", "#Range=\t200...209\n" + tabs.substr(1), {"1 1", "1 2", "1 3"}, true},
       {"EmptyLeadingFields", comma, {"1 1", "1 2", "1 3"}, true},
       {"WellNames", words, {"A1", "A2", "A3"}, false},
+      {"ShiftsInTheHeaderAfterPositionNames", "X,Y" + comma.substr(1), {"1 1", "1 2", "1 3"}, true},
   };
   for (const Case &c : cases) {
     const auto file = io_test::read_text(c.text);
@@ -205,6 +206,22 @@ TEST(Layouts, WideWithLabelColumns) {
     const std::string written = io_test::written_back(*file);
     const std::string table = c.text.substr(c.text[0] == '#' ? c.text.find('\n') + 1 : 0);
     EXPECT_EQ(written, table) << c.name;
+  }
+  // Spectra named by numbers after an axis (or after names that are no
+  // positions) are columns, as are fewer shifts than a row of them holds.
+  std::string numbered = "shift";
+  for (int k = 1; k <= 9; ++k) numbered += "," + std::to_string(k);
+  numbered += "\n";
+  for (int r = 0; r < 20; ++r) {
+    numbered += std::to_string(100 + r);
+    for (int k = 1; k <= 9; ++k) numbered += "," + std::to_string(1000 * k + r);
+    numbered += "\n";
+  }
+  for (const std::string &text : {numbered, "Time,Temp" + numbered.substr(numbered.find(',', 6)),
+                                   std::string("X,Y,200,201,202\n1,1,5,6,7\n1,2,5,6,8\n")}) {
+    const auto columns = io_test::read_text(text);
+    ASSERT_TRUE(columns) << text.substr(0, 30) << ": " << columns.failure().message;
+    EXPECT_EQ(columns->layout, Layout::columns) << text.substr(0, 30);
   }
   // Asked for columns, the labelled rows are no rows of a table.
   EXPECT_EQ(io_test::refusal(words, io_test::layout_option(LayoutChoice::columns)),
