@@ -2,7 +2,7 @@
 // option: thread count, despiking mode (unknown ones too), map width (up to
 // the largest), narrowest band (out of range too), the optional outputs,
 // the intermediate array equal to out, and a progress that may cancel at
-// any step.
+// any step; an edges field these calls do not read.
 //
 // Oracles, from batch.h and report.h:
 //  - a refused call writes nothing and finishes nothing;
@@ -59,11 +59,11 @@ struct Outputs {
 bool scene_mode(int mode) { return mode == RAMAN_DENOISE_DESPIKE_SEQUENCE || mode == RAMAN_DENOISE_DESPIKE_MAP; }
 
 // Whether the options are accepted (batch.h's checks of the despiking
-// fields); the caller's arrays are valid here.
+// fields; these calls of 1.1 do not read edges, whatever it holds); the
+// caller's arrays are valid here.
 bool accepted(const raman_denoise_batch_options &options) {
   const int mode = options.despike;
   if (mode < RAMAN_DENOISE_DESPIKE_OFF || mode > RAMAN_DENOISE_DESPIKE_MAP) return false;
-  if (options.edges != 0) return false;
   if (mode == RAMAN_DENOISE_DESPIKE_OFF) return true;
   const double band = options.narrowest_band;
   if (band != 0.0 && !(std::isfinite(band) && band >= RAMAN_DENOISE_DESPIKE_DEFAULT_BAND)) return false;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, std::size_t size) {
   options.despike = data.ConsumeIntegralInRange<int>(-1, 4);
   options.map_width = map_width(data);
   options.narrowest_band = band(data);
-  options.edges = data.ConsumeIntegralInRange<int>(0, 7) == 0 ? 1 : 0;
+  options.edges = data.ConsumeIntegralInRange<int>(0, 7) == 0 ? -7 : 0;  // not read: no effect
   const bool with_baseline_free = data.ConsumeBool();
   const bool baseline_free_is_out = data.ConsumeIntegralInRange<int>(0, 15) == 0;
   const bool with_reports = data.ConsumeBool();
