@@ -894,6 +894,7 @@ Outcome<DelimitedTable> TableReader::result() {
   table.first_row = std::move(chosen.first_row);
   table.first_line = chosen.first_line;
   table.trailing_separator = chosen.trailing_separator;
+  table.shift_row = chosen.shift_row;
   return table;
 }
 

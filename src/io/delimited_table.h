@@ -81,6 +81,7 @@ struct DelimitedTable {
   std::string first_row;                          // the first row's line
   std::size_t first_line = 0;
   bool trailing_separator = false;                // the rows end in a separator
+  bool shift_row = false;                         // the first row may be shifts (kShiftRowNumbers, monotonic)
 };
 
 // The table in the lines of `lines`; `source` names the input in messages.

@@ -75,6 +75,7 @@ std::string spectrum_name(const HeaderNames &names, std::size_t column, std::siz
 Outcome<SpectrumFile> columns_spectra(DelimitedTable &&table, std::string_view source, const ReadOptions &options) {
   SpectrumFile file;
   const std::size_t columns = table.columns;
+  const bool shift_row = table.shift_row && options.layout == LayoutChoice::automatic;
   const HeaderNames names = header_names(table.header, columns);
   file.layout = columns == 1 ? Layout::single_column : Layout::columns;
   file.dialect = table.dialect;
@@ -117,6 +118,13 @@ Outcome<SpectrumFile> columns_spectra(DelimitedTable &&table, std::string_view s
     }
   }
   if (!file.spectrum_columns.empty()) file.intensity_unit = names.units[file.spectrum_columns[0]];
+  // A first row of shifts above rows of spectra, without labels, reads as
+  // columns too; where the first column is then no axis, say how else.
+  if (shift_row && columns > 1 && !strictly_monotonic(file.axis.data(), n, 2)) {
+    file.notes.push_back(std::string(source) + ": the first row (line " + std::to_string(cells.rows.line(0)) +
+                         ") holds strictly monotonic numbers, as the shifts of one spectrum per row do, and the first "
+                         "column is no axis: --layout wide reads the file as one spectrum per row");
+  }
   return file;
 }
 

@@ -228,6 +228,34 @@ TEST(Layouts, WideWithLabelColumns) {
             "in.txt:2:1: not a number: 'A1' (column 1)");
 }
 
+// One spectrum per row without labels reads as columns as well: where the
+// first column is then no axis, a note says that --layout wide reads it.
+TEST(Layouts, WideWithoutLabelsIsNamedInANote) {
+  std::string text;
+  for (int j = 0; j < 10; ++j) text += (j ? "\t" : "") + std::to_string(200 + j) + ".25";
+  text += "\n";
+  for (int r = 0; r < 4; ++r) {
+    for (int j = 0; j < 10; ++j) text += (j ? "\t" : "") + std::to_string(1000 + ((j * 37 + r * 23) % 50)) + ".5";
+    text += "\n";
+  }
+  const auto columns = io_test::read_text(text);
+  ASSERT_TRUE(columns) << columns.failure().message;
+  EXPECT_EQ(columns->layout, Layout::columns);
+  ASSERT_FALSE(columns->notes.empty());
+  EXPECT_EQ(columns->notes.back(),
+            "in.txt: the first row (line 1) holds strictly monotonic numbers, as the shifts of one spectrum per row "
+            "do, and the first column is no axis: --layout wide reads the file as one spectrum per row");
+  const auto wide = io_test::read_text(text, io_test::layout_option(LayoutChoice::wide));
+  ASSERT_TRUE(wide) << wide.failure().message;
+  EXPECT_EQ(wide->count, 4u);
+  EXPECT_EQ(wide->axis[9], 209.25);
+  EXPECT_EQ(io_test::written_back(*wide), text);
+  // A table whose first column is an axis gets no such note.
+  const auto table = io_test::read_text("shift,a,b,c,d,e,f,g,h\n" + std::string("100,1,2,3,4,5,6,7,8\n101,2,1,3,4,5,6,7,8\n"));
+  ASSERT_TRUE(table) << table.failure().message;
+  for (const std::string &note : table->notes) EXPECT_EQ(note.find("--layout wide"), std::string::npos) << note;
+}
+
 // A trailing separator is no column; an empty last field where the header
 // has a column is a missing value.
 TEST(Layouts, TrailingSeparators) {
