@@ -48,21 +48,28 @@ SpectrumFile jcamp_file(JcampSpectrum &&spectrum) {
   return file;
 }
 
-// A JCAMP-DX or SPC file has no columns to choose and one layout: the
-// options that choose them are noted as not applying, not dropped in
-// silence.
+// Options that choose nothing in the layout found are noted as not used,
+// not dropped in silence: a JCAMP-DX or SPC file has one layout and no
+// columns, one spectrum per row no columns, a map in long format one
+// intensity column.
 Outcome<SpectrumFile> with_unused_options_noted(Outcome<SpectrumFile> &&file, std::string_view name,
                                                 const ReadOptions &options) {
   if (!file) return std::move(file);
+  const Layout layout = file->layout;
+  const bool coded = layout == Layout::spc || layout == Layout::jcamp;
   std::string unused;
   const auto add = [&unused](const char *option) { unused += (unused.empty() ? "" : ", ") + std::string(option); };
-  if (options.layout != LayoutChoice::automatic) add("--layout");
-  if (!options.columns.axis_column.empty()) add("--axis-column");
-  if (!options.columns.columns.empty()) add("--columns");
-  if (!unused.empty()) {
-    file->notes.push_back(std::string(name) + ": a " + (file->layout == Layout::spc ? "Galactic SPC" : "JCAMP-DX") +
-                          " file has one axis and its spectra, no columns to choose; not used: " + unused);
+  if (coded && options.layout != LayoutChoice::automatic) add("--layout");
+  if ((coded || layout == Layout::wide) && !options.columns.axis_column.empty()) add("--axis-column");
+  if ((coded || layout == Layout::wide || layout == Layout::long_format) && !options.columns.columns.empty()) {
+    add("--columns");
   }
+  if (unused.empty()) return std::move(file);
+  const char *why = layout == Layout::spc     ? "a Galactic SPC file has one axis and its spectra, no columns to choose"
+                    : layout == Layout::jcamp ? "a JCAMP-DX file has one axis and its spectra, no columns to choose"
+                    : layout == Layout::wide  ? "one spectrum per row has its shifts in a row, no columns to choose"
+                                              : "a map in long format has one column of intensities";
+  file->notes.push_back(std::string(name) + ": " + why + "; not used: " + unused);
   return std::move(file);
 }
 
@@ -120,7 +127,7 @@ Outcome<SpectrumFile> read_text_lines(ByteSource &source, std::string_view name,
   };
   auto table = read_delimited_table(lines, name, table_options, limits);
   if (!table) return table.failure();
-  return table_spectra(std::move(*table), name, options);
+  return with_unused_options_noted(table_spectra(std::move(*table), name, options), name, options);
 }
 
 }  // namespace

@@ -144,6 +144,23 @@ TEST(Layouts, TablesThatAreNoMaps) {
   EXPECT_EQ(columns->layout, Layout::columns);
 }
 
+// Column choices a layout has no use for are noted as not used.
+TEST(Layouts, ColumnChoicesALayoutCannotUseAreNoted) {
+  wsio::ReadOptions options;
+  options.columns.columns = "2";
+  const auto map = io_test::read_text("#X\t#Y\t#Wave\t#Intensity\n" + long_map(6, 4), options);
+  ASSERT_TRUE(map) << map.failure().message;
+  EXPECT_EQ(map->notes, std::vector<std::string>{"in.txt: a map in long format has one column of intensities; not "
+                                                 "used: --columns"});
+  options.columns.axis_column = "1";
+  std::string wide = ",,200.5,201.5,202.5,203.5,204.5,205.5,206.5,207.5\n";
+  for (int r = 1; r <= 2; ++r) wide += "1," + std::to_string(r) + ",1,2,3,4,5,6,7,8\n";
+  const auto rows = io_test::read_text(wide, options);
+  ASSERT_TRUE(rows) << rows.failure().message;
+  EXPECT_EQ(rows->notes.back(), "in.txt: one spectrum per row has its shifts in a row, no columns to choose; not "
+                                "used: --axis-column, --columns");
+}
+
 TEST(Layouts, LongAskedForIsChecked) {
   const auto options = io_test::layout_option(LayoutChoice::long_format);
   EXPECT_EQ(io_test::refusal("1,100.5,7\n1,101.5,8\n2,100.5,9\n2,102.5,10\n", options),
