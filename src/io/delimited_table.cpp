@@ -845,9 +845,15 @@ std::optional<std::string_view> text_of_line(const Reading &a, const Reading &b,
 Failure ambiguity(const Reading &a, const Reading &b, std::string_view source) {
   const std::size_t number = first_difference(a, b);
   std::string message = std::string(source) + ":" + std::to_string(number) + ": ambiguous: ";
+  // A reading whose table starts below the line takes it as a header line
+  // of names ("200.25" is no number with a decimal comma).
+  const auto read_as = [number](std::string_view line, const Reading &r) {
+    if (number >= r.first_line) return reading_of_line(line, r.dialect);
+    return std::string("a header line of names above the table, with ") + between_text(r.dialect.separator) +
+           " between columns and " + (r.dialect.decimal == DecimalMark::point ? "a decimal point" : "a decimal comma");
+  };
   if (const auto line = text_of_line(a, b, number)) {
-    message += "'" + shown(*line, 60) + "' reads as " + reading_of_line(*line, a.dialect) + ", or as " +
-               reading_of_line(*line, b.dialect) + "; ";
+    message += "'" + shown(*line, 60) + "' reads as " + read_as(*line, a) + ", or as " + read_as(*line, b) + "; ";
   } else {
     message += "the table reads differently with " + std::string(between_text(a.dialect.separator)) + " and with " +
                between_text(b.dialect.separator) + " between columns; ";

@@ -223,6 +223,10 @@ const Refused kRefused[] = {
      "point, or as 1 column (3189,305) with a decimal comma; say which with --decimal . (comma between columns) "
      "or --decimal , (decimal comma)"},
     {"IntegerPairsOneRowShort", "100,5\n101,6\n102\n103,8\n", "in.txt:1: ambiguous: '100,5' reads as 1 column"},
+    {"FractionsOverIntegers", "200.25\t201.25\n1000\t1037\n1011\t1048\n",
+     "in.txt:1: ambiguous: '200.25\\t201.25' reads as 2 columns (200.25 | 201.25) with tabs between columns and a "
+     "decimal point, or as a header line of names above the table, with tabs between columns and a decimal comma; "
+     "say which with --decimal"},
     {"DecimalCommasOneRowShort", "100\n101,5\n102,25\n", "in.txt:2: ambiguous: '101,5'"},
     {"RaggedRow", "1.5,2.5\n1.5,2.5,3.5\n", "in.txt:2:1: ragged row: 3 fields, but the table has 2 columns"},
     {"WordInACell", "1.5\n2.5\n12x\n3.5\n", "in.txt:3:1: not a number: '12x' (column 1)"},
@@ -269,7 +273,11 @@ TEST(RefusedTables, ControlBytesOfTheInputAreEscaped) {
 // semicolons above a single column.
 TEST(RefusedTables, SeparatorOptionDecides) {
   const std::string text = "NaN;2\n3.5\n4.5\n";
-  EXPECT_EQ(refusal(text).substr(0, 42), "in.txt:1: ambiguous: 'NaN;2' reads as 1 co");
+  EXPECT_EQ(refusal(text).rfind("in.txt:1: ambiguous: 'NaN;2' reads as a header line of names above the table, "
+                                "with blanks between columns and a decimal point, or as 2 columns (NaN | 2)",
+                                0),
+            0u)
+      << refusal(text);
   EXPECT_NE(refusal(text).find("; say which with --separator (, ; tab or blank)"), std::string::npos);
   wsio::ReadOptions blanks;
   blanks.separator = Separator::blank;
