@@ -214,9 +214,10 @@ WSJ_API int raman_denoise_any_length(const double *in, const double *axis, int64
  *   properties of raman_denoise_any_length hold under both rules: a
  *   descending axis gives exactly the mirror image of the ascending result,
  *   an equally spaced axis exactly the result of no axis, an axis scaled by a
- *   power of two exactly the same result, a constant comes back unchanged
- *   and a straight line to within rounding; NaN or infinity among the
- *   samples gives n NaN.
+ *   power of two exactly the same result, a constant other than 0 comes
+ *   back unchanged and a straight line to within rounding; NaN or infinity
+ *   among the samples gives n NaN, and so do n zeros (the pipeline divides
+ *   by the sum of the samples it denoises).
  * Arguments:
  *   in, axis, n, out  as for raman_denoise_any_length.
  *   edges             RAMAN_DENOISE_EDGES_EXACT: exactly the bits of

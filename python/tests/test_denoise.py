@@ -158,6 +158,20 @@ def test_overflowing_sums_warn_why_the_spectra_are_nan(reference):
         wavelet_smooth.denoise(stack)
 
 
+@pytest.mark.parametrize("exact", [False, True])
+def test_spectra_of_zeros_warn_that_they_have_no_scale(reference, exact):
+    """A spectrum of zeros has no scale (the pipeline divides by the sum of
+    its samples): it comes back NaN with a RuntimeWarning that says why and
+    what to do, under either edge rule; the others are unaffected."""
+    stack = synthetic_spectra(3, seed=13)
+    stack[2] = 0.0
+    for y, shift in ((stack, None), (stack[:, :1024], np.arange(1024.0))):
+        with pytest.warns(RuntimeWarning, match="1 of 3 spectra of finite samples came back NaN.*sums to zero"):
+            denoised = wavelet_smooth.denoise(y, shift, exact=exact)
+        assert np.isnan(denoised[2]).all()
+        assert_same_bits(denoised[:2], reference(y[:2], shift, exact=exact)[0])
+
+
 # name: (call, exception type, words the message must hold)
 def _errors():
     stack = synthetic_spectra(2, seed=1)

@@ -8,6 +8,7 @@ against the command-line tool's output, bit for bit, when the tool is known
 
 import os
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -162,5 +163,9 @@ def test_real_exports_denoised_as_the_command_line_tool_denoises(tmp_path, name)
     np.testing.assert_array_equal(result.axis, found.axis)
     for k, spectrum in enumerate(found.spectra):
         keep = np.isfinite(spectrum) & np.isfinite(found.axis)
-        np.testing.assert_array_equal(result.spectra[k][keep], wavelet_smooth.denoise(spectrum[keep], found.axis[keep]))
+        with warnings.catch_warnings():
+            # A column of zeros (B&W Tek's) comes back NaN, as from the tool.
+            warnings.filterwarnings("ignore", "1 of 1 spectra of finite samples came back NaN", RuntimeWarning)
+            denoised = wavelet_smooth.denoise(spectrum[keep], found.axis[keep])
+        np.testing.assert_array_equal(result.spectra[k][keep], denoised)
         np.testing.assert_array_equal(result.spectra[k][~keep], spectrum[~keep])

@@ -107,6 +107,9 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, exact=False,
         Spectra of finite samples came back NaN because the sum of their
         samples overflows (values near 1e308): the pipeline divides by that
         sum. Scale them down by a power of two and the result back up.
+        Other spectra of finite samples that came back NaN get a warning
+        too; most often they sum to zero (all zeros, say), which leaves the
+        pipeline no scale to divide by.
 
     Notes
     -----
@@ -191,19 +194,25 @@ def denoise(y, shift=None, *, axis=-1, threads=0, progress=False, exact=False,
 def _warn_of_overflowing_sums(rows, denoised):
     """A RuntimeWarning for the spectra of finite samples that came back NaN
     because a running sum of their samples (left to right, as the pipeline
-    sums them) overflows."""
+    sums them) overflows, and one for the other spectra of finite samples
+    that came back NaN (most often all zeros: no scale to divide by)."""
     came_back_nan = np.isnan(denoised).any(axis=1)
     if not came_back_nan.any():
         return
     suspects = came_back_nan & np.isfinite(rows).all(axis=1)
     with np.errstate(over="ignore", invalid="ignore"):
         overflowing = ~np.isfinite(np.add.accumulate(rows[suspects], axis=1)).all(axis=1)
+    total = rows.shape[0]
     if overflowing.any():
-        count, total = int(overflowing.sum()), rows.shape[0]
-        warnings.warn(f"{count} of {total} spectra came back NaN: the sum of their samples overflows "
-                      "(values near 1e308), and the pipeline divides by it; scale them down by a "
+        warnings.warn(f"{int(overflowing.sum())} of {total} spectra came back NaN: the sum of their samples "
+                      "overflows (values near 1e308), and the pipeline divides by it; scale them down by a "
                       "power of two (e.g. y * 2.0**-64) and the result back up", RuntimeWarning,
                       stacklevel=3)
+    unscaled = (~overflowing).sum()
+    if unscaled:
+        warnings.warn(f"{int(unscaled)} of {total} spectra of finite samples came back NaN; the pipeline "
+                      "scales a spectrum by the sum of its values, so one that sums to zero (all zeros, "
+                      "say) has no scale: leave such spectra out", RuntimeWarning, stacklevel=3)
 
 
 def _on_shift(shift):

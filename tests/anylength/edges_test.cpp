@@ -118,6 +118,19 @@ TEST(Edges, MirroredRuleKeepsConstantsAndStraightLines) {
   }
 }
 
+// Zeros have no scale: raman_denoise divides by the sum of its inputs, and
+// both rules hand it zeros (the mirrored rule's levelled window of zeros is
+// zeros), so the result is NaN throughout with status OK, as the header says.
+TEST(Edges, ZerosGiveNaNUnderBothRules) {
+  for (int edges : {RAMAN_DENOISE_EDGES_EXACT, RAMAN_DENOISE_EDGES_MIRRORED}) {
+    for (int64_t n : {64, 1501, 2600}) {
+      const Vector out = denoise(Vector(n, 0.0), edges);
+      EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return std::isnan(v); }))
+          << "edges " << edges << ", " << n << " samples";
+    }
+  }
+}
+
 // Noisy spectra of 1501 samples on a steep, curved background (the
 // fluorescence of a real measurement), with their noise-free truth.
 struct Noisy {
