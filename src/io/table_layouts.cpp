@@ -49,6 +49,15 @@ std::vector<double> resolved_column(const ColumnStore &column, const Tokens &tok
 
 // Whether the finite values are strictly monotonic, and enough of them to
 // be an axis's (sixteen, or `least`).
+// The file takes the table as read (its dialect, header lines and cells),
+// whichever layout it is read in: what writing it back needs.
+void take_table(SpectrumFile &file, DelimitedTable &table) {
+  file.dialect = table.dialect;
+  file.trailing_separator = table.trailing_separator;
+  file.header = std::move(table.header);
+  file.table = std::move(table.cells);
+}
+
 bool strictly_monotonic(const double *values, std::size_t n, std::size_t least = 16) {
   int direction = 0;
   double last = 0.0;
@@ -78,10 +87,7 @@ Outcome<SpectrumFile> columns_spectra(DelimitedTable &&table, std::string_view s
   const bool shift_row = table.shift_row && options.layout == LayoutChoice::automatic;
   const HeaderNames names = header_names(table.header, columns);
   file.layout = columns == 1 ? Layout::single_column : Layout::columns;
-  file.dialect = table.dialect;
-  file.trailing_separator = table.trailing_separator;
-  file.header = std::move(table.header);
-  file.table = std::move(table.cells);
+  take_table(file, table);
   TableBuilder &cells = *file.table;
   const std::size_t n = cells.rows.rows();
   if (columns == 1) {
@@ -277,10 +283,7 @@ Outcome<SpectrumFile> long_spectra(DelimitedTable &&table, std::string_view sour
   file.roles = roles->roles;
   file.notes = std::move(roles->notes);
   file.layout = Layout::long_format;
-  file.dialect = table.dialect;
-  file.trailing_separator = table.trailing_separator;
-  file.header = std::move(table.header);
-  file.table = std::move(table.cells);
+  take_table(file, table);
   TableBuilder &cells = *file.table;
   const std::size_t rows = cells.rows.rows();
   const ColumnStore &shifts = cells.columns[roles->axis];
@@ -388,10 +391,7 @@ Outcome<SpectrumFile> wide_spectra(DelimitedTable &&table, std::string_view sour
   const std::size_t labels = table.label_columns;
   file.first_spectrum_row = in_header ? 0 : 1;
   file.layout = Layout::wide;
-  file.dialect = table.dialect;
-  file.trailing_separator = table.trailing_separator;
-  file.header = std::move(table.header);
-  file.table = std::move(table.cells);
+  take_table(file, table);
   file.first_row = std::move(table.first_row);
   file.label_columns = labels;
   TableBuilder &cells = *file.table;
